@@ -1,0 +1,30 @@
+# Shared by scripts/run and scripts/test: install what is missing, then build.
+set -euo pipefail
+
+HALVEX_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+HALVEX_BUILD_DIR=${HALVEX_BUILD_DIR:-$HALVEX_ROOT/build}
+
+HALVEX_PACKAGES=(
+  cmake g++ pkg-config
+  qt6-base-dev qt6-serialport-dev libqt6sql6-sqlite qt6-image-formats-plugins
+  exiv2 libexiv2-dev sqlite3
+  libimage-exiftool-perl
+)
+
+halvex_install_packages() {
+  local missing=()
+  for pkg in "${HALVEX_PACKAGES[@]}" "$@"; do
+    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+halvex_build() {
+  cmake -S "$HALVEX_ROOT" -B "$HALVEX_BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+  cmake --build "$HALVEX_BUILD_DIR" -j "$(nproc)"
+}

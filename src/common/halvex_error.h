@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <exception>
+
+// Base of the program's own exceptions. The message is the text shown to the
+// user, so it is kept as a QString; what() gives it as UTF-8 for logs.
+class EHalvexError : public std::exception {
+public:
+    explicit EHalvexError(QString message)
+        : FMessage(std::move(message)), FUtf8(FMessage.toUtf8()) {}
+    const QString &message() const noexcept { return FMessage; }
+    const char *what() const noexcept override { return FUtf8.constData(); }
+
+private:
+    QString FMessage;
+    QByteArray FUtf8;
+};
+
+// Declares a purpose-named exception class: HALVEX_DECLARE_ERROR(EBinData);
+#define HALVEX_DECLARE_ERROR(Name)                                  \
+    class Name : public EHalvexError {                              \
+    public:                                                         \
+        using EHalvexError::EHalvexError;                           \
+    }

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "link/bin_data.h"
+
+#include <QStringList>
+#include <cstdint>
+
+enum class TSerialPortParity { None, Odd, Even, Mark, Space };
+
+struct TPortConfig {
+    uint32_t BaudRate = 9600;
+    TSerialPortParity Parity = TSerialPortParity::None;
+};
+
+// The port every driver talks through. Failures are results (false or an
+// empty answer), never exceptions. One conversation uses it at a time.
+class TSerialPortBase {
+public:
+    virtual ~TSerialPortBase() = default;
+
+    // Names of the adapter ports present now; true when at least one.
+    virtual bool Enumerate(QStringList &Ports) = 0;
+    virtual bool Open(const QString &Name) = 0;
+    // false when no port is open or the parity is not one of the five.
+    virtual bool Configure(const TPortConfig &Config) = 0;
+    // true when a port was open.
+    virtual bool Close() = 0;
+    virtual bool SendCommand(const TBinData &Data) = 0;
+    // Collects bytes until TimeoutMsec of inactivity (counted in 2 ms waits)
+    // or until ExpectedLength bytes (when > 0) have arrived; cursor 0.
+    virtual TBinData ReadResponse(int TimeoutMsec, int ExpectedLength) = 0;
+
+    // First adapter port found, or empty; returns the Enumerate result.
+    bool Find(QString &Port);
+};
+
+// Precise short delay between protocol steps: spins up to 250 ms, sleeps in
+// 10 ms steps beyond that.
+void DelayMsec(int ms);

@@ -1,0 +1,1 @@
+// The widget library starts empty; windows and controls are added here.
