@@ -1,0 +1,21 @@
+#pragma once
+
+#include "app/film_database.h"
+
+#include <QSqlDatabase>
+#include <QStringList>
+
+// Brings the film library's schema up to date at start by adding missing
+// columns. Raises EDBUpdater ("Database not connected", "Invalid column spec")
+// and EDBUpdater with the SQL error text when a statement fails.
+class TDBUpdater {
+public:
+    explicit TDBUpdater(QSqlDatabase DBConnection);
+    void UpdateDB();
+
+private:
+    // ColumnSpecs: "name=type" texts; missing names (any letter case) are added.
+    void EnsureColumns(const QString &Table, const QStringList &ColumnSpecs);
+
+    QSqlDatabase FDBConnection;
+};

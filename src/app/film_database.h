@@ -1,0 +1,60 @@
+#pragma once
+
+#include "common/halvex_error.h"
+
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QString>
+
+HALVEX_DECLARE_ERROR(EFilmDBError);
+HALVEX_DECLARE_ERROR(EDBUpdater);
+
+namespace halvex {
+
+// What the user is told when the film library cannot be opened at start.
+inline constexpr char kFilmDbOpenFailedMessage[] =
+    "Cannot open film information database. Please reinstall the program.";
+inline constexpr char kFilmDbFileName[] = "filmdata.db";
+inline constexpr char kFilmDbTemplateRelPath[] = "/Database/filmdata_template.db";
+
+// Opens the existing SQLite file at path as the named connection and applies
+// the library's pragmas (foreign keys on, full sync, rollback journal).
+// Never creates a file. EFilmDBError on failure; the connection is then removed.
+QSqlDatabase openFilmDatabase(const QString &path, const QString &connectionName);
+
+// A further connection to main's file with the same pragmas, for use on the
+// calling (worker) thread only. Close it there, e.g. with TScopedDbConnection.
+QSqlDatabase openFilmDatabaseForThread(const QSqlDatabase &main, const QString &connectionName);
+
+// Start-up: creates the per-user folder, copies the template library when
+// "filmdata.db" is missing (never overwriting), opens it and brings the
+// schema up to date. Any failure raises EFilmDBError; no file is deleted.
+QSqlDatabase openUserFilmDatabase(const QString &connectionName);
+
+// A connection name not used before in this process ("<prefix>_<n>").
+QString uniqueConnectionName(const QString &prefix);
+
+// Stored date-time text: "yyyy-MM-dd hh:mm:ss.zzz", so that SQLite's date()
+// and strftime() work on it. Reading accepts seconds without milliseconds and
+// a "T" separator; an unreadable text gives an invalid QDateTime.
+QString dateTimeToDbText(const QDateTime &dt);
+QDateTime dbTextToDateTime(const QString &text);
+
+} // namespace halvex
+
+// Owns a named connection: closes and removes it on destruction. Every
+// QSqlQuery on it must be gone by then.
+class TScopedDbConnection {
+public:
+    explicit TScopedDbConnection(QSqlDatabase db);
+    ~TScopedDbConnection();
+    TScopedDbConnection(const TScopedDbConnection &) = delete;
+    TScopedDbConnection &operator=(const TScopedDbConnection &) = delete;
+
+    QSqlDatabase &db() { return FDb; }
+    const QString &connectionName() const { return FName; }
+
+private:
+    QString FName;
+    QSqlDatabase FDb;
+};
