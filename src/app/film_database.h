@@ -1,12 +1,14 @@
 #pragma once
 
+#include "common/film_db_errors.h"
 #include "common/halvex_error.h"
+#include "common/sql_text.h"
 
 #include <QDateTime>
 #include <QSqlDatabase>
 #include <QString>
+#include <QVariant>
 
-HALVEX_DECLARE_ERROR(EFilmDBError);
 HALVEX_DECLARE_ERROR(EDBUpdater);
 
 namespace halvex {
@@ -34,11 +36,7 @@ QSqlDatabase openUserFilmDatabase(const QString &connectionName);
 // A connection name not used before in this process ("<prefix>_<n>").
 QString uniqueConnectionName(const QString &prefix);
 
-// Stored date-time text: "yyyy-MM-dd hh:mm:ss.zzz", so that SQLite's date()
-// and strftime() work on it. Reading accepts seconds without milliseconds and
-// a "T" separator; an unreadable text gives an invalid QDateTime.
-QString dateTimeToDbText(const QDateTime &dt);
-QDateTime dbTextToDateTime(const QString &text);
+// dateTimeToDbText, dbTextToDateTime and dateTimeToDbValue: common/sql_text.h
 
 } // namespace halvex
 

@@ -1,0 +1,68 @@
+#include "cameras/camera_class_list.h"
+
+// Driver headers: one include per driver, next to its registry entry below.
+
+TCameraClassList::TCameraClassList()
+{
+    // The positions are fixed: the camera filter persists its index, and
+    // detection and file import try the classes in this order. A driver not
+    // built yet is simply absent; add each at its own position.
+    //
+    //  0 TCamera_Maxxum_7 "M7D"   FClasses.append(&CameraClassOf<TCamera_Maxxum_7>());
+    //  1 TCamera_Maxxum_9 "M9D"   FClasses.append(&CameraClassOf<TCamera_Maxxum_9>());
+    //  2 TCamera_1V       "1V"    FClasses.append(&CameraClassOf<TCamera_1V>());
+    //  3 TCamera_F6       "F6"    FClasses.append(&CameraClassOf<TCamera_F6>());
+    //  4 TCamera_F100     "F100"  FClasses.append(&CameraClassOf<TCamera_F100>());
+    //  5 TCamera_F5       "F5"    FClasses.append(&CameraClassOf<TCamera_F5>());
+    //  6 TCamera_N90s     "N90s"  FClasses.append(&CameraClassOf<TCamera_N90s>());
+    //  7 TCamera_N90      "N90"   FClasses.append(&CameraClassOf<TCamera_N90>());
+    //  8 TCamera_Lumu     "LUMU"  FClasses.append(&CameraClassOf<TCamera_Lumu>());
+}
+
+TCameraClassList::TCameraClassList(QList<const TCameraClass *> Classes)
+    : FClasses(std::move(Classes))
+{
+}
+
+bool SameCameraTypeTag(const QString &a, const QString &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        char16_t x = a.at(i).unicode();
+        char16_t y = b.at(i).unicode();
+        if (x >= u'a' && x <= u'z')
+            x = char16_t(x - u'a' + u'A');
+        if (y >= u'a' && y <= u'z')
+            y = char16_t(y - u'a' + u'A');
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+bool TCameraClassList::GetClassByTag(const QString &ClassTag, const TCameraClass *&CameraClass) const
+{
+    CameraClass = nullptr;
+    if (ClassTag.isEmpty())
+        return false;
+    for (const TCameraClass *cls : FClasses) {
+        if (SameCameraTypeTag(cls->GetCameraTypeTag(), ClassTag)) {
+            CameraClass = cls;
+            return true;
+        }
+    }
+    return false;
+}
+
+const TCameraClass *TCameraClassList::ClassByTag(const QString &ClassTag) const
+{
+    const TCameraClass *cls = nullptr;
+    GetClassByTag(ClassTag, cls);
+    return cls;
+}
+
+int TCameraClassList::IndexOf(const TCameraClass *CameraClass) const
+{
+    return int(FClasses.indexOf(CameraClass));
+}

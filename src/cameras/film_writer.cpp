@@ -1,0 +1,130 @@
+#include "cameras/film_writer.h"
+
+#include "common/sql_text.h"
+
+namespace {
+
+bool hasColumn(const TSQLParams &Columns, const QString &Name)
+{
+    for (const auto &column : Columns)
+        if (column.first.compare(Name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+QStringList columnNames(const TSQLParams &Columns)
+{
+    QStringList names;
+    for (const auto &column : Columns)
+        names << column.first;
+    return names;
+}
+
+// Column values bound under their upper-cased names, as the builders expect.
+TSQLParams asParams(const TSQLParams &Columns)
+{
+    TSQLParams params;
+    for (const auto &column : Columns)
+        params.append({column.first.toUpper(), column.second});
+    return params;
+}
+
+} // namespace
+
+TFilmWriter::TFilmWriter(TCameraBase &Camera)
+    : FCamera(Camera)
+{
+}
+
+TFilmWriter::~TFilmWriter()
+{
+    if (!FOpen)
+        return;
+    try {
+        FCamera.RollbackTransaction();
+    } catch (...) {
+        // Unwinding already; the first error is the one that matters.
+    }
+}
+
+bool TFilmWriter::ShouldStore(const QString &CameraNumber, const QString &FilmNumber)
+{
+    TFilmInfo existing;
+    if (!FCamera.FindFilm(FCamera.CameraClass().GetCameraTypeTag(), CameraNumber, FilmNumber, existing))
+        return true;
+    bool allowOverwrite = false;
+    if (FCamera.OnFilmAlreadyExists)
+        FCamera.OnFilmAlreadyExists(existing, allowOverwrite);
+    if (!allowOverwrite)
+        return false;
+    FCamera.DeleteFilmFromDB(existing.FilmID);
+    return true;
+}
+
+int TFilmWriter::BeginFilm(const TSQLParams &FilmColumns)
+{
+    if (FOpen)
+        AbandonFilm();
+    const TCameraClass &cls = FCamera.CameraClass();
+    TSQLParams columns;
+    if (!hasColumn(FilmColumns, QStringLiteral("camera_type_tag")))
+        columns.append({QStringLiteral("camera_type_tag"), cls.GetCameraTypeTag()});
+    if (!hasColumn(FilmColumns, QStringLiteral("camera_name")))
+        columns.append({QStringLiteral("camera_name"), cls.GetCameraFullName()});
+    if (!hasColumn(FilmColumns, QStringLiteral("camera_short_name")))
+        columns.append({QStringLiteral("camera_short_name"), cls.GetCameraShortName()});
+    columns.append(FilmColumns);
+
+    FCamera.BeginTransaction();
+    FOpen = true;
+    FFrameCount = 0;
+    FFilmID = 0;
+    FCamera.ExecFilmSQL(halvex::BuildInsertSQL(QStringLiteral("films"), columnNames(columns)), asParams(columns));
+    FFilmID = int(FCamera.LastInsertID());
+    if (FFilmID == 0)
+        throw EFilmDBError(QStringLiteral("Cannot create film record in the camera database"));
+    return FFilmID;
+}
+
+qint64 TFilmWriter::AddFrame(const TSQLParams &FrameColumns)
+{
+    if (!FOpen)
+        throw EFilmDBError(QStringLiteral("Cannot create film record in the camera database"));
+    TSQLParams columns;
+    if (!hasColumn(FrameColumns, QStringLiteral("film_id")))
+        columns.append({QStringLiteral("film_id"), FFilmID});
+    if (!hasColumn(FrameColumns, QStringLiteral("frame_number")))
+        columns.append({QStringLiteral("frame_number"), FFrameCount + 1});
+    columns.append(FrameColumns);
+    FCamera.ExecFilmSQL(halvex::BuildFrameInsertSQL(columnNames(columns)), asParams(columns));
+    ++FFrameCount;
+    return FCamera.LastInsertID();
+}
+
+void TFilmWriter::CommitFilm(const TSQLParams &ExtraFilmColumns)
+{
+    if (!FOpen)
+        return;
+    QString sql = QStringLiteral("UPDATE films SET frame_count=:CNT");
+    TSQLParams params{{QStringLiteral("CNT"), FFrameCount}};
+    for (const auto &column : ExtraFilmColumns) {
+        sql += QLatin1Char(',') + column.first + QStringLiteral("=:") + column.first.toUpper();
+        params.append({column.first.toUpper(), column.second});
+    }
+    sql += QStringLiteral(" WHERE id=:ID");
+    params.append({QStringLiteral("ID"), FFilmID});
+    FCamera.ExecFilmSQL(sql, params);
+    FCamera.CommitTransaction();
+    FOpen = false;
+    ++FFilmsStored;
+    if (FCamera.AfterAddFilm)
+        FCamera.AfterAddFilm(FFilmID);
+}
+
+void TFilmWriter::AbandonFilm()
+{
+    if (!FOpen)
+        return;
+    FOpen = false;
+    FCamera.RollbackTransaction();
+}

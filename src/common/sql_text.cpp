@@ -1,0 +1,76 @@
+#include "common/sql_text.h"
+
+#include <QRegularExpression>
+#include <QTimeZone>
+
+namespace halvex {
+
+QString dateTimeToDbText(const QDateTime &dt)
+{
+    if (!dt.isValid())
+        return {};
+    return dt.toLocalTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
+}
+
+QVariant dateTimeToDbValue(const QDateTime &dt)
+{
+    return dt.isValid() ? QVariant(dateTimeToDbText(dt)) : QVariant(QMetaType::fromType<QString>());
+}
+
+QDateTime dbTextToDateTime(const QString &text)
+{
+    static const QRegularExpression form(QStringLiteral(
+        R"(^(\d{4})-(\d{2})-(\d{2})(?:[ T](\d{2}):(\d{2})(?::(\d{2})(?:\.(\d+))?)?)?\s*(Z|[+-]\d{2}:?\d{2})?$)"));
+    const QRegularExpressionMatch m = form.match(text.trimmed());
+    if (!m.hasMatch())
+        return {};
+    const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    const int msec = m.captured(7).leftJustified(3, QLatin1Char('0')).left(3).toInt();
+    const QTime time(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt(), msec);
+    if (!date.isValid() || !time.isValid())
+        return {};
+    const QString zone = m.captured(8);
+    if (zone.isEmpty())
+        return QDateTime(date, time);
+    int offset = 0;
+    if (zone != QLatin1String("Z")) {
+        const QString digits = zone.mid(1).remove(QLatin1Char(':'));
+        offset = (digits.left(2).toInt() * 60 + digits.mid(2).toInt()) * 60;
+        if (zone.startsWith(QLatin1Char('-')))
+            offset = -offset;
+    }
+    return QDateTime(date, time, QTimeZone(offset)).toLocalTime();
+}
+
+QString BuildInsertSQL(const QString &table, const QStringList &columns)
+{
+    QStringList parameters;
+    parameters.reserve(columns.size());
+    for (const QString &column : columns)
+        parameters.append(column.toUpper());
+    return QStringList{QStringLiteral("INSERT INTO %1 (").arg(table),
+                       columns.join(QLatin1Char(',')),
+                       QStringLiteral(") values("),
+                       QLatin1Char(':') + parameters.join(QLatin1String(",:")),
+                       QStringLiteral(") ")}
+        .join(QLatin1Char('\n'));
+}
+
+QString BuildFrameInsertSQL(const QStringList &columns)
+{
+    return BuildInsertSQL(QStringLiteral("frames"), columns);
+}
+
+QString BuildFrameUpdateSQL(const QStringList &columns)
+{
+    QStringList lines{QStringLiteral("UPDATE frames SET ")};
+    for (const QString &column : columns) {
+        lines.append(column + QStringLiteral("=:") + column.toUpper());
+        lines.append(QStringLiteral(","));
+    }
+    if (lines.size() > 1)
+        lines.last() = QStringLiteral(" ");
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace halvex
