@@ -54,7 +54,7 @@ public:
     bool HasPendingAnswer() const { return !FQueue.empty(); }
     // The line is dead (disconnect fault reached, or the emulator hung up).
     bool IsDisconnected() const { return FDisconnected; }
-    // Drops queued answers (a port purge on open).
+    // Drops answers already due (a purge of the port's buffers on open).
     void ClearPending();
 
     void SetFaults(const TEmulatorFaults &Faults);

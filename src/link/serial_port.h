@@ -4,11 +4,19 @@
 
 #include <memory>
 
+class QObject;
 class QSerialPort;
+class QThread;
 class TPortTrace;
 
 // The real port to a camera adapter (or to a pseudo-terminal). Reads never
 // block: ReadResponse polls and paces itself with DelayMsec.
+//
+// The port is driven by conversations on different threads (the import task,
+// the UI thread), while QSerialPort belongs to the thread that made it. So the
+// QSerialPort lives on a private I/O thread and every operation is a short
+// blocking call onto it; callers may use the port from any one thread at a
+// time, never from two at once.
 class TSerialPort : public TSerialPortBase {
 public:
     TSerialPort();
@@ -22,15 +30,20 @@ public:
     bool SendCommand(const TBinData &Data) override;
     TBinData ReadResponse(int TimeoutMsec, int ExpectedLength) override;
 
-    bool IsOpen() const;
+    bool IsOpen() const { return FOpen; }
     // The open device is a pseudo-terminal (no parity on such a line).
-    bool IsPseudoTerminal() const;
+    bool IsPseudoTerminal() const { return FPseudoTerminal; }
 
 private:
     bool ReadSome(int MaxBytes, QByteArray &Out);
+    template <typename Fn> auto OnIoThread(Fn &&Work) const;
+    void StartIoThread();
 
-    std::unique_ptr<QSerialPort> FPort;
+    std::unique_ptr<QThread> FIoThread;
+    std::unique_ptr<QObject> FIoContext;   // lives on FIoThread
+    QSerialPort *FPort = nullptr;          // made and deleted on FIoThread
     std::unique_ptr<TPortTrace> FTrace;
+    bool FOpen = false;
     bool FPseudoTerminal = false;
 };
 

@@ -12,8 +12,9 @@ public:
     double ByteTimeUsec() const { return FByteUsec; }
 
     void Push(const QByteArray &Bytes, qint64 StartUsec);
-    // Bytes that have fully arrived by NowUsec, at most MaxBytes (< 0: all).
-    QByteArray TakeArrived(qint64 NowUsec, int MaxBytes = -1);
+    // Bytes that have fully arrived by NowUsec, at most MaxBytes (< 0: all);
+    // LastArrivalUsec (when given) gets the arrival time of the last one.
+    QByteArray TakeArrived(qint64 NowUsec, int MaxBytes = -1, qint64 *LastArrivalUsec = nullptr);
     // Arrival time of the next byte; -1 when the line is empty.
     qint64 NextArrivalUsec() const;
     bool IsEmpty() const { return FBytes.empty(); }

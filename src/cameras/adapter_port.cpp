@@ -1,0 +1,112 @@
+#include "cameras/adapter_port.h"
+
+#include "cameras/emulator_registry.h"
+#include "link/camera_emulator.h"
+#include "link/serial_port.h"
+#include "link/virtual_port.h"
+
+#include <QFileInfo>
+#include <QSerialPortInfo>
+
+namespace {
+
+QString simTag(const QString &Name)
+{
+    return Name.mid(TAdapterPort::SimPrefix().size()).trimmed();
+}
+
+// A named device is present when the system lists it or the path exists.
+bool deviceExists(const QString &Name)
+{
+    if (QFileInfo::exists(Name))
+        return true;
+    for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts())
+        if (info.portName() == Name || info.systemLocation() == Name)
+            return true;
+    return false;
+}
+
+} // namespace
+
+TAdapterPort::TAdapterPort() = default;
+
+TAdapterPort::~TAdapterPort()
+{
+    Close();
+}
+
+bool TAdapterPort::IsSimName(const QString &Name)
+{
+    return Name.startsWith(SimPrefix(), Qt::CaseInsensitive);
+}
+
+QString TAdapterPort::OverridePort() const
+{
+    const QString fromEnvironment = qEnvironmentVariable(EnvironmentVariable()).trimmed();
+    return fromEnvironment.isEmpty() ? FConfigured : fromEnvironment;
+}
+
+bool TAdapterPort::Enumerate(QStringList &Ports)
+{
+    Ports.clear();
+    const QString overridePort = OverridePort();
+    if (overridePort.isEmpty()) {
+        if (!FReal)
+            FReal = std::make_unique<TSerialPort>();
+        return FReal->Enumerate(Ports);
+    }
+    const bool present = IsSimName(overridePort) ? halvex::HasEmulator(simTag(overridePort))
+                                                 : deviceExists(overridePort);
+    if (present)
+        Ports.append(overridePort);
+    return present;
+}
+
+bool TAdapterPort::Open(const QString &Name)
+{
+    if (FCurrent)
+        FCurrent->Close();
+    FCurrent = nullptr;
+    if (IsSimName(Name)) {
+        // The same camera stays on the line across conversations, so what
+        // one conversation changed (an erased memory) the next one sees.
+        if (!FSim || FSim->Name().compare(Name, Qt::CaseInsensitive) != 0) {
+            FSim.reset();
+            std::unique_ptr<TCameraEmulator> emulator;
+            try {
+                emulator = halvex::CreateEmulator(simTag(Name));
+            } catch (const EEmulatorSpec &) {
+            }
+            if (!emulator)
+                return false;
+            FSim = std::make_unique<TVirtualSerialPort>(std::move(emulator), Name);
+            FSim->SetWireTiming(qEnvironmentVariable("HALVEX_SIM_WIRE_TIMING") != QLatin1String("0"));
+        }
+        FCurrent = FSim.get();
+    } else {
+        if (!FReal)
+            FReal = std::make_unique<TSerialPort>();
+        FCurrent = FReal.get();
+    }
+    return FCurrent->Open(Name);
+}
+
+bool TAdapterPort::Configure(const TPortConfig &Config)
+{
+    return FCurrent && FCurrent->Configure(Config);
+}
+
+bool TAdapterPort::Close()
+{
+    return FCurrent && FCurrent->Close();
+}
+
+bool TAdapterPort::SendCommand(const TBinData &Data)
+{
+    return FCurrent && FCurrent->SendCommand(Data);
+}
+
+TBinData TAdapterPort::ReadResponse(int TimeoutMsec, int ExpectedLength)
+{
+    return FCurrent ? FCurrent->ReadResponse(TimeoutMsec, ExpectedLength) : TBinData();
+}

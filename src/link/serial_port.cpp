@@ -1,0 +1,206 @@
+#include "link/serial_port.h"
+
+#include "link/port_trace.h"
+#include "link/response_reader.h"
+
+#include <QSerialPort>
+#include <QSerialPortInfo>
+#include <QThread>
+
+#ifdef Q_OS_LINUX
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#endif
+
+namespace {
+
+// Unix 98 pseudo-terminal slaves (/dev/pts/N) use these device majors.
+bool isPseudoTerminal(QSerialPort &Port)
+{
+#ifdef Q_OS_LINUX
+    struct stat st {};
+    if (::fstat(int(Port.handle()), &st) != 0 || !S_ISCHR(st.st_mode))
+        return false;
+    const unsigned m = major(st.st_rdev);
+    return m >= 136 && m <= 143;
+#else
+    Q_UNUSED(Port);
+    return false;
+#endif
+}
+
+bool toQtParity(TSerialPortParity Parity, QSerialPort::Parity &Out)
+{
+    switch (Parity) {
+    case TSerialPortParity::None: Out = QSerialPort::NoParity; return true;
+    case TSerialPortParity::Odd: Out = QSerialPort::OddParity; return true;
+    case TSerialPortParity::Even: Out = QSerialPort::EvenParity; return true;
+    case TSerialPortParity::Mark: Out = QSerialPort::MarkParity; return true;
+    case TSerialPortParity::Space: Out = QSerialPort::SpaceParity; return true;
+    }
+    return false;
+}
+
+// A generous bound for one write to leave the computer, even at 1200 baud.
+constexpr int kWriteTimeoutMsec = 5000;
+
+} // namespace
+
+template <typename Fn>
+auto TSerialPort::OnIoThread(Fn &&Work) const
+{
+    decltype(Work()) result{};
+    QMetaObject::invokeMethod(FIoContext.get(), std::forward<Fn>(Work), Qt::BlockingQueuedConnection, &result);
+    return result;
+}
+
+TSerialPort::TSerialPort() : FTrace(std::make_unique<TPortTrace>()) {}
+
+TSerialPort::~TSerialPort()
+{
+    Close();
+    if (FIoThread) {
+        OnIoThread([this] {
+            delete FPort;
+            FPort = nullptr;
+            return true;
+        });
+        FIoThread->quit();
+        FIoThread->wait();
+    }
+}
+
+void TSerialPort::StartIoThread()
+{
+    if (FIoThread)
+        return;
+    FIoThread = std::make_unique<QThread>();
+    FIoThread->setObjectName(QStringLiteral("serial-port-io"));
+    FIoContext = std::make_unique<QObject>();
+    FIoContext->moveToThread(FIoThread.get());
+    FIoThread->start();
+}
+
+bool TSerialPort::Enumerate(QStringList &Ports)
+{
+    Ports.clear();
+    for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts())
+        if (info.hasVendorIdentifier() && info.vendorIdentifier() == halvex::kFtdiVendorId)
+            Ports.append(info.portName());
+    return !Ports.isEmpty();
+}
+
+bool TSerialPort::Open(const QString &Name)
+{
+    if (FOpen)
+        Close();
+    StartIoThread();
+    bool pty = false;
+    const bool ok = OnIoThread([this, &Name, &pty] {
+        delete FPort;
+        FPort = new QSerialPort;
+        FPort->setPortName(Name);
+        if (!FPort->open(QIODevice::ReadWrite))
+            return false;
+        // Whatever waited on the line belongs to an earlier conversation.
+        if (!FPort->clear(QSerialPort::AllDirections)) {
+            FPort->close();
+            return false;
+        }
+        pty = isPseudoTerminal(*FPort);
+        return true;
+    });
+    FOpen = ok;
+    FPseudoTerminal = ok && pty;
+    FTrace->Opened(Name, ok);
+    if (ok && FPseudoTerminal)
+        FTrace->Note(QStringLiteral("pseudo-terminal: parity is not carried"));
+    return ok;
+}
+
+bool TSerialPort::Configure(const TPortConfig &Config)
+{
+    QSerialPort::Parity parity = QSerialPort::NoParity;
+    bool ok = FOpen && toQtParity(Config.Parity, parity) && Config.BaudRate > 0
+              && Config.BaudRate <= uint32_t(std::numeric_limits<qint32>::max());
+    if (ok) {
+        // A pseudo-terminal drops the parity flag, so asking for parity there
+        // fails although the bytes go through unchanged; real ports keep the check.
+        if (FPseudoTerminal)
+            parity = QSerialPort::NoParity;
+        ok = OnIoThread([this, &Config, parity] {
+            bool applied = FPort->setBaudRate(qint32(Config.BaudRate)) && FPort->setDataBits(QSerialPort::Data8)
+                           && FPort->setStopBits(QSerialPort::OneStop)
+                           && FPort->setFlowControl(QSerialPort::NoFlowControl) && FPort->setParity(parity);
+            // Modem lines are not used by the adapter; drivers that cannot
+            // drive them (pseudo-terminals) are no reason to fail.
+            FPort->setDataTerminalReady(false);
+            FPort->setRequestToSend(false);
+            FPort->clearError();
+            return applied;
+        });
+    }
+    FTrace->Configured(Config, ok);
+    return ok;
+}
+
+bool TSerialPort::Close()
+{
+    if (!FOpen)
+        return false;
+    FOpen = false;
+    FPseudoTerminal = false;
+    OnIoThread([this] {
+        FPort->close();
+        return true;
+    });
+    FTrace->Closed();
+    return true;
+}
+
+bool TSerialPort::SendCommand(const TBinData &Data)
+{
+    const QByteArray bytes = Data.toByteArray();
+    bool ok = FOpen;
+    if (ok) {
+        ok = OnIoThread([this, &bytes] {
+            if (FPort->write(bytes) != bytes.size())
+                return false;
+            while (FPort->bytesToWrite() > 0)
+                if (!FPort->waitForBytesWritten(kWriteTimeoutMsec))
+                    return false;
+            return true;
+        });
+    }
+    FTrace->Sent(bytes, ok);
+    return ok;
+}
+
+TBinData TSerialPort::ReadResponse(int TimeoutMsec, int ExpectedLength)
+{
+    if (!FOpen)
+        return TBinData();
+    return halvex::CollectResponse(TimeoutMsec, ExpectedLength,
+                                   [this](int MaxBytes, QByteArray &Out) { return ReadSome(MaxBytes, Out); });
+}
+
+bool TSerialPort::ReadSome(int MaxBytes, QByteArray &Out)
+{
+    const bool ok = OnIoThread([this, MaxBytes, &Out] {
+        if (!FPort->isOpen())
+            return false;
+        if (FPort->bytesAvailable() == 0) {
+            FPort->waitForReadyRead(0);
+            if (FPort->error() == QSerialPort::TimeoutError)
+                FPort->clearError();
+            // The device went away (adapter unplugged, terminal closed).
+            if (FPort->bytesAvailable() == 0
+                && (FPort->error() == QSerialPort::ResourceError || FPort->error() == QSerialPort::ReadError))
+                return false;
+        }
+        Out = FPort->read(MaxBytes);
+        return true;
+    });
+    FTrace->Received(Out);
+    return ok;
+}
