@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -45,6 +46,8 @@ void closeFd(int &Fd)
 
 // How often the baud rate is checked while the line is quiet.
 constexpr int kIdlePollMsec = 20;
+constexpr qint64 kHangUpSettleUsec = 100 * 1000;
+constexpr qint64 kHangUpGraceUsec = 1000 * 1000;
 
 } // namespace
 
@@ -123,6 +126,7 @@ void TPtyServer::Serve()
         line.SetByteTimeUsec(FWireTiming ? 1e6 * BitsPerByte(false) / baud : 0);
     };
     followBaud();
+    qint64 hangUpUsec = -1;
 
     while (!FStop) {
         // Sleep until input, the next answer, or a look at the line settings.
@@ -159,6 +163,16 @@ void TPtyServer::Serve()
         }
 
         if (emulator.IsDisconnected() && line.IsEmpty()) {
+            // A hang-up discards what the client has not read yet; give it
+            // a moment to take the last bytes first.
+            // (The terminal moves written bytes to the client's side a
+            // little later, so an empty input queue alone proves nothing.)
+            if (hangUpUsec < 0)
+                hangUpUsec = now;
+            int waiting = 0;
+            const bool unread = ::ioctl(FSlaveHold, FIONREAD, &waiting) == 0 && waiting > 0;
+            if (now < hangUpUsec + kHangUpSettleUsec || (unread && now < hangUpUsec + kHangUpGraceUsec))
+                continue;
             // Hang up: the client's reads fail from now on.
             FDisconnected = true;
             closeFd(FSlaveHold);
