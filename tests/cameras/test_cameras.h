@@ -176,6 +176,8 @@ public:
     bool Probe() override
     {
         TProbeLog::instance().Probed << GetCameraTypeTag();
+        if (Throws)
+            throw EBinData(QStringLiteral("Out of bounds"));
         return Answers;
     }
     bool DownloadFilmData(int &, int &) override { return false; }
@@ -183,4 +185,5 @@ public:
     void FillImageDetails(const QSqlRecord &, const QSqlRecord &, QStringList &) override {}
 
     static inline bool Answers = false;
+    static inline bool Throws = false;
 };
