@@ -1,0 +1,76 @@
+#pragma once
+
+// Decoding tables of the Nikon F100 frame records. The F5 and F6 drivers use
+// several of them unchanged (or derive from them), so they depend on nothing
+// but the value-list base.
+
+#include "cameras/camera_value_list.h"
+
+// Film speed: codes 1..31 are ISO 6..6400 in third stops.
+class TList_F100_ISO : public TCameraValueList {
+public:
+    TList_F100_ISO();
+
+protected:
+    void InterpolateValue(uint32_t OEMValue, int Index, TOEMCameraValue &Value) const override;
+};
+
+// Shutter speed: a signed byte in sixths of a stop, 0 = 1 s, larger = faster.
+class TList_F100_ShutterSpeed : public TCameraValueList {
+public:
+    TList_F100_ShutterSpeed();
+
+protected:
+    void InterpolateValue(uint32_t OEMValue, int Index, TOEMCameraValue &Value) const override;
+};
+
+// Aperture: sixths of a stop from f/1; codes not listed follow the curve.
+class TList_F100_Aperture : public TCameraValueList {
+public:
+    TList_F100_Aperture();
+    // "F/5.6" for a real f-number, the bare text ("Hi", "Lo", "") otherwise.
+    QString DisplayValue(const TOEMCameraValue &Value) const override;
+
+protected:
+    void InterpolateValue(uint32_t OEMValue, int Index, TOEMCameraValue &Value) const override;
+};
+
+// Metering mode from bits 0-1 of the extended record's last byte.
+class TList_F100_MeteringMode : public TCameraValueList {
+public:
+    TList_F100_MeteringMode();
+
+protected:
+    void InterpolateValue(uint32_t OEMValue, int Index, TOEMCameraValue &Value) const override;
+};
+
+// Exposure mode from bits 2-3 of the extended record's last byte.
+class TList_F100_ExposureMode : public TCameraValueList {
+public:
+    TList_F100_ExposureMode();
+
+protected:
+    void InterpolateValue(uint32_t OEMValue, int Index, TOEMCameraValue &Value) const override;
+};
+
+// Lens focal length in millimetres, codes 1..254 on a logarithmic scale.
+class TList_F100_FocalLength : public TCameraValueList {
+public:
+    TList_F100_FocalLength();
+    // "50mm" for a known length, the bare text ("--", "") otherwise.
+    QString DisplayValue(const TOEMCameraValue &Value) const override;
+
+protected:
+    void InterpolateValue(uint32_t OEMValue, int Index, TOEMCameraValue &Value) const override;
+};
+
+// Exposure difference or compensation: a signed byte in sixths of a stop.
+class TList_F100_EV : public TCameraValueList {
+public:
+    TList_F100_EV();
+    // "+1.3 EV"; code 255 is shown without the unit.
+    QString DisplayValue(const TOEMCameraValue &Value) const override;
+
+protected:
+    void InterpolateValue(uint32_t OEMValue, int Index, TOEMCameraValue &Value) const override;
+};
