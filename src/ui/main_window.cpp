@@ -1,0 +1,159 @@
+#include "ui/main_window.h"
+
+#include "app/app_settings.h"
+#include "app/film_database.h"
+#include "cameras/adapter_port.h"
+#include "cameras/camera_base.h"
+#include "cameras/camera_class_list.h"
+#include "common/app_paths.h"
+#include "ui/ani_callout.h"
+#include "ui/ani_rectangle.h"
+#include "ui/app_style.h"
+#include "ui/message_dialog_ex.h"
+
+#include <QAbstractItemModel>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLayout>
+#include <QResizeEvent>
+#include <QTabWidget>
+
+namespace {
+
+constexpr int kDesignClientWidth = 1355;
+constexpr int kDesignClientHeight = 735;
+
+} // namespace
+
+void LayoutHiddenWindow(QWidget *window)
+{
+    window->ensurePolished();
+    const std::function<void(QWidget *)> pass = [&pass](QWidget *widget) {
+        if (QLayout *layout = widget->layout()) {
+            layout->invalidate();
+            layout->activate();
+        }
+        // Splitters and layouts of hidden widgets place their children on a resize event.
+        QResizeEvent resize(widget->size(), widget->size());
+        QCoreApplication::sendEvent(widget, &resize);
+        const QObjectList children = widget->children();
+        for (QObject *child : children) {
+            auto *childWidget = qobject_cast<QWidget *>(child);
+            if (childWidget && !childWidget->isWindow() && !childWidget->isHidden())
+                pass(childWidget);
+        }
+    };
+    pass(window);
+}
+
+THalvexMainForm::THalvexMainForm(QWidget *parent)
+    : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("HalvexMainForm"));
+    setWindowTitle(QStringLiteral("Halvex"));
+    TMessageDialogEx::SetOwnerWindow(this);
+
+    // 1. Controls and state fields (the splitter minimum is set with the layout).
+    CreateActions();
+    BuildLayout();
+    CreateMenus();
+    CreatePopupMenus();
+
+    // 3. The preview's width as laid out at the design size decides when the
+    // image-info strip fits.
+    ApplyHalvexStyle();
+    resize(kDesignClientWidth, kDesignClientHeight);
+    LayoutHiddenWindow(this);
+    FMinImageInfoStripWidth = imgPreview->width();
+    AniRectLoader->hide();
+    aniFilmImport->hide();
+
+    // 4. Film database. Nothing else starts without it.
+    if (!OpenFilmDatabase()) {
+        FStartupFailed = true;
+        ShowNotice(TMsgDlgType::mtError, QString::fromLatin1(halvex::kFilmDbOpenFailedMessage));
+        return;
+    }
+
+    // 5. Driver registry and the camera filter.
+    CameraClasses = std::make_unique<TCameraClassList>();
+    ++FDeferFilmFilter;
+    for (const TCameraClass *cameraClass : *CameraClasses)
+        cbFilmFilterCameraType->addItem(cameraClass->GetCameraFullName());
+    if (cbFilmFilterCameraType->count() > 0)
+        cbFilmFilterCameraType->setCurrentIndex(0);
+    crFilmFilter->PopOut(false);
+    FFilmOverwriteAllow = false;
+    FFilmOverwritePersist = false;
+    FDeferFilmFilter = 0;
+
+    // 6. (The image manager joins here.)
+    FFrameInfoValues.clear();
+
+    // 7. Settings store; creates the per-user folder and loads "settings.txt".
+    FAppSettings = new TAppSettings(this);
+    FAppSettings->SetAppName(QString::fromLatin1(halvex::kAppFolderName));
+
+    // 8. Film filter controls persist in this order.
+    FAppSettings->FControls << cbFilmFilterLimitByCamera << cbFilmFilterCameraType << cbFilmFilterImportedAfter
+                            << deFilmFilterImportDateAfter << cbFilmFilterImportedBefore
+                            << deFilmFilterImportDateBefore;
+    ++FDeferFilmFilter;
+    FAppSettings->LoadControls();
+    --FDeferFilmFilter;
+
+    // 9.
+    MetadataTabControl->setCurrentIndex(0);
+
+    // 10. The port to the adapter; a configured port replaces discovery.
+    auto port = std::make_unique<TAdapterPort>();
+    port->SetConfiguredPort(FAppSettings->ReadValue(QString::fromLatin1(TAdapterPort::SettingsKey()), QString()));
+    FSerialPort = std::move(port);
+}
+
+THalvexMainForm::~THalvexMainForm()
+{
+    FormDestroy();
+    // Views and models may hold queries on the connection: release them
+    // before it closes. The settings store stays until the window goes.
+    delete takeCentralWidget();
+    const QList<QAbstractItemModel *> models = findChildren<QAbstractItemModel *>(Qt::FindDirectChildrenOnly);
+    qDeleteAll(models);
+    CloseFilmDatabase();
+    if (TMessageDialogEx::OwnerWindow() == this)
+        TMessageDialogEx::SetOwnerWindow(nullptr);
+}
+
+void THalvexMainForm::FormDestroy()
+{
+    if (FSerialPort) {
+        FSerialPort->Close();
+        FSerialPort.reset();
+    }
+    FFrameInfoValues.clear();
+    CameraClasses.reset();
+}
+
+bool THalvexMainForm::OpenFilmDatabase()
+{
+    try {
+        dbConnFilmData = halvex::openUserFilmDatabase(halvex::uniqueConnectionName(QStringLiteral("filmdata")));
+        return true;
+    } catch (const std::exception &error) {
+        qWarning("Film database: %s", error.what());
+    }
+    return false;
+}
+
+void THalvexMainForm::CloseFilmDatabase()
+{
+    const QString name = dbConnFilmData.connectionName();
+    if (name.isEmpty())
+        return;
+    dbConnFilmData.close();
+    dbConnFilmData = QSqlDatabase();
+    QSqlDatabase::removeDatabase(name);
+}

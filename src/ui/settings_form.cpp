@@ -1,0 +1,149 @@
+#include "ui/settings_form.h"
+
+#include "ui/main_window.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel *NoteLabel(const QString &text)
+{
+    auto *label = new QLabel(text);
+    label->setWordWrap(true);
+    label->setProperty("note", true);
+    return label;
+}
+
+QRadioButton *Radio(const char *name, const QString &text)
+{
+    auto *button = new QRadioButton(text);
+    button->setObjectName(QString::fromLatin1(name));
+    return button;
+}
+
+} // namespace
+
+TSettingsForm::TSettingsForm(THalvexMainForm *mainForm)
+    : QDialog(nullptr)
+    , FMainForm(mainForm)
+{
+    setObjectName(QStringLiteral("SettingsForm"));
+    setWindowTitle(QStringLiteral("Preferences"));
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    setFixedSize(776, 370);
+
+    // When downloading shooting data
+    auto *downloadBox = new QGroupBox(QStringLiteral("When downloading shooting data:"));
+    rbSkipExistingFilmDownload = Radio("rbSkipExistingFilmDownload",
+                                       QStringLiteral("Do not overwrite existing shooting data (default)"));
+    rbPromptToOverwriteFilm = Radio("rbPromptToOverwriteFilm", QStringLiteral("Prompt to overwrite shooting data"));
+    FilmOverwriteGroup = new QButtonGroup(this);
+    FilmOverwriteGroup->setObjectName(QStringLiteral("FilmOverwriteGroup"));
+    FilmOverwriteGroup->addButton(rbSkipExistingFilmDownload);
+    FilmOverwriteGroup->addButton(rbPromptToOverwriteFilm);
+    rbSkipExistingFilmDownload->setChecked(true);
+    auto *downloadLayout = new QVBoxLayout(downloadBox);
+    downloadLayout->addWidget(rbSkipExistingFilmDownload);
+    downloadLayout->addWidget(rbPromptToOverwriteFilm);
+    downloadLayout->addWidget(NoteLabel(QStringLiteral(
+        "NOTE: Overwriting a previously downloaded film record will erase any information about synced files")));
+    downloadLayout->addStretch();
+
+    // Camera connection
+    auto *connectionBox = new QGroupBox(QStringLiteral("Camera connection:"));
+    cbWarnOnExitAboutCameraConnection = new QCheckBox(QStringLiteral("Prompt to disconnect the camera on exit"));
+    cbWarnOnExitAboutCameraConnection->setObjectName(QStringLiteral("cbWarnOnExitAboutCameraConnection"));
+    cbWarnOnExitAboutCameraConnection->setChecked(true);
+    auto *connectionLayout = new QVBoxLayout(connectionBox);
+    connectionLayout->addWidget(cbWarnOnExitAboutCameraConnection);
+    connectionLayout->addWidget(NoteLabel(QStringLiteral(
+        "NOTE: Failure to disconnect the camera from the Halvex adapter may lead to camera battery depletion "
+        "even if the camera is turned off. ")));
+    connectionLayout->addStretch();
+
+    // After film data download
+    auto *deleteBox = new QGroupBox(QStringLiteral("After film data download:"));
+    rbFilmDataDeletePrompt = Radio("rbFilmDataDeletePrompt",
+                                   QStringLiteral("Prompt to delete shooting data from camera (default)"));
+    rbFilmDataDeleteNever = Radio("rbFilmDataDeleteNever", QStringLiteral("Never delete, keep data in the camera"));
+    rbFilmDataDeleteAlways = Radio("rbFilmDataDeleteAlways", QStringLiteral("Delete film data automatically"));
+    FilmDeletePromptGroup = new QButtonGroup(this);
+    FilmDeletePromptGroup->setObjectName(QStringLiteral("FilmDeletePromptGroup"));
+    for (QRadioButton *button : {rbFilmDataDeletePrompt, rbFilmDataDeleteNever, rbFilmDataDeleteAlways})
+        FilmDeletePromptGroup->addButton(button);
+    rbFilmDataDeletePrompt->setChecked(true);
+    auto *deleteLayout = new QVBoxLayout(deleteBox);
+    deleteLayout->addWidget(rbFilmDataDeletePrompt);
+    deleteLayout->addWidget(rbFilmDataDeleteNever);
+    deleteLayout->addWidget(rbFilmDataDeleteAlways);
+    deleteLayout->addStretch();
+
+    // Image backups
+    auto *backupBox = new QGroupBox(QStringLiteral("Image backups:"));
+    cbEnableImageBackupOnSync = new QCheckBox(QStringLiteral("Backup all images before embedding metadata"));
+    cbEnableImageBackupOnSync->setObjectName(QStringLiteral("cbEnableImageBackupOnSync"));
+    cbEnableImageBackupOnSync->setChecked(true);
+    auto *backupLayout = new QVBoxLayout(backupBox);
+    backupLayout->addWidget(cbEnableImageBackupOnSync);
+    backupLayout->addWidget(NoteLabel(
+        QStringLiteral("Before embedding metadata, a backup of all images will be created in a ") +
+        QStringLiteral("\"Halvex Backup\"") + QStringLiteral(" folder in your images directory.")));
+    backupLayout->addStretch();
+
+    bbClose = new QPushButton(QStringLiteral("Close"));
+    bbClose->setObjectName(QStringLiteral("bbClose"));
+    bbClose->setDefault(true);
+    connect(bbClose, &QPushButton::clicked, this, &QDialog::accept);
+
+    auto *grid = new QGridLayout;
+    grid->setHorizontalSpacing(12);
+    grid->setVerticalSpacing(12);
+    grid->addWidget(downloadBox, 0, 0);
+    grid->addWidget(connectionBox, 0, 1);
+    grid->addWidget(deleteBox, 1, 0);
+    grid->addWidget(backupBox, 1, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(bbClose);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 12, 16, 14);
+    layout->addLayout(grid, 1);
+    layout->addLayout(buttons);
+
+    FMainForm->AttachSettingsForm(this);
+    FMainForm->LoadSettings();
+}
+
+TSettingsForm::~TSettingsForm()
+{
+    FMainForm->SaveSettings();
+    FMainForm->AttachSettingsForm(nullptr);
+}
+
+void TSettingsForm::SetFilmDataDeleteWord(const QString &word)
+{
+    // An exclusive group refuses to uncheck its last checked button.
+    FilmDeletePromptGroup->setExclusive(false);
+    rbFilmDataDeletePrompt->setChecked(word == QLatin1String("prompt"));
+    rbFilmDataDeleteNever->setChecked(word == QLatin1String("never"));
+    rbFilmDataDeleteAlways->setChecked(word == QLatin1String("always"));
+    FilmDeletePromptGroup->setExclusive(true);
+}
+
+QString TSettingsForm::FilmDataDeleteWord() const
+{
+    if (rbFilmDataDeletePrompt->isChecked())
+        return QStringLiteral("prompt");
+    if (rbFilmDataDeleteNever->isChecked())
+        return QStringLiteral("never");
+    if (rbFilmDataDeleteAlways->isChecked())
+        return QStringLiteral("always");
+    return {};
+}

@@ -1,1 +1,0 @@
-// The widget library starts empty; windows and controls are added here.
