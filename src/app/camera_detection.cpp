@@ -39,6 +39,7 @@ void TCameraDetection::ShowError(const QString &Text)
 
 bool TCameraDetection::ProbePort(bool SuppressErrors)
 {
+    FPortReady = false;
     QString name;
     if (!FPort.Find(name) || name.isEmpty()) {
         if (!SuppressErrors)
@@ -50,6 +51,7 @@ bool TCameraDetection::ProbePort(bool SuppressErrors)
             ShowError(kCannotActivateMessage);
         return false;
     }
+    FPortReady = true;
     return true;
 }
 

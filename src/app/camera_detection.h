@@ -34,6 +34,9 @@ public:
     bool ProbePort(bool SuppressErrors);
     // On success Camera is a new, probed driver owned by the caller.
     bool FindConnectedCamera(std::unique_ptr<TCameraBase> &Camera, bool SuppressErrors);
+    // Whether the last ProbePort (also the one inside FindConnectedCamera)
+    // opened the adapter: tells "no adapter" from "no camera".
+    bool PortReady() const { return FPortReady; }
 
 private:
     void Log(const QString &Text);
@@ -45,4 +48,5 @@ private:
     QSqlDatabase FFilmDB;
     std::function<void(const QString &)> FDebugLog;
     int FRetryPauseMsec = 200;
+    bool FPortReady = false;
 };

@@ -1,3 +1,5 @@
+#include "cli/cli_commands.h"
+#include "cli/cli_exit_codes.h"
 #include "halvex_version.h"
 
 #include <QCoreApplication>
@@ -5,14 +7,19 @@
 
 namespace {
 
-int printUsage(QTextStream &out)
+void printUsage(QTextStream &out)
 {
     out << "Usage: halvex-cli <command> [options]\n"
            "\n"
            "Commands:\n"
-           "  version    print the program version\n"
-           "  help       print this text\n";
-    return 0;
+           "  detect [--port DEVICE]                      name the connected camera\n"
+           "  download [--port DEVICE] [--replace] [--delete]\n"
+           "                                              store the camera's films in the library\n"
+           "  import PATH... [--replace]                  import data files and folders of them\n"
+           "  version                                     print the program version\n"
+           "  help                                        print this text\n"
+           "\n"
+           "Run 'halvex-cli <command> --help' for a command's options.\n";
 }
 
 } // namespace
@@ -23,13 +30,22 @@ int main(int argc, char *argv[])
     QTextStream out(stdout);
     const QStringList args = app.arguments().mid(1);
     const QString command = args.value(0);
+    const QStringList rest = args.mid(1);
     if (command == QLatin1String("version") || command == QLatin1String("--version")) {
         out << "Halvex " << halvex::kVersionText << "\n";
-        return 0;
+        return kExitOk;
     }
-    if (command.isEmpty() || command == QLatin1String("help") || command == QLatin1String("--help"))
-        return printUsage(out);
+    if (command.isEmpty() || command == QLatin1String("help") || command == QLatin1String("--help")) {
+        printUsage(out);
+        return kExitOk;
+    }
+    if (command == QLatin1String("detect"))
+        return RunDetectCommand(rest);
+    if (command == QLatin1String("download"))
+        return RunDownloadCommand(rest);
+    if (command == QLatin1String("import"))
+        return RunImportCommand(rest);
     QTextStream(stderr) << "halvex-cli: unknown command '" << command << "'\n";
     printUsage(out);
-    return 2;
+    return kExitUsage;
 }

@@ -1,0 +1,54 @@
+#include "app/data_file_import.h"
+
+#include "cameras/camera_class_list.h"
+
+#include <QDir>
+
+TDataFileImport::TDataFileImport(const TCameraClassList &Classes, const QSqlDatabase &FilmDB, TSerialPortBase *Port)
+    : FClasses(Classes), FFilmDB(FilmDB), FPort(Port)
+{
+}
+
+bool TDataFileImport::ImportDataFile(const QString &FileName, QString &CameraTypeTag)
+{
+    const TFileImportResult result = Import(FileName);
+    CameraTypeTag = result.CameraTypeTag;
+    return result.Outcome == TFileImportOutcome::Imported;
+}
+
+TFileImportResult TDataFileImport::Import(const QString &FileName)
+{
+    TFileImportResult result;
+    for (const TCameraClass *cls : FClasses) {
+        if (!cls->SupportsFileImport())
+            continue;
+        QString path = FileName; // the class may correct it
+        if (!cls->IsFilmDataFile(path))
+            continue;
+        result.Outcome = TFileImportOutcome::NotNew;
+        std::unique_ptr<TCameraBase> camera = cls->Create(FPort);
+        camera->SetFilmDB(FFilmDB);
+        camera->AfterAddFilm = AfterAddFilm;
+        camera->OnFilmAlreadyExists = OnFilmAlreadyExists;
+        if (camera->ImportDataFromFile(path)) {
+            result.Outcome = TFileImportOutcome::Imported;
+            result.CameraTypeTag = cls->GetCameraTypeTag();
+            result.CameraFullName = cls->GetCameraFullName();
+            break;
+        }
+    }
+    return result;
+}
+
+QStringList TDataFileImport::DataFilesInFolder(const QString &Folder)
+{
+    QStringList files;
+    const QDir dir(Folder);
+    const QFileInfoList entries =
+        dir.entryInfoList({QStringLiteral("*.txt")}, QDir::Files | QDir::Hidden | QDir::System,
+                          QDir::Name);
+    for (const QFileInfo &entry : entries)
+        if (!entry.fileName().startsWith(QLatin1Char('.')))
+            files << entry.filePath();
+    return files;
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "cameras/camera_base.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+class TCameraClassList;
+class TSerialPortBase;
+
+// How one data file fared.
+enum class TFileImportOutcome {
+    Imported,     // a driver stored new films from it
+    NotNew,       // a driver recognised it but stored nothing new
+    NotADataFile, // no file-import driver recognised it
+};
+
+struct TFileImportResult {
+    TFileImportOutcome Outcome = TFileImportOutcome::NotADataFile;
+    QString CameraTypeTag; // the driver that imported it (Imported only)
+    QString CameraFullName;
+};
+
+// Offers data files to the registered file-import drivers in registry order
+// (the "Choose a File..." and "Choose a Folder..." imports and the command
+// line). Driver errors (EFilmDBError and others) propagate; films committed
+// before them stay.
+class TDataFileImport {
+public:
+    TDataFileImport(const TCameraClassList &Classes, const QSqlDatabase &FilmDB, TSerialPortBase *Port = nullptr);
+
+    // Given to every driver that imports a file.
+    TAfterAddFilmEvent AfterAddFilm;
+    TFilmAlreadyExistsEvent OnFilmAlreadyExists;
+
+    // True when a driver imported the file; CameraTypeTag is its tag then,
+    // empty otherwise.
+    bool ImportDataFile(const QString &FileName, QString &CameraTypeTag);
+    // The same with the difference between "nothing new" and "not a data file".
+    TFileImportResult Import(const QString &FileName);
+
+    // The "*.txt" files directly in Folder, leaving out names that start
+    // with "."; sorted by name so repeated runs go in the same order.
+    static QStringList DataFilesInFolder(const QString &Folder);
+
+private:
+    const TCameraClassList &FClasses;
+    QSqlDatabase FFilmDB;
+    TSerialPortBase *FPort;
+};

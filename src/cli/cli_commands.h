@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QStringList>
+
+// Each command takes its own arguments (after the command name) and returns
+// the process exit code (cli_exit_codes.h).
+int RunDetectCommand(const QStringList &Args);
+int RunDownloadCommand(const QStringList &Args);
+int RunImportCommand(const QStringList &Args);

@@ -1,0 +1,10 @@
+#pragma once
+
+// Exit codes of halvex-cli, in one place so scripts can rely on them.
+enum TCliExitCode {
+    kExitOk = 0,
+    kExitError = 1,     // an error occurred (database, file, camera conversation)
+    kExitUsage = 2,     // unknown command or option
+    kExitNoAdapter = 3, // no adapter found, or it could not be opened
+    kExitNoCamera = 4,  // the adapter is there but no camera answered
+};

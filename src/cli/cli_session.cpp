@@ -1,0 +1,58 @@
+#include "cli/cli_session.h"
+
+#include "app/app_settings.h"
+#include "app/film_database.h"
+#include "common/app_paths.h"
+
+#include <QFileInfo>
+
+TCliSession::TCliSession() = default;
+
+TCliSession::~TCliSession()
+{
+    Out.flush();
+    Err.flush();
+}
+
+void TCliSession::AddPortOptions(QCommandLineParser &Parser)
+{
+    Parser.addOption({QStringLiteral("port"),
+                      QStringLiteral("Adapter port to use instead of searching (a device, or sim:TAG for an emulated camera)."),
+                      QStringLiteral("DEVICE")});
+    Parser.addOption({QStringLiteral("verbose"), QStringLiteral("Print each driver tried.")});
+}
+
+bool TCliSession::Parse(QCommandLineParser &Parser, const QStringList &Args)
+{
+    Parser.addHelpOption();
+    if (!Parser.parse(QStringList{QStringLiteral("halvex-cli")} + Args)) {
+        Err << "halvex-cli: " << Parser.errorText() << "\n";
+        return false;
+    }
+    return true;
+}
+
+void TCliSession::ApplyPortOptions(const QCommandLineParser &Parser)
+{
+    Verbose = Parser.isSet(QStringLiteral("verbose"));
+    if (Parser.isSet(QStringLiteral("port"))) {
+        qputenv(TAdapterPort::EnvironmentVariable(), Parser.value(QStringLiteral("port")).toUtf8());
+        return;
+    }
+    // Only read the settings file when it is there: a command run must not
+    // create the user's folder just to look for a setting.
+    const QString settingsFile = halvex::userDataDir() + QStringLiteral("/settings.txt");
+    if (QFileInfo::exists(settingsFile)) {
+        TAppSettings settings;
+        settings.SetAppName(QString::fromLatin1(halvex::kAppFolderName));
+        Port.SetConfiguredPort(settings.ReadValue(QString::fromLatin1(TAdapterPort::SettingsKey()), QString()));
+    }
+}
+
+QSqlDatabase TCliSession::FilmDB()
+{
+    if (!FFilmDB)
+        FFilmDB = std::make_unique<TScopedDbConnection>(
+            halvex::openUserFilmDatabase(halvex::uniqueConnectionName(QStringLiteral("halvex_cli"))));
+    return FFilmDB->db();
+}
