@@ -1,0 +1,240 @@
+#include "cameras/camera_class_list.h"
+#include "cameras/emulator_registry.h"
+#include "support/test_env.h"
+
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QtTest>
+
+namespace {
+
+struct TRun {
+    int Code = -1;
+    QString Out;
+    QString Err;
+};
+
+// The exit codes scripts rely on (cli_exit_codes.h).
+enum { kOk = 0, kError = 1, kUsage = 2, kNoAdapter = 3, kNoCamera = 4 };
+
+// Tags that both an emulator and a registered driver serve: download works.
+QStringList downloadableTags()
+{
+    const TCameraClassList classes;
+    QStringList tags;
+    for (const QString &tag : halvex::EmulatorTags()) {
+        const TCameraClass *cls = classes.ClassByTag(tag);
+        if (cls && cls->SupportsDirectFilmDownload())
+            tags << tag;
+    }
+    return tags;
+}
+
+} // namespace
+
+class TestCli : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void usageErrors_data();
+    void usageErrors();
+    void detectWithoutCamera_data();
+    void detectWithoutCamera();
+    void detectNamesEmulatedCameras();
+    void downloadStoresSkipsAndReplaces();
+    void downloadWithoutAdapterStoresNothing();
+    void importReportsEachFile();
+
+private:
+    TRun run(const QStringList &args);
+    int filmCount();
+
+    std::unique_ptr<TestDataDir> FData;
+};
+
+void TestCli::init()
+{
+    FData = std::make_unique<TestDataDir>();
+    qunsetenv("HALVEX_ADAPTER_PORT");
+}
+
+void TestCli::cleanup()
+{
+    FData.reset();
+}
+
+TRun TestCli::run(const QStringList &args)
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HALVEX_SIM_WIRE_TIMING"), QStringLiteral("0"));
+    process.setProcessEnvironment(env);
+    process.start(testBinDir() + QStringLiteral("/halvex-cli"), args);
+    TRun result;
+    if (!process.waitForFinished(120000)) {
+        process.kill();
+        process.waitForFinished();
+        return result;
+    }
+    result.Code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+    result.Out = QString::fromUtf8(process.readAllStandardOutput());
+    result.Err = QString::fromUtf8(process.readAllStandardError());
+    return result;
+}
+
+int TestCli::filmCount()
+{
+    const QString path = FData->path() + QStringLiteral("/filmdata.db");
+    if (!QFile::exists(path))
+        return 0;
+    int count = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
+        db.setDatabaseName(path);
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec(QStringLiteral("SELECT count(*) FROM films")) && q.next())
+                count = q.value(0).toInt();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("check"));
+    return count;
+}
+
+void TestCli::usageErrors_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("unknown command") << QStringList{"frobnicate"};
+    QTest::newRow("unknown option") << QStringList{"detect", "--colour"};
+    QTest::newRow("import without paths") << QStringList{"import"};
+    QTest::newRow("port without device") << QStringList{"download", "--port"};
+}
+
+void TestCli::usageErrors()
+{
+    QFETCH(QStringList, args);
+    const TRun r = run(args);
+    QCOMPARE(r.Code, int(kUsage));
+    QVERIFY(!r.Err.isEmpty());
+}
+
+void TestCli::detectWithoutCamera_data()
+{
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("unknown emulator") << "sim:NOPE" << int(kNoAdapter) << "No Halvex camera adapters found.";
+    QTest::newRow("missing device") << "/nonexistent/ttyUSB9" << int(kNoAdapter) << "No Halvex camera adapters found.";
+    // A plain file is there but is no serial line.
+    QTest::newRow("not a serial device") << "FILE" << int(kNoAdapter) << "Cannot activate the camera adapter.";
+    // Every byte comes straight back: no driver may take it for its camera.
+    QTest::newRow("echoing line") << "sim:ECHO" << int(kNoCamera) << "Film data not found.";
+}
+
+void TestCli::detectWithoutCamera()
+{
+    QFETCH(QString, port);
+    QFETCH(int, code);
+    QFETCH(QString, message);
+    if (port == QLatin1String("FILE")) {
+        port = FData->root() + QStringLiteral("/not-a-port");
+        QFile f(port);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    const TRun r = run({QStringLiteral("detect"), QStringLiteral("--port"), port});
+    QCOMPARE(r.Code, code);
+    QVERIFY2(r.Err.contains(message), qPrintable(r.Err));
+    QVERIFY(r.Out.isEmpty());
+    QVERIFY(!r.Err.contains(QLatin1Char('\r')));
+}
+
+void TestCli::detectNamesEmulatedCameras()
+{
+    const QStringList tags = downloadableTags();
+    if (tags.isEmpty())
+        QSKIP("no camera has both a driver and an emulator yet");
+    const TCameraClassList classes;
+    for (const QString &tag : tags) {
+        const TRun r = run({QStringLiteral("detect"), QStringLiteral("--port"), QStringLiteral("sim:") + tag,
+                            QStringLiteral("--verbose")});
+        QVERIFY2(r.Code == kOk, qPrintable(tag + QLatin1Char(' ') + r.Err));
+        QCOMPARE(r.Out.trimmed(), classes.ClassByTag(tag)->GetCameraFullName());
+        QVERIFY(r.Err.contains(QStringLiteral("Trying ") + classes.ClassByTag(tag)->GetCameraFullName()));
+    }
+}
+
+void TestCli::downloadStoresSkipsAndReplaces()
+{
+    const QStringList tags = downloadableTags();
+    if (tags.isEmpty())
+        QSKIP("no camera has both a driver and an emulator yet");
+    const QStringList port{QStringLiteral("--port"), QStringLiteral("sim:") + tags.first()};
+
+    const TRun first = run(QStringList{QStringLiteral("download")} + port);
+    QVERIFY2(first.Code == kOk, qPrintable(first.Err));
+    const QRegularExpression found(QStringLiteral("Films found: (\\d+)"));
+    const QRegularExpression stored(QStringLiteral("Films stored: (\\d+)"));
+    const int films = found.match(first.Out).captured(1).toInt();
+    QVERIFY2(films > 0, qPrintable(first.Out));
+    QCOMPARE(stored.match(first.Out).captured(1).toInt(), films);
+    QCOMPARE(filmCount(), films);
+
+    const TRun again = run(QStringList{QStringLiteral("download")} + port);
+    QCOMPARE(again.Code, int(kOk));
+    QCOMPARE(found.match(again.Out).captured(1).toInt(), films);
+    QCOMPARE(stored.match(again.Out).captured(1).toInt(), 0);
+    QCOMPARE(again.Out.count(QStringLiteral("already in the library: skipped")), films);
+    QCOMPARE(filmCount(), films);
+
+    const TRun replaced = run(QStringList{QStringLiteral("download"), QStringLiteral("--replace")} + port);
+    QCOMPARE(replaced.Code, int(kOk));
+    QCOMPARE(stored.match(replaced.Out).captured(1).toInt(), films);
+    QCOMPARE(filmCount(), films);
+}
+
+void TestCli::downloadWithoutAdapterStoresNothing()
+{
+    const TRun r = run({QStringLiteral("download"), QStringLiteral("--port"), QStringLiteral("sim:ECHO")});
+    QCOMPARE(r.Code, int(kNoCamera));
+    QVERIFY(r.Err.contains(QStringLiteral("Film data not found.")));
+    QCOMPARE(filmCount(), 0);
+}
+
+void TestCli::importReportsEachFile()
+{
+    QTemporaryDir dir;
+    auto write = [&](const QString &name, const QByteArray &content) {
+        QFile f(dir.filePath(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    };
+    QDir(dir.path()).mkdir(QStringLiteral("sub"));
+    write(QStringLiteral("notes.txt"), "shopping list\nmilk\n");
+    write(QStringLiteral(".hidden.txt"), "x");
+    write(QStringLiteral("picture.jpg"), "x");
+    write(QStringLiteral("sub/deeper.txt"), "x");
+    write(QStringLiteral("random.txt"), QByteArray("\x00\xff\x13\x37\x80\x01,,,\n\x02", 11));
+
+    const TRun r = run({QStringLiteral("import"), dir.path()});
+    QCOMPARE(r.Code, int(kOk));
+    QVERIFY2(r.Out.contains(dir.filePath(QStringLiteral("notes.txt")) + QStringLiteral(": not a film data file")),
+             qPrintable(r.Out));
+    QVERIFY(r.Out.contains(dir.filePath(QStringLiteral("random.txt")) + QStringLiteral(": not a film data file")));
+    QVERIFY(!r.Out.contains(QStringLiteral("hidden")));
+    QVERIFY(!r.Out.contains(QStringLiteral("deeper")));
+    QVERIFY(!r.Out.contains(QStringLiteral("picture")));
+    QVERIFY(r.Out.contains(QStringLiteral("Files examined: 2, imported: 0, no new data: 0, not data files: 2, failed: 0")));
+    QCOMPARE(filmCount(), 0);
+
+    const TRun missing = run({QStringLiteral("import"), dir.filePath(QStringLiteral("gone.txt")),
+                              dir.filePath(QStringLiteral("notes.txt"))});
+    QCOMPARE(missing.Code, int(kError));
+    QVERIFY(missing.Err.contains(QStringLiteral("gone.txt: no such file or folder")));
+    QVERIFY(missing.Out.contains(QStringLiteral("notes.txt: not a film data file")));
+}
+
+QTEST_GUILESS_MAIN(TestCli)
+#include "tst_cli.moc"
