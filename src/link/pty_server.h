@@ -10,8 +10,9 @@ class TCameraEmulator;
 // Serves a camera emulator on a Linux pseudo-terminal, so that any program
 // (or our own TSerialPort) can open DevicePath() as if a camera adapter were
 // plugged in. The baud rate the client sets is read back from the terminal
-// and passed to the emulator; parity cannot be carried over a pseudo-terminal
-// (the line discipline drops it), so the emulator always sees Parity None.
+// and passed to the emulator's Configure whenever it changes; parity cannot
+// be carried over a pseudo-terminal (the line discipline drops it), so the
+// emulator always sees Parity None there.
 // Serving runs on a thread of its own; the emulator must not be touched from
 // elsewhere while it runs.
 class TPtyServer {
