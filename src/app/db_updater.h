@@ -14,6 +14,8 @@ public:
     void UpdateDB();
 
 private:
+    friend class TestDBUpdater;
+
     // ColumnSpecs: "name=type" texts; missing names (any letter case) are added.
     void EnsureColumns(const QString &Table, const QStringList &ColumnSpecs);
 
