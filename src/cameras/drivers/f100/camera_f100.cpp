@@ -282,7 +282,7 @@ QString TCamera_F100::LensText(const QByteArray &Extended) const
     const int f1 = FocalLengths.ValueByOEM(ByteAt(Extended, 0)).AsInteger;
     const int f2 = FocalLengths.ValueByOEM(ByteAt(Extended, 1)).AsInteger;
     if (f1 == 0 || f2 == 0)
-        return QString();
+        return QStringLiteral(""); // known to be unknown: empty, not NULL
     QString lens = f1 == f2 ? QString::number(f1)
                             : QStringLiteral("%1-%2").arg(qMin(f1, f2)).arg(qMax(f1, f2));
     lens += QStringLiteral("mm");
