@@ -1,6 +1,7 @@
 #include "cameras/camera_class_list.h"
 
 // Driver headers: one include per driver, next to its registry entry below.
+#include "cameras/drivers/f100/camera_f100.h"
 
 TCameraClassList::TCameraClassList()
 {
@@ -12,7 +13,7 @@ TCameraClassList::TCameraClassList()
     //  1 TCamera_Maxxum_9 "M9D"   FClasses.append(&CameraClassOf<TCamera_Maxxum_9>());
     //  2 TCamera_1V       "1V"    FClasses.append(&CameraClassOf<TCamera_1V>());
     //  3 TCamera_F6       "F6"    FClasses.append(&CameraClassOf<TCamera_F6>());
-    //  4 TCamera_F100     "F100"  FClasses.append(&CameraClassOf<TCamera_F100>());
+    FClasses.append(&CameraClassOf<TCamera_F100>());     // 4 "F100"
     //  5 TCamera_F5       "F5"    FClasses.append(&CameraClassOf<TCamera_F5>());
     //  6 TCamera_N90s     "N90s"  FClasses.append(&CameraClassOf<TCamera_N90s>());
     //  7 TCamera_N90      "N90"   FClasses.append(&CameraClassOf<TCamera_N90>());

@@ -1,5 +1,6 @@
 #include "cameras/emulator_registry.h"
 
+#include "cameras/drivers/f100/f100_emulator.h"
 #include "link/scripted_emulator.h"
 
 #include <mutex>
@@ -34,6 +35,9 @@ void RegisterBuiltInEmulators()
         auto echo = std::make_unique<TScriptedEmulator>();
         echo->SetEcho(true);
         return echo;
+    });
+    RegisterEmulator(QStringLiteral("F100"), [](const QString &Films) -> std::unique_ptr<TCameraEmulator> {
+        return TF100Emulator::FromSpec(Films);
     });
 }
 
