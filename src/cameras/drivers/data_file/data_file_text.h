@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+// Reading and field parsing shared by the drivers that import text files
+// written by camera accessories and light meters.
+namespace halvex::datafile {
+
+// Film files hold a few kilobytes; anything far larger is not one.
+inline constexpr qint64 kMaxDataFileSize = 4 * 1024 * 1024;
+// What is read when only the first lines are needed.
+inline constexpr qint64 kHeadBytes = 64 * 1024;
+
+// Decodes a file's bytes: a UTF-8 or UTF-16 byte-order mark decides; without
+// one the bytes are UTF-8 when they are valid UTF-8, otherwise Latin-1.
+QString DecodeText(const QByteArray &Bytes);
+// Lines split at CR LF, LF or CR, without their line ends.
+QStringList SplitLines(const QString &Text);
+// All lines of a file; false when it cannot be read or is too large.
+bool ReadTextLines(const QString &FileName, QStringList &Lines);
+// The first lines of a file, from at most kHeadBytes; false when unreadable.
+bool ReadHeadLines(const QString &FileName, int Count, QStringList &Lines);
+
+// A decimal number written with "." or with the user's locale's separator
+// (files travel between machines); group separators are refused.
+bool ParseDecimal(const QString &Text, double &Value);
+// Nearest integer, halves to even.
+qint64 RoundHalfEven(double Value);
+// round(Value × 10) + "/10", the EXIF rational form used for tenths.
+QString Tenths(double Value);
+
+// year/month/day and hour:minute; a year below 1900 is taken as 2000 + year.
+bool DecodeFrameDateTime(const QString &Date, const QString &Time, QDateTime &FrameDateTime);
+
+} // namespace halvex::datafile
