@@ -2,6 +2,9 @@
 
 // Driver headers: one include per driver, next to its registry entry below.
 #include "cameras/drivers/f100/camera_f100.h"
+#include "cameras/drivers/lumu/camera_lumu.h"
+#include "cameras/drivers/maxxum/camera_maxxum_7.h"
+#include "cameras/drivers/maxxum/camera_maxxum_9.h"
 
 TCameraClassList::TCameraClassList()
 {
@@ -9,15 +12,15 @@ TCameraClassList::TCameraClassList()
     // detection and file import try the classes in this order. A driver not
     // built yet is simply absent; add each at its own position.
     //
-    //  0 TCamera_Maxxum_7 "M7D"   FClasses.append(&CameraClassOf<TCamera_Maxxum_7>());
-    //  1 TCamera_Maxxum_9 "M9D"   FClasses.append(&CameraClassOf<TCamera_Maxxum_9>());
+    FClasses.append(&CameraClassOf<TCamera_Maxxum_7>()); // 0 "M7D"
+    FClasses.append(&CameraClassOf<TCamera_Maxxum_9>()); // 1 "M9D"
     //  2 TCamera_1V       "1V"    FClasses.append(&CameraClassOf<TCamera_1V>());
     //  3 TCamera_F6       "F6"    FClasses.append(&CameraClassOf<TCamera_F6>());
     FClasses.append(&CameraClassOf<TCamera_F100>());     // 4 "F100"
     //  5 TCamera_F5       "F5"    FClasses.append(&CameraClassOf<TCamera_F5>());
     //  6 TCamera_N90s     "N90s"  FClasses.append(&CameraClassOf<TCamera_N90s>());
     //  7 TCamera_N90      "N90"   FClasses.append(&CameraClassOf<TCamera_N90>());
-    //  8 TCamera_Lumu     "LUMU"  FClasses.append(&CameraClassOf<TCamera_Lumu>());
+    FClasses.append(&CameraClassOf<TCamera_Lumu>());     // 8 "LUMU"
 }
 
 TCameraClassList::TCameraClassList(QList<const TCameraClass *> Classes)
