@@ -49,6 +49,7 @@ TFilmWriter::~TFilmWriter()
 
 bool TFilmWriter::ShouldStore(const QString &CameraNumber, const QString &FilmNumber)
 {
+    FReplacedFilmID = 0;
     TFilmInfo existing;
     if (!FCamera.FindFilm(FCamera.CameraClass().GetCameraTypeTag(), CameraNumber, FilmNumber, existing))
         return true;
@@ -57,7 +58,7 @@ bool TFilmWriter::ShouldStore(const QString &CameraNumber, const QString &FilmNu
         FCamera.OnFilmAlreadyExists(existing, allowOverwrite);
     if (!allowOverwrite)
         return false;
-    FCamera.DeleteFilmFromDB(existing.FilmID);
+    FReplacedFilmID = existing.FilmID;
     return true;
 }
 
@@ -79,6 +80,10 @@ int TFilmWriter::BeginFilm(const TSQLParams &FilmColumns)
     FOpen = true;
     FFrameCount = 0;
     FFilmID = 0;
+    if (FReplacedFilmID != 0) {
+        FCamera.DeleteFilmFromDB(FReplacedFilmID);
+        FReplacedFilmID = 0;
+    }
     FCamera.ExecFilmSQL(halvex::BuildInsertSQL(QStringLiteral("films"), columnNames(columns)), asParams(columns));
     FFilmID = int(FCamera.LastInsertID());
     if (FFilmID == 0)

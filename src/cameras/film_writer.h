@@ -29,8 +29,9 @@ public:
     TFilmWriter &operator=(const TFilmWriter &) = delete;
 
     // Duplicate check with the driver's tag. True when the film is to be
-    // stored; when a handler allowed overwriting, the old film (and with it
-    // its frames) has been deleted.
+    // stored. When a handler allowed overwriting, the old film (and with it
+    // its frames) is deleted inside the new film's transaction, so a failed
+    // replacement keeps the old film.
     bool ShouldStore(const QString &CameraNumber, const QString &FilmNumber);
 
     // BEGIN TRANSACTION and the films row. camera_type_tag, camera_name and
@@ -58,4 +59,5 @@ private:
     int FFilmID = 0;
     int FFrameCount = 0;
     int FFilmsStored = 0;
+    int FReplacedFilmID = 0; // old film to delete when the new one is begun
 };

@@ -22,6 +22,7 @@ private slots:
     void duplicateIsSkippedButCounted();
     void overwriteReplacesOldFilmAndItsFrames();
     void failingInsertLeavesNoTrace();
+    void failedReplacementKeepsOldFilm();
     void abandonedFilmIsRolledBackAndLoopContinues();
     void zeroFilmIdRaises();
     void deleteFilmFromDB();
@@ -257,6 +258,27 @@ void TestCameraBase::failingInsertLeavesNoTrace()
     camera.Films = {{QStringLiteral("3")}};
     QVERIFY(camera.DownloadFilmData(downloaded, accepted));
     QCOMPARE(accepted, 1);
+}
+
+void TestCameraBase::failedReplacementKeepsOldFilm()
+{
+    TTestFilmDB db;
+    TCamera_Test camera;
+    camera.SetFilmDB(db.db());
+    camera.Films = {{QStringLiteral("5"), QString(), 3}};
+    int downloaded = 0, accepted = 0;
+    QVERIFY(camera.DownloadFilmData(downloaded, accepted));
+
+    camera.OnFilmAlreadyExists = [](const TFilmInfo &, bool &allow) { allow = true; };
+    camera.Films = {{QStringLiteral("5"), QString(), 3, false, true}};
+    QVERIFY_THROWS_EXCEPTION(EFilmDBError, camera.DownloadFilmData(downloaded, accepted));
+    camera.Films = {{QStringLiteral("5"), QString(), 2, true}};
+    QVERIFY(camera.DownloadFilmData(downloaded, accepted));
+    QCOMPARE(accepted, 0);
+
+    QCOMPARE(db.count(QStringLiteral("films")), 1);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT frame_count FROM films")).toInt(), 3);
+    QCOMPARE(db.count(QStringLiteral("frames")), 3);
 }
 
 void TestCameraBase::abandonedFilmIsRolledBackAndLoopContinues()
