@@ -52,6 +52,7 @@ private slots:
     void baudRateReachesTheCamera();
     void openPurgesStaleBytes();
     void hangUpFailsTheConversation();
+    void conversationsOnDifferentThreads();
     void delayMsecIsNeverShort_data();
     void delayMsecIsNeverShort();
 };
@@ -198,6 +199,26 @@ void TstSerialPort::hangUpFailsTheConversation()
     QCOMPARE(f.Port.ReadResponse(2000, 0).Length(), 0);
     QVERIFY2(t.elapsed() < 1500, "a dead line must end the read, not time out");
     QVERIFY(!f.Port.SendCommand(TBinData::Init(QByteArray("Q"))));
+}
+
+// The import task and the UI thread take turns with the one port object.
+void TstSerialPort::conversationsOnDifferentThreads()
+{
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+    TPtyFixture f([](TScriptedEmulator &c) { c.SetEcho(true); });
+    QVERIFY(f.Server->Start());
+    const auto converse = [&f](const QByteArray &Text) {
+        return f.Port.Open(f.Server->DevicePath()) && f.Port.Configure({9600, TSerialPortParity::None})
+               && f.Port.SendCommand(TBinData::Init(Text)) && f.Port.ReadResponse(300, int(Text.size())) == TBinData::Init(Text);
+    };
+    bool onTask = false;
+    std::thread task([&] { onTask = converse("task"); });
+    task.join();
+    QVERIFY(onTask);
+    QVERIFY(converse("ui"));
+    std::thread second([&] { onTask = converse("again"); });
+    second.join();
+    QVERIFY(onTask);
 }
 
 void TstSerialPort::delayMsecIsNeverShort_data()
