@@ -46,6 +46,7 @@ private slots:
     void downloadStoresSkipsAndReplaces();
     void downloadWithoutAdapterStoresNothing();
     void importReportsEachFile();
+    void importStoresDataFilesOnce();
 
 private:
     TRun run(const QStringList &args);
@@ -234,6 +235,40 @@ void TestCli::importReportsEachFile()
     QCOMPARE(missing.Code, int(kError));
     QVERIFY(missing.Err.contains(QStringLiteral("gone.txt: no such file or folder")));
     QVERIFY(missing.Out.contains(QStringLiteral("notes.txt: not a film data file")));
+}
+
+void TestCli::importStoresDataFilesOnce()
+{
+    const QString sample = QStringLiteral(HALVEX_TEST_SOURCE_DIR "/cameras/data/f6/N0012.TXT");
+    const TCameraClass *f6 = TCameraClassList().ClassByTag(QStringLiteral("F6"));
+    if (!QFile::exists(sample) || !f6 || !f6->SupportsFileImport())
+        QSKIP("no F6 data file import yet");
+    QTemporaryDir dir;
+    QVERIFY(QFile::copy(sample, dir.filePath(QStringLiteral("N0012.txt"))));
+    QFile junk(dir.filePath(QStringLiteral("readme.txt")));
+    QVERIFY(junk.open(QIODevice::WriteOnly));
+    junk.write("not film data\n");
+    junk.close();
+
+    const TRun first = run({QStringLiteral("import"), dir.path()});
+    QCOMPARE(first.Code, int(kOk));
+    QVERIFY2(first.Out.contains(QStringLiteral("N0012.txt: imported as Nikon F6")), qPrintable(first.Out));
+    QVERIFY(first.Out.contains(QStringLiteral("readme.txt: not a film data file")));
+    QVERIFY(first.Out.contains(QStringLiteral("Files examined: 2, imported: 1, no new data: 0, not data files: 1")));
+    const int films = filmCount();
+    QVERIFY(films > 0);
+
+    const TRun again = run({QStringLiteral("import"), dir.filePath(QStringLiteral("N0012.txt"))});
+    QCOMPARE(again.Code, int(kOk));
+    QVERIFY(again.Out.contains(QStringLiteral("N0012.txt: no new film data")));
+    QVERIFY(again.Out.contains(QStringLiteral("already in the library: skipped")));
+    QCOMPARE(filmCount(), films);
+
+    const TRun replaced = run({QStringLiteral("import"), QStringLiteral("--replace"),
+                               dir.filePath(QStringLiteral("N0012.txt"))});
+    QCOMPARE(replaced.Code, int(kOk));
+    QVERIFY(replaced.Out.contains(QStringLiteral("N0012.txt: imported as Nikon F6")));
+    QCOMPARE(filmCount(), films);
 }
 
 QTEST_GUILESS_MAIN(TestCli)
