@@ -1,25 +1,26 @@
 #include "cameras/camera_class_list.h"
 
 // Driver headers: one include per driver, next to its registry entry below.
-#include "cameras/drivers/f100/camera_f100.h"
 #include "cameras/drivers/lumu/camera_lumu.h"
 #include "cameras/drivers/maxxum/camera_maxxum_7.h"
 #include "cameras/drivers/maxxum/camera_maxxum_9.h"
+#include "cameras/drivers/f100/camera_f100.h"
+#include "cameras/drivers/n90/camera_n90.h"
+#include "cameras/drivers/n90/camera_n90s.h"
 
 TCameraClassList::TCameraClassList()
 {
     // The positions are fixed: the camera filter persists its index, and
     // detection and file import try the classes in this order. A driver not
-    // built yet is simply absent; add each at its own position.
-    //
+    // built yet stays commented out in its own slot; never append at the end.
     FClasses.append(&CameraClassOf<TCamera_Maxxum_7>()); // 0 "M7D"
     FClasses.append(&CameraClassOf<TCamera_Maxxum_9>()); // 1 "M9D"
-    //  2 TCamera_1V       "1V"    FClasses.append(&CameraClassOf<TCamera_1V>());
-    //  3 TCamera_F6       "F6"    FClasses.append(&CameraClassOf<TCamera_F6>());
+    // FClasses.append(&CameraClassOf<TCamera_1V>());    // 2 "1V"
+    // FClasses.append(&CameraClassOf<TCamera_F6>());    // 3 "F6"
     FClasses.append(&CameraClassOf<TCamera_F100>());     // 4 "F100"
-    //  5 TCamera_F5       "F5"    FClasses.append(&CameraClassOf<TCamera_F5>());
-    //  6 TCamera_N90s     "N90s"  FClasses.append(&CameraClassOf<TCamera_N90s>());
-    //  7 TCamera_N90      "N90"   FClasses.append(&CameraClassOf<TCamera_N90>());
+    // FClasses.append(&CameraClassOf<TCamera_F5>());    // 5 "F5"
+    FClasses.append(&CameraClassOf<TCamera_N90s>());     // 6 "N90s"
+    FClasses.append(&CameraClassOf<TCamera_N90>());      // 7 "N90"
     FClasses.append(&CameraClassOf<TCamera_Lumu>());     // 8 "LUMU"
 }
 
