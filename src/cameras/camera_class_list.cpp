@@ -5,6 +5,7 @@
 #include "cameras/drivers/maxxum/camera_maxxum_7.h"
 #include "cameras/drivers/maxxum/camera_maxxum_9.h"
 #include "cameras/drivers/f100/camera_f100.h"
+#include "cameras/drivers/f6/camera_f6.h"
 #include "cameras/drivers/n90/camera_n90.h"
 #include "cameras/drivers/n90/camera_n90s.h"
 
@@ -16,7 +17,7 @@ TCameraClassList::TCameraClassList()
     FClasses.append(&CameraClassOf<TCamera_Maxxum_7>()); // 0 "M7D"
     FClasses.append(&CameraClassOf<TCamera_Maxxum_9>()); // 1 "M9D"
     // FClasses.append(&CameraClassOf<TCamera_1V>());    // 2 "1V"
-    // FClasses.append(&CameraClassOf<TCamera_F6>());    // 3 "F6"
+    FClasses.append(&CameraClassOf<TCamera_F6>());       // 3 "F6"
     FClasses.append(&CameraClassOf<TCamera_F100>());     // 4 "F100"
     // FClasses.append(&CameraClassOf<TCamera_F5>());    // 5 "F5"
     FClasses.append(&CameraClassOf<TCamera_N90s>());     // 6 "N90s"

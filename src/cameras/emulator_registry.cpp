@@ -1,6 +1,8 @@
 #include "cameras/emulator_registry.h"
 
 #include "cameras/drivers/f100/f100_emulator.h"
+#include "cameras/drivers/f6/f6_emulator.h"
+#include "cameras/drivers/n90/n90_emulator.h"
 #include "link/scripted_emulator.h"
 
 #include <mutex>
@@ -36,8 +38,17 @@ void RegisterBuiltInEmulators()
         echo->SetEcho(true);
         return echo;
     });
+    RegisterEmulator(QStringLiteral("F6"), [](const QString &Films) -> std::unique_ptr<TCameraEmulator> {
+        return TF6Emulator::FromSpec(Films);
+    });
     RegisterEmulator(QStringLiteral("F100"), [](const QString &Films) -> std::unique_ptr<TCameraEmulator> {
         return TF100Emulator::FromSpec(Films);
+    });
+    RegisterEmulator(QStringLiteral("N90s"), [](const QString &Films) -> std::unique_ptr<TCameraEmulator> {
+        return TN90sEmulator::FromSpec(Films);
+    });
+    RegisterEmulator(QStringLiteral("N90"), [](const QString &Films) -> std::unique_ptr<TCameraEmulator> {
+        return TN90Emulator::FromSpec(Films);
     });
 }
 

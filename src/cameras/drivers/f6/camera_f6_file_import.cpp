@@ -1,0 +1,97 @@
+// The F6's data files: one comma-separated text file per film.
+
+#include "cameras/drivers/f6/camera_f6.h"
+
+#include "cameras/drivers/f6/f6_data_file.h"
+#include "cameras/film_writer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTextStream>
+
+using namespace halvex::f6;
+
+namespace {
+
+// Longest first line read when checking a file: enough for the header, and
+// a file of random bytes is not read whole.
+constexpr qint64 kFirstLineLimit = 4096;
+
+bool openText(QFile &File, QTextStream &Reader)
+{
+    if (!File.open(QIODevice::ReadOnly))
+        return false;
+    Reader.setDevice(&File);
+    Reader.setEncoding(QStringConverter::Utf8);
+    Reader.setAutoDetectUnicode(true); // a byte-order mark decides
+    return true;
+}
+
+} // namespace
+
+bool TCamera_F6::IsFilmDataFile(QString &FilePath)
+{
+    try {
+        QFile file(FilePath);
+        QTextStream reader;
+        return openText(file, reader) && IsDataFileHeader(reader.readLine(kFirstLineLimit));
+    } catch (...) {
+        return false;
+    }
+}
+
+bool TCamera_F6::CheckPathToFilmStorage(QString &Path)
+{
+    if (Path.isEmpty())
+        return false;
+    const QDir folder(Path);
+    return folder.exists()
+        && !folder.entryList({QStringLiteral("n*.txt")}, QDir::Files | QDir::Hidden | QDir::System).isEmpty();
+}
+
+bool TCamera_F6::ImportDataFromFile(const QString &Filename)
+{
+    try {
+        QFile file(Filename);
+        QTextStream reader;
+        if (!openText(file, reader) || !IsDataFileHeader(reader.readLine(kFirstLineLimit)))
+            return false;
+        const QString filmLine = ReadNonEmptyLine(reader);
+        TDataFileFilm film;
+        if (!ParseFilmLine(filmLine, film))
+            return false;
+
+        TFilmWriter writer(*this);
+        const QString filmNumber = QString::number(film.Key());
+        if (!writer.ShouldStore(QString(), filmNumber))
+            return false;
+        writer.BeginFilm({{QStringLiteral("film_number"), filmNumber},
+                          {QStringLiteral("film_number_int"), film.Key()},
+                          {QStringLiteral("iso"), film.Speed != 0 ? QVariant(film.Speed) : QVariant(QMetaType::fromType<int>())},
+                          {QStringLiteral("download_date"), QDateTime::currentDateTime()},
+                          {QStringLiteral("raw_data"), filmLine.toLocal8Bit()}});
+
+        ReadNonEmptyLine(reader); // the frame header line
+        QDateTime startDate;
+        QDateTime endDate;
+        for (;;) {
+            const QString line = ReadNonEmptyLine(reader);
+            TSQLParams columns;
+            QDateTime frameDate;
+            // The frames end at the file's end or at the first line that is
+            // no frame; the film keeps the frames before it.
+            if (line.isEmpty() || !ParseFrameLine(line, QDateTime::currentDateTime(), columns, frameDate))
+                break;
+            writer.AddFrame(columns);
+            if (!startDate.isValid())
+                startDate = frameDate;
+            endDate = frameDate;
+        }
+        writer.CommitFilm({{QStringLiteral("shoot_start_date"), startDate},
+                           {QStringLiteral("shoot_end_date"), endDate}});
+        return true;
+    } catch (...) {
+        // The writer has rolled an unfinished film back.
+        return false;
+    }
+}
