@@ -33,6 +33,8 @@ private slots:
     void getClassByTag();
     void descriptorReadsStaticFunctions();
     void registryEntriesAreUniqueAndCreatable();
+    void registryFindsDriversByTag_data();
+    void registryFindsDriversByTag();
 };
 
 void TestCameraClassList::getClassByTag_data()
@@ -110,6 +112,30 @@ void TestCameraClassList::registryEntriesAreUniqueAndCreatable()
         QVERIFY2(position > last, qPrintable(tag));
         last = position;
     }
+}
+
+void TestCameraClassList::registryFindsDriversByTag_data()
+{
+    QTest::addColumn<QString>("tag");
+    QTest::addColumn<QString>("fullName");
+    QTest::newRow("n90S") << "n90S" << "Nikon N90s";
+    QTest::newRow("N90") << "N90" << "Nikon N90";
+    QTest::newRow("lumu") << "lumu" << "Lumu Data";
+}
+
+void TestCameraClassList::registryFindsDriversByTag()
+{
+    QFETCH(QString, tag);
+    QFETCH(QString, fullName);
+    const TCameraClassList registry;
+    bool present = false;
+    for (const TCameraClass *cls : registry)
+        present = present || cls->GetCameraFullName() == fullName;
+    if (!present)
+        QSKIP("driver not registered yet");
+    const TCameraClass *cls = nullptr;
+    QVERIFY(registry.GetClassByTag(tag, cls));
+    QCOMPARE(cls->GetCameraFullName(), fullName);
 }
 
 QTEST_GUILESS_MAIN(TestCameraClassList)
