@@ -19,22 +19,21 @@ struct TButtonKind {
     TMsgDlgBtn Button;
     const char *Caption;
     int Result;
-    QMessageBox::ButtonRole Role;
 };
 
 constexpr TButtonKind kButtonKinds[] = {
-    {TMsgDlgBtn::mbYes, "Yes", TModalResult::mrYes, QMessageBox::YesRole},
-    {TMsgDlgBtn::mbNo, "No", TModalResult::mrNo, QMessageBox::NoRole},
-    {TMsgDlgBtn::mbOK, "OK", TModalResult::mrOk, QMessageBox::AcceptRole},
-    {TMsgDlgBtn::mbCancel, "Cancel", TModalResult::mrCancel, QMessageBox::RejectRole},
-    {TMsgDlgBtn::mbAbort, "Abort", TModalResult::mrAbort, QMessageBox::RejectRole},
-    {TMsgDlgBtn::mbRetry, "Retry", TModalResult::mrRetry, QMessageBox::AcceptRole},
-    {TMsgDlgBtn::mbIgnore, "Ignore", TModalResult::mrIgnore, QMessageBox::AcceptRole},
-    {TMsgDlgBtn::mbAll, "All", TModalResult::mrAll, QMessageBox::YesRole},
-    {TMsgDlgBtn::mbNoToAll, "No to all", TModalResult::mrNoToAll, QMessageBox::NoRole},
-    {TMsgDlgBtn::mbYesToAll, "Yes to all", TModalResult::mrYesToAll, QMessageBox::YesRole},
-    {TMsgDlgBtn::mbHelp, "Help", TModalResult::mrHelp, QMessageBox::HelpRole},
-    {TMsgDlgBtn::mbClose, "Close", TModalResult::mrClose, QMessageBox::RejectRole},
+    {TMsgDlgBtn::mbYes, "Yes", TModalResult::mrYes},
+    {TMsgDlgBtn::mbNo, "No", TModalResult::mrNo},
+    {TMsgDlgBtn::mbOK, "OK", TModalResult::mrOk},
+    {TMsgDlgBtn::mbCancel, "Cancel", TModalResult::mrCancel},
+    {TMsgDlgBtn::mbAbort, "Abort", TModalResult::mrAbort},
+    {TMsgDlgBtn::mbRetry, "Retry", TModalResult::mrRetry},
+    {TMsgDlgBtn::mbIgnore, "Ignore", TModalResult::mrIgnore},
+    {TMsgDlgBtn::mbAll, "All", TModalResult::mrAll},
+    {TMsgDlgBtn::mbNoToAll, "No to all", TModalResult::mrNoToAll},
+    {TMsgDlgBtn::mbYesToAll, "Yes to all", TModalResult::mrYesToAll},
+    {TMsgDlgBtn::mbHelp, "Help", TModalResult::mrHelp},
+    {TMsgDlgBtn::mbClose, "Close", TModalResult::mrClose},
 };
 
 const TButtonKind &KindOf(TMsgDlgBtn button)
@@ -147,7 +146,8 @@ std::unique_ptr<QMessageBox> TMessageDialogEx::Build(const QString &AMessage, TM
     for (int i = 0; i < AButtons.size(); ++i) {
         const TButtonKind &kind = KindOf(AButtons[i]);
         const QString caption = i < AButtonCaptions.size() ? AButtonCaptions[i] : QString::fromLatin1(kind.Caption);
-        QPushButton *button = box->addButton(caption, kind.Role);
+        // One role for all keeps the callers' order on every platform's layout.
+        QPushButton *button = box->addButton(caption, QMessageBox::ActionRole);
         results.insert(button, kind.Result);
         if (kind.Result == defaultResult)
             box->setDefaultButton(button);

@@ -2,6 +2,7 @@
 
 #include "common/halvex_error.h"
 
+#include <QEasingCurve>
 #include <QGraphicsEffect>
 #include <QObject>
 #include <QPointer>
