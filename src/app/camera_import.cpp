@@ -1,0 +1,139 @@
+#include "app/camera_import.h"
+
+#include "app/camera_detection.h"
+#include "app/film_database.h"
+#include "app/import_summary.h"
+#include "app/user_prompts.h"
+#include "cameras/camera_class_list.h"
+#include "common/ui_thread.h"
+
+namespace {
+
+QString ErrorText(const std::exception &e)
+{
+    if (const auto *own = dynamic_cast<const EHalvexError *>(&e))
+        return own->message();
+    return QString::fromUtf8(e.what());
+}
+
+} // namespace
+
+TCameraImport::TCameraImport(TSerialPortBase &Port, const TCameraClassList &Classes, const QString &FilmDBPath,
+                             TUserPrompts &Prompts, TCameraImportView &View)
+    : FPort(Port), FClasses(Classes), FFilmDBPath(FilmDBPath), FPrompts(Prompts), FView(View)
+{
+}
+
+void TCameraImport::OnUI(const std::function<void()> &Proc)
+{
+    halvex::RunOnUIThread(Proc);
+}
+
+void TCameraImport::Run()
+{
+    OnUI([this] { FView.ImportStarting(); });
+    bool found = false;
+    try {
+        // The import's own connection: the UI thread keeps the main one.
+        TScopedDbConnection connection(
+            halvex::openFilmDatabase(FFilmDBPath, halvex::uniqueConnectionName(QStringLiteral("import"))));
+        std::unique_ptr<TCameraBase> camera;
+        TCameraDetection detection(FPort, FClasses, &FPrompts);
+        detection.SetFilmDB(connection.db());
+        detection.SetRetryPauseMsec(FRetryPauseMsec);
+        found = detection.FindConnectedCamera(camera, false);
+        if (found)
+            Download(*camera); // the driver and its queries go before the connection
+    } catch (const std::exception &e) {
+        const QString text = QLatin1String(halvex::import_texts::kImportError) + ErrorText(e);
+        OnUI([&] { FPrompts.ShowMessage(TUserPrompts::Kind::Error, text); });
+    }
+    // The film list was emptied for the download: it comes back in any case.
+    if (found)
+        OnUI([this] { FView.ImportFinished(FCameraTypeTag); });
+    OnUI([this] { FView.ImportRestored(); });
+}
+
+void TCameraImport::Download(TCameraBase &Camera)
+{
+    using namespace halvex::import_texts;
+    OnUI([this] { FView.DownloadStarting(); });
+
+    Camera.AfterAddFilm = [this](int FilmID) { OnUI([&] { FView.AfterAddFilm(FilmID); }); };
+    Camera.OnFilmAlreadyExists = [this](const TFilmInfo &FilmInfo, bool &AllowOverwrite) {
+        OnUI([&] { AllowOverwrite = FView.AskFilmOverwrite(FilmInfo); });
+    };
+    Camera.OnFilmDataDownloadProgressStart = [this](int, int) { OnUI([this] { FView.ProgressStart(); }); };
+    Camera.OnFilmDataDownloadProgress = [this](int FilmsDownloaded, int TotalFilms) {
+        const double percent = TotalFilms > 0 ? FilmsDownloaded * 100.0 / TotalFilms : 0.0;
+        OnUI([&] { FView.Progress(percent); });
+    };
+    Camera.OnFilmDataDownloadProgressComplete = [this](int, int) { OnUI([this] { FView.ProgressComplete(); }); };
+
+    bool downloaded = false;
+    QString error;
+    bool raised = false;
+    try {
+        downloaded = Camera.DownloadFilmData(FRollsDownloaded, FRollsAccepted);
+    } catch (const std::exception &e) {
+        raised = true;
+        error = ErrorText(e);
+    }
+    OnUI([this] { FView.DownloadEnded(); });
+
+    if (raised) {
+        OnUI([&] { FPrompts.ShowMessage(TUserPrompts::Kind::Error, QLatin1String(kImportError) + error); });
+        return;
+    }
+    if (!downloaded) {
+        OnUI([&] { FPrompts.ShowMessage(TUserPrompts::Kind::Confirmation, QLatin1String(kNotDownloaded)); });
+        return;
+    }
+    const TCameraClass &cls = Camera.CameraClass();
+    FCameraFullName = cls.GetCameraFullName();
+    FCameraTypeTag = cls.GetCameraTypeTag();
+    ShowSummary(Camera);
+    if (FDeleteCameraData && cls.SupportsFilmDeletion())
+        EraseCamera(Camera);
+}
+
+void TCameraImport::ShowSummary(TCameraBase &Camera)
+{
+    const TCameraClass &cls = Camera.CameraClass();
+    TImportSummaryInput input;
+    input.ExtraAfterImportPrompt = Camera.GetExtraAfterImportPrompt();
+    input.SupportsDirectFilmDownload = cls.SupportsDirectFilmDownload();
+    input.SupportsFilmDeletion = cls.SupportsFilmDeletion();
+    input.DownloadInterrupted = Camera.LastFilmDataDownloadInterrupted();
+    input.RollsDownloaded = FRollsDownloaded;
+    input.RollsAccepted = FRollsAccepted;
+    OnUI([&] { input.DeletionWord = FView.FilmDataDeletionWord(); });
+
+    const TImportSummary summary = BuildImportSummary(input);
+    FExtraPrompt = summary.Extra;
+    OnUI([&] {
+        if (summary.AskToDelete) {
+            FDeletionPromptShown = true;
+            FDeleteCameraData = FPrompts.AskYesNo(TUserPrompts::Kind::Confirmation, summary.Message);
+            if (!FDeleteCameraData)
+                FPrompts.ShowMessage(TUserPrompts::Kind::Information,
+                                     QLatin1String(halvex::import_texts::kDataRemains) + summary.Extra);
+            return;
+        }
+        FDeleteCameraData = summary.DeleteWithoutAsking;
+        FPrompts.ShowMessage(TUserPrompts::Kind::Information, summary.Message + summary.Extra);
+    });
+}
+
+void TCameraImport::EraseCamera(TCameraBase &Camera)
+{
+    using namespace halvex::import_texts;
+    if (Camera.DeleteFilmData()) {
+        if (FDeletionPromptShown)
+            OnUI([&] {
+                FPrompts.ShowMessage(TUserPrompts::Kind::Confirmation, FilmDataDeleted(FCameraFullName, FExtraPrompt));
+            });
+    } else {
+        OnUI([&] { FPrompts.ShowMessage(TUserPrompts::Kind::Confirmation, QLatin1String(kNotDeleted)); });
+    }
+}

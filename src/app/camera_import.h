@@ -1,0 +1,81 @@
+#pragma once
+
+#include "cameras/camera_base.h"
+
+#include <QString>
+#include <functional>
+
+class TCameraClassList;
+class TSerialPortBase;
+class TUserPrompts;
+
+// What a camera import asks of the window around it. Every call is made on
+// the UI thread while the import task waits.
+class TCameraImportView {
+public:
+    virtual ~TCameraImportView() = default;
+
+    // Before detection: import actions disabled, "Connecting...".
+    virtual void ImportStarting() = 0;
+    // A camera answered: the film list is emptied, "Importing...", busy indicator.
+    virtual void DownloadStarting() = 0;
+    // The download is over (also when it failed): busy indicator off.
+    virtual void DownloadEnded() = 0;
+    virtual void ProgressStart() = 0;
+    virtual void Progress(double Percent) = 0;
+    virtual void ProgressComplete() = 0;
+    // The duplicate decision for a film already in the library.
+    virtual bool AskFilmOverwrite(const TFilmInfo &FilmInfo) = 0;
+    // After-add defaults of a newly stored film.
+    virtual void AfterAddFilm(int FilmID) = 0;
+    // The auto_delete_film_data preference as the preferences window holds it.
+    virtual QString FilmDataDeletionWord() = 0;
+    // The camera conversation is over; refresh the film list for the tag
+    // (empty when no film data was read).
+    virtual void ImportFinished(const QString &CameraTypeTag) = 0;
+    // Last step, always: actions enabled again, caption "Import Film".
+    virtual void ImportRestored() = 0;
+};
+
+// One "Import Data" run: finds the camera, downloads and stores its films on
+// a connection of its own, tells the user how it went and offers to erase the
+// camera. Run() is meant for a pool task; every dialog and every view call is
+// made synchronously on the UI thread. Nothing given is owned.
+class TCameraImport {
+public:
+    TCameraImport(TSerialPortBase &Port, const TCameraClassList &Classes, const QString &FilmDBPath,
+                  TUserPrompts &Prompts, TCameraImportView &View);
+
+    // Pause between drivers that did not answer during detection.
+    void SetRetryPauseMsec(int Msec) { FRetryPauseMsec = Msec; }
+
+    void Run();
+
+    // The outcome, for callers and tests.
+    int RollsDownloaded() const { return FRollsDownloaded; }
+    int RollsAccepted() const { return FRollsAccepted; }
+    QString CameraTypeTag() const { return FCameraTypeTag; }
+    bool DeletionPromptShown() const { return FDeletionPromptShown; }
+    bool DeleteCameraData() const { return FDeleteCameraData; }
+
+private:
+    void Download(TCameraBase &Camera);
+    void ShowSummary(TCameraBase &Camera);
+    void EraseCamera(TCameraBase &Camera);
+    void OnUI(const std::function<void()> &Proc);
+
+    TSerialPortBase &FPort;
+    const TCameraClassList &FClasses;
+    QString FFilmDBPath;
+    TUserPrompts &FPrompts;
+    TCameraImportView &FView;
+    int FRetryPauseMsec = 200;
+
+    int FRollsDownloaded = 0;
+    int FRollsAccepted = 0;
+    QString FCameraFullName;
+    QString FCameraTypeTag;
+    QString FExtraPrompt;
+    bool FDeletionPromptShown = false;
+    bool FDeleteCameraData = false;
+};

@@ -1,0 +1,55 @@
+#include "app/default_rights.h"
+
+#include "app/app_settings.h"
+#include "common/film_db_errors.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace {
+
+QSqlQuery Run(const QSqlDatabase &DB, const QString &SQL, const QList<QPair<QString, QVariant>> &Params)
+{
+    QSqlQuery query(DB);
+    if (!query.prepare(SQL))
+        throw EFilmDBError(query.lastError().text());
+    for (const auto &[name, value] : Params)
+        query.bindValue(QLatin1Char(':') + name, value);
+    if (!query.exec())
+        throw EFilmDBError(query.lastError().text());
+    return query;
+}
+
+// An unset setting is written as an empty text, not NULL.
+QVariant TextOf(const TAppSettings &Settings, const char *Key)
+{
+    const QString value = Settings.ReadValue(QString::fromLatin1(Key), QString());
+    return value.isNull() ? QVariant(QStringLiteral("")) : QVariant(value);
+}
+
+} // namespace
+
+void ApplyDefaultRightsToFilm(const QSqlDatabase &DB, const TAppSettings &Settings, qint64 FilmID)
+{
+    QSqlQuery film = Run(DB, QStringLiteral("SELECT camera_number FROM films WHERE id=:ID"),
+                         {{QStringLiteral("ID"), FilmID}});
+    const QString cameraNumber = film.next() ? film.value(0).toString() : QString();
+    film.finish();
+
+    QString sql = QStringLiteral("UPDATE frames SET  exif_author_name=:NAME,  exif_copyright_notice=:CNOTICE,  "
+                                 "exif_credit_line=:CLINE,  exif_contact=:CONTACT ");
+    QList<QPair<QString, QVariant>> params = {
+        {QStringLiteral("NAME"), TextOf(Settings, "exif_author")},
+        {QStringLiteral("CNOTICE"), TextOf(Settings, "exif_copyright")},
+        {QStringLiteral("CLINE"), TextOf(Settings, "exif_credit_line")},
+        {QStringLiteral("CONTACT"), TextOf(Settings, "exif_contact")},
+    };
+    if (!cameraNumber.isEmpty()) {
+        sql += QStringLiteral(" ,exif_keywords=:NEWKW ");
+        params.append({QStringLiteral("NEWKW"), QStringLiteral("camera body #") + cameraNumber});
+    }
+    sql += QStringLiteral(" WHERE film_id=:FILM_ID ");
+    params.append({QStringLiteral("FILM_ID"), FilmID});
+    Run(DB, sql, params);
+}

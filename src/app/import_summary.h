@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QString>
+
+// What the user is told after a camera import, and whether the camera's film
+// memory is to be erased. Built without widgets so every wording is testable.
+namespace halvex::import_texts {
+
+inline constexpr char kImportError[] = "There was an error while importing film data.\r\n\r\n";
+inline constexpr char kNotDownloaded[] =
+    "Film data could not be downloaded. Please power cycle your camera and try again.";
+inline constexpr char kNotDeleted[] = "Film data could not be deleted. Please power cycle your camera and try again.";
+inline constexpr char kDataRemains[] = "Your film data will remain in your camera until next film data import.";
+inline constexpr char kDisconnectCamera[] =
+    "\r\n\r\nIMPORTANT: please disconnect your camera from the cable at this time. Leaving your camera connected may "
+    "deplete camera battery even if the camera is turned off.";
+inline constexpr char kInterrupted[] =
+    "NOTE: Not all film records may have been downloaded due a camera registry error. You may need to power-cycle "
+    "and reconnect your camera before proceeding.";
+
+// Data-file imports.
+inline constexpr char kFileImported[] = "Film data has been imported.";
+inline constexpr char kFileNothingNew[] = "No new film data has been found in the specified file.";
+inline constexpr char kFolderNothingNew[] = "No new film records were found in specified folder.";
+
+// "Film data has been deleted from your <full name>." + extra.
+QString FilmDataDeleted(const QString &CameraFullName, const QString &Extra);
+// "Import was completed, <n> new film record(s) were imported from the folder."
+QString FolderImported(int Count);
+
+} // namespace halvex::import_texts
+
+// The facts the summary is built from.
+struct TImportSummaryInput {
+    QString ExtraAfterImportPrompt;       // the driver's GetExtraAfterImportPrompt
+    bool SupportsDirectFilmDownload = true;
+    bool SupportsFilmDeletion = true;
+    bool DownloadInterrupted = false;     // LastFilmDataDownloadInterrupted
+    int RollsDownloaded = 0;
+    int RollsAccepted = 0;
+    // The auto_delete_film_data preference: "prompt", "never" or "always";
+    // any other word neither asks nor erases.
+    QString DeletionWord;
+};
+
+struct TImportSummary {
+    QString Message; // the summary proper
+    QString Extra;   // appended to the last message of the dialogue
+    // "prompt": ask Message as a Yes/No question (default No); Yes erases,
+    // No is followed by kDataRemains + Extra.
+    bool AskToDelete = false;
+    // "always": erase without asking.
+    bool DeleteWithoutAsking = false;
+    // Otherwise Message + Extra is shown as a notice.
+};
+
+TImportSummary BuildImportSummary(const TImportSummaryInput &Input);

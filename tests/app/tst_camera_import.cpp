@@ -1,0 +1,256 @@
+// A camera import run on a pool task against the F100 emulator behind the
+// adapter port, with the window replaced by a recording view.
+#include "app/camera_import.h"
+#include "app/film_database.h"
+#include "app/import_summary.h"
+#include "cameras/adapter_port.h"
+#include "cameras/camera_class_list.h"
+#include "cameras/drivers/f100/f100_emulator.h"
+#include "cameras/emulator_registry.h"
+#include "link/virtual_port.h"
+#include "support/scripted_prompts.h"
+#include "support/test_env.h"
+
+#include <QSqlQuery>
+#include <QThread>
+#include <QtConcurrent>
+#include <QtTest>
+
+namespace {
+
+// Records each call with the thread it came on.
+class TRecordingView : public TCameraImportView {
+public:
+    QStringList Calls;
+    bool OffUIThread = false;
+    QString DeletionWord = QStringLiteral("never");
+    bool Overwrite = false;
+
+    void Note(const QString &call)
+    {
+        Calls << call;
+        if (QThread::currentThread() != qApp->thread())
+            OffUIThread = true;
+    }
+    void ImportStarting() override { Note(QStringLiteral("starting")); }
+    void DownloadStarting() override { Note(QStringLiteral("download")); }
+    void DownloadEnded() override { Note(QStringLiteral("ended")); }
+    void ProgressStart() override { Note(QStringLiteral("progress start")); }
+    void Progress(double Percent) override { Note(QStringLiteral("progress %1").arg(Percent)); }
+    void ProgressComplete() override { Note(QStringLiteral("progress complete")); }
+    bool AskFilmOverwrite(const TFilmInfo &FilmInfo) override
+    {
+        Note(QStringLiteral("exists %1").arg(FilmInfo.FilmNumber));
+        return Overwrite;
+    }
+    void AfterAddFilm(int) override { Note(QStringLiteral("added")); }
+    QString FilmDataDeletionWord() override { return DeletionWord; }
+    void ImportFinished(const QString &CameraTypeTag) override { Note(QStringLiteral("finished ") + CameraTypeTag); }
+    void ImportRestored() override { Note(QStringLiteral("restored")); }
+};
+
+// A driver whose download reports progress and then ends as a test says.
+class TCamera_Scripted : public TCameraBase {
+public:
+    enum class TEnd { Success, Failure, Error };
+    static inline TEnd End = TEnd::Success;
+    static inline bool DeleteWorks = true;
+
+    explicit TCamera_Scripted(TSerialPortBase *APort) : TCameraBase(APort) {}
+    static QString GetCameraTypeTag() { return QStringLiteral("SCRIPTED"); }
+    static QString GetCameraFullName() { return QStringLiteral("Scripted Camera"); }
+    static QString GetCameraManufacturerName() { return QStringLiteral("Test"); }
+    static QString GetCameraShortName() { return QStringLiteral("SC"); }
+    const TCameraClass &CameraClass() const override { return CameraClassOf<TCamera_Scripted>(); }
+    bool Probe() override { return true; }
+    bool DownloadFilmData(int &RollsDownloaded, int &RollsAccepted) override
+    {
+        OnFilmDataDownloadProgressStart(0, 4);
+        OnFilmDataDownloadProgress(1, 4);
+        OnFilmDataDownloadProgress(3, 4);
+        OnFilmDataDownloadProgressComplete(4, 4);
+        RollsDownloaded = 4;
+        RollsAccepted = 0;
+        if (End == TEnd::Error)
+            throw EFilmDBError(QStringLiteral("disk I/O error"));
+        return End == TEnd::Success;
+    }
+    bool DeleteFilmData() override { return DeleteWorks; }
+    QString GetExtraAfterImportPrompt() override { return QStringLiteral(" [extra]"); }
+    void FillImageDetails(const QSqlRecord &, const QSqlRecord &, QStringList &) override {}
+};
+
+int CountFilms(const QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    return q.exec(QStringLiteral("SELECT count(*) FROM films")) && q.next() ? q.value(0).toInt() : -1;
+}
+
+} // namespace
+
+class TestCameraImport : public QObject {
+    Q_OBJECT
+
+    void RunImport(TCameraImport &import)
+    {
+        QFuture<void> task = QtConcurrent::run([&import] { import.Run(); });
+        QTRY_VERIFY_WITH_TIMEOUT(task.isFinished(), 60000);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("HALVEX_SIM_WIRE_TIMING", "0");
+        qputenv(TAdapterPort::EnvironmentVariable(), "sim:F100");
+        halvex::RegisterEmulator(QStringLiteral("F100"), [](const QString &) -> std::unique_ptr<TCameraEmulator> {
+            return TF100Emulator::FromSpec(QStringLiteral("5x3 6x2"));
+        });
+    }
+
+    // The whole conversation: every view call on the UI thread in order,
+    // two films stored, the camera erased without a question ("always"),
+    // and a second run meeting both films as duplicates.
+    void downloadStoreEraseThenDuplicates()
+    {
+        TestDataDir data;
+        TScopedDbConnection main(halvex::openUserFilmDatabase(QStringLiteral("main")));
+        TCameraClassList classes;
+        TAdapterPort port;
+        TScriptedPrompts prompts;
+        TRecordingView view;
+        view.DeletionWord = QStringLiteral("always");
+        TCameraImport import(port, classes, main.db().databaseName(), prompts, view);
+        import.SetRetryPauseMsec(0);
+        RunImport(import);
+
+        QVERIFY(!view.OffUIThread);
+        QCOMPARE(view.Calls,
+                 (QStringList{"starting", "download", "added", "added", "ended", "finished F100", "restored"}));
+        QCOMPARE(import.RollsDownloaded(), 2);
+        QCOMPARE(import.RollsAccepted(), 2);
+        QCOMPARE(CountFilms(main.db()), 2);
+        QCOMPARE(prompts.Shown.size(), 1);
+        QVERIFY(prompts.Shown[0].startsWith("Information: Import was completed. 2 new film record(s) were imported."
+                                            "\r\n\r\nIMPORTANT: please disconnect"));
+        auto &camera = static_cast<TF100Emulator &>(port.SimulatedPort()->Emulator());
+        QCOMPARE(camera.EraseCount(), 1);
+
+        // The same films again: the camera was erased, so put them back.
+        camera.AddFilm(TF100Film::Make(5, 3));
+        camera.AddFilm(TF100Film::Make(6, 2));
+        view.Calls.clear();
+        view.DeletionWord = QStringLiteral("never");
+        prompts.Shown.clear();
+        TCameraImport again(port, classes, main.db().databaseName(), prompts, view);
+        again.SetRetryPauseMsec(0);
+        RunImport(again);
+        QVERIFY(view.Calls.contains("exists 5"));
+        QVERIFY(view.Calls.contains("exists 6"));
+        QVERIFY(!view.Calls.contains("added"));
+        QCOMPARE(CountFilms(main.db()), 2);
+        QCOMPARE(camera.EraseCount(), 1);
+        QCOMPARE(prompts.Shown.size(), 1);
+        QVERIFY(prompts.Shown[0].startsWith(
+            "Information: Import was completed. No new film records were found. Your camera storage contains 2 "
+            "previously imported films. These film records are remaining in your camera."));
+    }
+
+    // Progress reaches the window in percent; how the download ended decides
+    // what the user is told, and the camera is erased only after a "Yes".
+    void downloadEndings_data()
+    {
+        QTest::addColumn<int>("end");
+        QTest::addColumn<bool>("answerYes");
+        QTest::addColumn<bool>("deleteWorks");
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<QString>("finishedTag");
+        const QString ask = "Confirmation? Import was completed. No new film records were found.\r\n\r\nYour camera "
+                            "storage contains 4 film roll(s). Do you want to delete this data? This will help free "
+                            "more storage.";
+        const QString extra = " [extra]" + QString::fromLatin1(halvex::import_texts::kDisconnectCamera);
+        QTest::newRow("yes, erased") << int(TCamera_Scripted::TEnd::Success) << true << true
+                                     << QStringList{ask, "Confirmation: Film data has been deleted from your "
+                                                         "Scripted Camera." + extra}
+                                     << "SCRIPTED";
+        QTest::newRow("yes, erase fails")
+            << int(TCamera_Scripted::TEnd::Success) << true << false
+            << QStringList{ask, "Confirmation: Film data could not be deleted. Please power cycle your camera and "
+                                "try again."}
+            << "SCRIPTED";
+        QTest::newRow("no") << int(TCamera_Scripted::TEnd::Success) << false << true
+                            << QStringList{ask, "Information: Your film data will remain in your camera until next "
+                                                "film data import." + extra}
+                            << "SCRIPTED";
+        QTest::newRow("download fails")
+            << int(TCamera_Scripted::TEnd::Failure) << true << true
+            << QStringList{"Confirmation: Film data could not be downloaded. Please power cycle your camera and try "
+                           "again."}
+            << "";
+        QTest::newRow("download raises")
+            << int(TCamera_Scripted::TEnd::Error) << true << true
+            << QStringList{"Error: There was an error while importing film data.\r\n\r\ndisk I/O error"} << "";
+    }
+    void downloadEndings()
+    {
+        QFETCH(int, end);
+        QFETCH(bool, answerYes);
+        QFETCH(bool, deleteWorks);
+        QFETCH(QStringList, shown);
+        QFETCH(QString, finishedTag);
+        TCamera_Scripted::End = TCamera_Scripted::TEnd(end);
+        TCamera_Scripted::DeleteWorks = deleteWorks;
+        qputenv(TAdapterPort::EnvironmentVariable(), "sim:ECHO");
+        auto restore = qScopeGuard([] { qputenv(TAdapterPort::EnvironmentVariable(), "sim:F100"); });
+        TestDataDir data;
+        TScopedDbConnection main(halvex::openUserFilmDatabase(QStringLiteral("main")));
+        TCameraClassList classes({&CameraClassOf<TCamera_Scripted>()});
+        TAdapterPort port;
+        TScriptedPrompts prompts;
+        prompts.YesNoAnswers = {answerYes};
+        TRecordingView view;
+        view.DeletionWord = QStringLiteral("prompt");
+        TCameraImport import(port, classes, main.db().databaseName(), prompts, view);
+        RunImport(import);
+        QCOMPARE(view.Calls, (QStringList{"starting", "download", "progress start", "progress 25", "progress 75",
+                                          "progress complete", "ended", "finished " + finishedTag, "restored"}));
+        QCOMPARE(prompts.Shown, shown);
+    }
+
+    // No adapter: the detection message, and the window restored without a
+    // film list refresh (it was never emptied).
+    void noAdapter()
+    {
+        TestDataDir data;
+        TScopedDbConnection main(halvex::openUserFilmDatabase(QStringLiteral("main")));
+        qputenv(TAdapterPort::EnvironmentVariable(), "sim:NO_SUCH_CAMERA");
+        auto restore = qScopeGuard([] { qputenv(TAdapterPort::EnvironmentVariable(), "sim:F100"); });
+        TCameraClassList classes;
+        TAdapterPort port;
+        TScriptedPrompts prompts;
+        TRecordingView view;
+        TCameraImport import(port, classes, main.db().databaseName(), prompts, view);
+        RunImport(import);
+        QCOMPARE(view.Calls, (QStringList{"starting", "restored"}));
+        QCOMPARE(prompts.Shown.size(), 1);
+        QVERIFY(prompts.Shown[0].startsWith("Error: No Halvex camera adapters found."));
+    }
+
+    // The library cannot be opened for the import: the error is told and the
+    // window comes back.
+    void libraryMissing()
+    {
+        TestDataDir data;
+        TCameraClassList classes;
+        TAdapterPort port;
+        TScriptedPrompts prompts;
+        TRecordingView view;
+        TCameraImport import(port, classes, data.path() + QStringLiteral("/missing.db"), prompts, view);
+        RunImport(import);
+        QCOMPARE(view.Calls, (QStringList{"starting", "restored"}));
+        QCOMPARE(prompts.Shown.size(), 1);
+        QVERIFY(prompts.Shown[0].startsWith("Error: There was an error while importing film data.\r\n\r\n"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCameraImport)
+#include "tst_camera_import.moc"

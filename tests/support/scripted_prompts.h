@@ -1,0 +1,49 @@
+#pragma once
+
+// Dialogs answered by the test: every message and question is recorded as
+// "<kind>: <text>" (kinds: Warning, Error, Information, Confirmation) and
+// questions take their answers from a queue.
+
+#include "app/user_prompts.h"
+
+#include <QList>
+#include <QStringList>
+
+class TScriptedPrompts : public TUserPrompts {
+public:
+    QStringList Shown;
+    // Answers of the next yes/no questions; "No" once the queue is empty.
+    QList<bool> YesNoAnswers;
+    // Buttons chosen for the next button questions; the default once empty.
+    QList<int> ButtonAnswers;
+
+    static QString KindName(Kind kind)
+    {
+        switch (kind) {
+        case Kind::Warning:
+            return QStringLiteral("Warning");
+        case Kind::Error:
+            return QStringLiteral("Error");
+        case Kind::Information:
+            return QStringLiteral("Information");
+        case Kind::Confirmation:
+            break;
+        }
+        return QStringLiteral("Confirmation");
+    }
+
+    void ShowMessage(Kind kind, const QString &text, const QString &) override
+    {
+        Shown << KindName(kind) + QStringLiteral(": ") + text;
+    }
+    bool AskYesNo(Kind kind, const QString &text) override
+    {
+        Shown << KindName(kind) + QStringLiteral("? ") + text;
+        return YesNoAnswers.isEmpty() ? false : YesNoAnswers.takeFirst();
+    }
+    int AskWithButtons(Kind kind, const QString &text, const QStringList &, int defaultButton, bool *) override
+    {
+        Shown << KindName(kind) + QStringLiteral("? ") + text;
+        return ButtonAnswers.isEmpty() ? defaultButton : ButtonAnswers.takeFirst();
+    }
+};
