@@ -1,0 +1,106 @@
+#include "support/test_env.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// `halvex-cli import` on a folder of Maxxum 7, Maxxum 9 and Lumu files: each
+// becomes a film of its own camera, and a second run adds nothing.
+class TestMaxxumLumuCliImport : public QObject {
+    Q_OBJECT
+private slots:
+    void folderOfThreeKindsImportsOnce();
+};
+
+namespace {
+
+bool writeText(const QString &path, const QString &text)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) > 0;
+}
+
+struct TRun {
+    int Code = -1;
+    QString Out;
+    QString Err;
+};
+
+TRun runCli(const QStringList &args)
+{
+    QProcess process;
+    process.start(testBinDir() + QStringLiteral("/halvex-cli"), args);
+    TRun result;
+    if (!process.waitForFinished(120000)) {
+        process.kill();
+        process.waitForFinished();
+        return result;
+    }
+    result.Code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+    result.Out = QString::fromUtf8(process.readAllStandardOutput());
+    result.Err = QString::fromUtf8(process.readAllStandardError());
+    return result;
+}
+
+// tag -> "film number:frame count" of every film in the library, sorted.
+QStringList libraryFilms(const QString &dbPath)
+{
+    QStringList films;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
+        db.setDatabaseName(dbPath);
+        if (db.open()) {
+            QSqlQuery q(db);
+            q.exec(QStringLiteral("SELECT camera_type_tag || ' ' || film_number || ':' || "
+                                  "(SELECT count(*) FROM frames WHERE film_id=films.id) FROM films "
+                                  "ORDER BY camera_type_tag"));
+            while (q.next())
+                films << q.value(0).toString();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("check"));
+    return films;
+}
+
+} // namespace
+
+void TestMaxxumLumuCliImport::folderOfThreeKindsImportsOnce()
+{
+    TestDataDir data;
+    QTemporaryDir folder;
+    QVERIFY(writeText(folder.filePath(QStringLiteral("DN000012.txt")),
+                      QStringLiteral("dn1-0012,ISO:100\r\nheadings\r\n"
+                                     "1\t250\t5.6\t50/1.4\t+0.7\tP\tMulti\t-\t16/4/12\t9:05\r\n"
+                                     "2\t125\t8\t50/1.4\t0.0\tA\tSpot\t-\t16/4/12\t9:10\r\n")));
+    QString m9 = QStringLiteral("DNO-0034\r\nheadings\r\n");
+    for (int frame = 1; frame <= 3; ++frame)
+        m9 += QStringLiteral("%1\t60\t4\t35/4\t0.0\tP\tMulti\tS\t-\t-\tSingle\toff\t\t-\t400\t-\t-\t2004/7/1\t14:0%1\r\n")
+                  .arg(frame);
+    QVERIFY(writeText(folder.filePath(QStringLiteral("DNO-0034.txt")), m9));
+    QVERIFY(writeText(folder.filePath(QStringLiteral("roll.txt")),
+                      QStringLiteral("LUMU\nFilm speed,Film name,Camera name\n400\tPortra\tLeica M6\nheadings\n"
+                                     "1\t1/250\tF5.6\t2023/5/20\t18:01\t\"note\"\t48.85\t2.35\tPont Neuf\tParis\tFrance\n")));
+    QVERIFY(writeText(folder.filePath(QStringLiteral("notes.txt")), QStringLiteral("shopping list\n")));
+
+    const TRun first = runCli({QStringLiteral("import"), folder.path()});
+    QVERIFY2(first.Code == 0, qPrintable(first.Out + first.Err));
+    QVERIFY2(first.Out.contains(QStringLiteral("imported as Minolta DM7")), qPrintable(first.Out));
+    QVERIFY2(first.Out.contains(QStringLiteral("imported as Minolta DM9")), qPrintable(first.Out));
+    QVERIFY2(first.Out.contains(QStringLiteral("imported as Lumu Data")), qPrintable(first.Out));
+    const QString dbPath = data.path() + QStringLiteral("/filmdata.db");
+    const QStringList films{QStringLiteral("LUMU Portra:1"), QStringLiteral("M7D 0012:2"), QStringLiteral("M9D 0034:3")};
+    QCOMPARE(libraryFilms(dbPath), films);
+
+    const TRun second = runCli({QStringLiteral("import"), folder.path()});
+    QVERIFY2(second.Code == 0, qPrintable(second.Out + second.Err));
+    QVERIFY2(second.Out.contains(QStringLiteral("imported: 0,")), qPrintable(second.Out));
+    QCOMPARE(libraryFilms(dbPath), films);
+}
+
+QTEST_GUILESS_MAIN(TestMaxxumLumuCliImport)
+#include "tst_maxxum_lumu_import.moc"
