@@ -3,6 +3,7 @@
 
 #include "cameras/drivers/f100/camera_f100.h"
 #include "cameras/drivers/f100/f100_emulator.h"
+#include "cameras/emulator_registry.h"
 #include "link/scripted_emulator.h"
 #include "link/virtual_port.h"
 #include "test_cameras.h"
@@ -114,6 +115,8 @@ private slots:
     void duplicateFilmNeedsPermission();
     void databaseErrorRollsBackOnlyThatFilm();
     void eraseEmptiesTheCamera();
+    void emulatorNotation_data();
+    void emulatorNotation();
 
     // Re-analysis
     void frameDecoding_data();
@@ -374,6 +377,38 @@ void TstF100Driver::eraseEmptiesTheCamera()
 
     rig.Camera->SetFaults({true, false, -1, -1});
     QVERIFY(!rig.Driver.DeleteFilmData());
+}
+
+void TstF100Driver::emulatorNotation_data()
+{
+    QTest::addColumn<QString>("spec");
+    QTest::addColumn<QString>("films"); // number:frames:iso-code; "error" when refused
+    QTest::addColumn<bool>("extended");
+    QTest::newRow("demo") << "" << "21:36:19 22:24:13 23:36:25 24:12:28" << true;
+    QTest::newRow("empty camera") << "none" << "" << true;
+    QTest::newRow("defaults") << "basic; 4" << "4:36:19" << false;
+    QTest::newRow("several") << "9x1@6 10x2@6400" << "9:1:1 10:2:31" << true;
+    QTest::newRow("no such film speed") << "1x2@300" << "error" << true;
+    QTest::newRow("film number above 255") << "256" << "error" << true;
+    QTest::newRow("gibberish") << "x3" << "error" << true;
+}
+
+void TstF100Driver::emulatorNotation()
+{
+    QFETCH(QString, spec);
+    QFETCH(QString, films);
+    QFETCH(bool, extended);
+    if (films == QLatin1String("error")) {
+        QVERIFY_THROWS_EXCEPTION(EEmulatorSpec, TF100Emulator::FromSpec(spec));
+        return;
+    }
+    const std::unique_ptr<TF100Emulator> camera = TF100Emulator::FromSpec(spec);
+    QStringList got;
+    for (const TF100Film &film : camera->Films())
+        got << QStringLiteral("%1:%2:%3").arg(uint8_t(film.Header.at(2))).arg(film.Frames.size()).arg(film.ISOCode);
+    QCOMPARE(got.join(QLatin1Char(' ')), films);
+    QCOMPARE(camera->ExtendedRecords(), extended);
+    QCOMPARE(bool(camera->SettingByte() & 0x10), !films.isEmpty());
 }
 
 // ---------------------------------------------------------------------------
