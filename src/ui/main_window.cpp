@@ -9,6 +9,7 @@
 #include "ui/ani_callout.h"
 #include "ui/ani_rectangle.h"
 #include "ui/app_style.h"
+#include "ui/error_display.h"
 #include "ui/message_dialog_ex.h"
 
 #include <QAbstractItemModel>
@@ -80,6 +81,9 @@ THalvexMainForm::THalvexMainForm(QWidget *parent)
 
     // 5. Driver registry and the camera filter.
     CameraClasses = std::make_unique<TCameraClassList>();
+    SetupFilmList();
+    SetupFrameGrid();
+    SetupRollExport();
     ++FDeferFilmFilter;
     for (const TCameraClass *cameraClass : *CameraClasses)
         cbFilmFilterCameraType->addItem(cameraClass->GetCameraFullName());
@@ -112,6 +116,12 @@ THalvexMainForm::THalvexMainForm(QWidget *parent)
     auto port = std::make_unique<TAdapterPort>();
     port->SetConfiguredPort(FAppSettings->ReadValue(QString::fromLatin1(TAdapterPort::SettingsKey()), QString()));
     FSerialPort = std::move(port);
+
+    // 11. The film grid filled, the frame grid empty.
+    Guarded([this] {
+        UpdateFilms();
+        UpdateFrameDetails();
+    });
 }
 
 THalvexMainForm::~THalvexMainForm()
@@ -134,6 +144,7 @@ void THalvexMainForm::FormDestroy()
         FSerialPort.reset();
     }
     FFrameInfoValues.clear();
+    FDisplayCamera.reset();
     CameraClasses.reset();
 }
 

@@ -4,11 +4,16 @@
 #include <QList>
 #include <QMainWindow>
 #include <QSqlDatabase>
+#include <QSqlRecord>
 #include <QString>
 #include <QStringList>
 #include <memory>
 
+#include "ui/grid_ex.h"
+#include "ui/scroll_list_box.h"
+
 class QAction;
+class QFileDialog;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -24,6 +29,8 @@ class QTableView;
 class QTimeEdit;
 class QToolButton;
 class TAniCallout;
+class TCameraBase;
+class TSqlGridModel;
 class TAniRectangle;
 class TAppSettings;
 class TExpander;
@@ -97,6 +104,67 @@ public:
     virtual void CheckForUpdates(bool Automatic);
     virtual void ShowWalkthrough();
 
+    // ---- Film list, filters and archive (main_window_films.cpp) ----------------
+    // The film query behind sgFilms: unarchived films read lazily.
+    TSqlGridModel *qFilms = nullptr;
+    // Rebuilds the film query from the filters and the sort order.
+    void UpdateFilms();
+    // Change handler of the six filter controls; the dates push each other.
+    void ApplyFilmFilters(QObject *Sender);
+    // After an import: the camera filter follows the imported camera and the
+    // date filters let today's films in (empty tag: only the refresh).
+    void AdjustFilmFiltersForImport(const QString &CameraTypeTag);
+    // Unchecks the camera and date filters and refreshes.
+    void ResetFilmFilters();
+    // Closes the film and frame queries and clears the film selection
+    // (during a camera import the film list stays closed).
+    void CloseFilmQuery();
+    // Selection of the film grid: display driver, frames, notes, actions.
+    void sgFilmsSelChanged();
+    void sgFilmsHeaderSortingChange();
+    // The selected film's row in qFilms, -1 when none; its record.
+    int SelectedFilmRow() const;
+    QSqlRecord SelectedFilm() const;
+    // Selects a film row (-1: none) and runs the selection handler.
+    void SelectFilmRow(int Row);
+    void ebRollNotesChange();
+    void actArchiveSelectedFilmExecute();
+    void actArchiveSelectedFilmAndEarlierExecute();
+    void actUnarchiveFilmsExecute();
+    // The "Films" expander's caption as UpdateFilms set it.
+    QString FilmsCaption() const;
+
+    // ---- Frame grid and frame details (main_window_frames.cpp) ----------------
+    // The frame query behind sgFrames: included frames first.
+    TSqlGridModel *qFrames = nullptr;
+    // The driver that decodes the selected film's frames (never has a port).
+    TCameraBase *DisplayCamera() const { return FDisplayCamera.get(); }
+    // Releases the current display driver and lays out the frame grid for
+    // the new one (none keeps the columns).
+    void SetDisplayCamera(std::unique_ptr<TCameraBase> Camera);
+    void OpenFrameQuery(qint64 FilmID);
+    void CloseFrameQuery();
+    // Reads the open film's frames again (after re-analysis or edits).
+    void RefreshFrames();
+    int SelectedFrameRow() const;
+    // Fills the image-info strip (and later the editors and image roll
+    // selection) from the selected frame.
+    void UpdateFrameDetails();
+    void sgFramesSelChanged();
+    // The name=value value of a key of FFrameInfoValues; empty when missing.
+    QString FrameInfoValue(const QString &Key) const;
+    // Hands a file, folder or web address to the desktop to open.
+    static void OpenFileOrURL(const QString &Path);
+    // A picture of the program's own resources ("FLASH_ON", "FLASH_OFF").
+    static bool LoadImageFromResource(QPixmap &Bitmap, const QString &ResName);
+
+    // ---- Roll export (main_window_export.cpp) ------------------------------------
+    QFileDialog *FilmExportSaveDialog = nullptr;
+    void actExportSelectedRollExecute();
+    // Steps after the dialog: writes the selected film's table to FileName
+    // (extension completed from the file type) and tells the user.
+    void ExportSelectedRollTo(const QString &FileName, int FilterIndex);
+
     // ---- Components --------------------------------------------------------------
     // Top toolbar
     QWidget *TopToolbar = nullptr;
@@ -125,10 +193,10 @@ public:
     QWidget *LeftPanel = nullptr;
     QSplitter *LeftPanelSplitter = nullptr; // films above, frames and metadata below
     TExpander *expFilms = nullptr;
-    QTableView *sgFilms = nullptr;
+    TGridEx *sgFilms = nullptr;
     QWidget *aniFilmImport = nullptr;
     QLineEdit *ebRollNotes = nullptr;
-    QTableView *sgFrames = nullptr;
+    TGridEx *sgFrames = nullptr;
     TExpander *expMetadata = nullptr;
     QTabWidget *MetadataTabControl = nullptr;
     QLineEdit *ebMetaTitle = nullptr;
@@ -150,7 +218,7 @@ public:
 
     // Centre and right: image roll, splitter, preview
     QSplitter *FrameRollSplitter = nullptr; // image roll | preview
-    QListWidget *lbFrameRoll = nullptr;
+    TScrollListBox *lbFrameRoll = nullptr;
     QWidget *PreviewPane = nullptr;
     QLabel *imgPreview = nullptr;
     QLabel *imgNoImageSelected = nullptr;
@@ -278,6 +346,22 @@ private:
     TSettingsForm *FSettingsForm = nullptr;
     QFuture<void> FSyncTask;
     QFuture<void> FStartProcedure;
+
+    // main_window_films.cpp / main_window_frames.cpp
+    void SetupFilmList();
+    void SetupFrameGrid();
+    void SetupRollExport();
+    void sgFilmsMouseDown(const QPoint &Pos, Qt::KeyboardModifiers Modifiers);
+    void sgFramesMouseDown(const QPoint &Pos);
+    void sgFramesGetCellStyle(int Row, int Col, TCellLayout &CellLayout, bool &AllowDraw);
+    void ConnectFilmFilterControls();
+    // Restores the selected film after the film query was read again.
+    void RefreshFilmQuery(int FallbackRow);
+    void lbImageInfo9Click();
+    std::unique_ptr<TCameraBase> FDisplayCamera;
+    QString FImageInfo9Link;
+    bool FFilmNotesSetByProgram = false; // the notes edit's tag
+    bool FSilentFilmSelection = false;   // selection changes by the list itself
     int FStartProcedureScheduleCount = 0;
     int FMinImageInfoStripWidth = 0;
 };

@@ -5,6 +5,9 @@
 #include "ui/ani_callout.h"
 #include "ui/ani_rectangle.h"
 #include "ui/expander.h"
+#include "ui/grid_ex.h"
+#include "ui/image_button.h"
+#include "ui/scroll_list_box.h"
 #include "ui/ui_icons.h"
 
 #include <QAction>
@@ -43,7 +46,7 @@ T *Named(T *widget, const char *name)
 
 QToolButton *ActionButton(const char *name, QAction *action, Qt::ToolButtonStyle style = Qt::ToolButtonTextBesideIcon)
 {
-    auto *button = Named(new QToolButton, name);
+    auto *button = Named(new TImageButton, name);
     button->setDefaultAction(action);
     button->setToolButtonStyle(style);
     button->setIconSize(QSize(20, 20));
@@ -53,7 +56,7 @@ QToolButton *ActionButton(const char *name, QAction *action, Qt::ToolButtonStyle
 
 QToolButton *TextButton(const char *name, const QString &text, const QString &icon)
 {
-    auto *button = Named(new QToolButton, name);
+    auto *button = Named(new TImageButton, name);
     button->setText(text);
     button->setToolTip(text);
     button->setIcon(HalvexIcon(icon));
@@ -93,9 +96,9 @@ QProgressBar *OverlayProgressBar(const char *name, QWidget *button)
     return bar;
 }
 
-QTableView *GridPlaceholder(const char *name)
+TGridEx *GridPlaceholder(const char *name)
 {
-    auto *grid = Named(new QTableView, name);
+    auto *grid = Named(new TGridEx, name);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -148,7 +151,7 @@ void THalvexMainForm::BuildLayout()
     FrameRollSplitter = Named(new QSplitter(Qt::Horizontal), "FrameRollSplitter");
     FrameRollSplitter->setChildrenCollapsible(false);
     FrameRollSplitter->setHandleWidth(6);
-    lbFrameRoll = Named(new QListWidget, "lbFrameRoll");
+    lbFrameRoll = Named(new TScrollListBox, "lbFrameRoll");
     lbFrameRoll->setMinimumWidth(kFrameRollMinWidth);
     lbFrameRoll->setSelectionMode(QAbstractItemView::ExtendedSelection);
     lbFrameRoll->setDragDropMode(QAbstractItemView::InternalMove); // keyboard and mouse moves
@@ -178,7 +181,6 @@ QWidget *THalvexMainForm::BuildToolbar()
     bbImportFilms = ActionButton("bbImportFilms", actImportData);
     pbFilmImport = OverlayProgressBar("pbFilmImport", bbImportFilms);
     bbShowFilmFilters = TextButton("bbShowFilmFilters", QStringLiteral("Filter"), QStringLiteral("filter"));
-    bbShowFilmFilters->setEnabled(false); // filtering comes with the film list
     connect(bbShowFilmFilters, &QToolButton::clicked, this, [this] {
         if (crFilmFilter->IsChecked()) {
             crFilmFilter->PopOut(true);
@@ -236,7 +238,7 @@ QWidget *THalvexMainForm::BuildLeftPanel()
 
     expFilms = Named(new TExpander(QStringLiteral("Films")), "expFilms");
     sgFilms = GridPlaceholder("sgFilms");
-    sgFilms->setSortingEnabled(true);
+    sgFilms->SetEnableColumnSorting(true);
     auto *busy = Named(new QProgressBar, "aniFilmImport");
     busy->setRange(0, 0);
     busy->setTextVisible(false);
