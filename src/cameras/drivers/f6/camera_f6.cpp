@@ -20,8 +20,16 @@ constexpr TPortConfig kWakeLine{600, TSerialPortParity::Even};
 constexpr TPortConfig kLine{9600, TSerialPortParity::Even};
 constexpr int kWakeSettleMsec = 180;
 constexpr int kHandshakeTimeoutMsec = 200;
+// The dump streams without pause once it starts; the camera may think a
+// little longer before its first byte.
+constexpr int kDumpStartMsec = 1000;
 constexpr int kDumpTimeoutMsec = 100;
-constexpr int kCommandTimeoutMsec = 20;
+// Short answers end as soon as their expected length is in; the wait only
+// runs out for a camera that says less, so it can allow for a busy computer
+// and the adapter's USB latency.
+constexpr int kCommandTimeoutMsec = 200;
+// Bytes right behind the handshake's "a" arrive with it.
+constexpr int kTrailingBytesMsec = 20;
 
 uint8_t at(const QByteArray &Record, int Index)
 {
@@ -54,7 +62,7 @@ bool TCamera_F6::WakeCamera()
         return false;
     // The handshake is the single "a": anything behind it is not an F6 (and
     // would otherwise be taken for the next command's answer).
-    return port.ReadResponse(kCommandTimeoutMsec, 0).Length() == 0;
+    return port.ReadResponse(kTrailingBytesMsec, 0).Length() == 0;
 }
 
 bool TCamera_F6::ExchangeCommand(uint8_t Command1, uint8_t Command2, int ExpectedLength, TBinData &AnswerData)
@@ -64,7 +72,14 @@ bool TCamera_F6::ExchangeCommand(uint8_t Command1, uint8_t Command2, int Expecte
     if (!port.SendCommand(TBinData::InitWithArrayOfByte({Command1, Command2})))
         return false;
     const bool isDump = Command1 == 0x81 && Command2 == 0x55;
-    const TBinData answer = port.ReadResponse(isDump ? kDumpTimeoutMsec : kCommandTimeoutMsec, ExpectedLength);
+    TBinData answer;
+    if (isDump) {
+        answer = port.ReadResponse(kDumpStartMsec, 1);
+        if (answer.Length() > 0)
+            answer.Append(port.ReadResponse(kDumpTimeoutMsec, 0));
+    } else {
+        answer = port.ReadResponse(kCommandTimeoutMsec, ExpectedLength);
+    }
     if (answer.Length() == 0 || answer.GetByte(0) != kAck)
         return false;
     AnswerData = TBinData::Init(answer.GetBytes(1, answer.Length() - 1));

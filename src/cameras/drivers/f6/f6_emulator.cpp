@@ -219,13 +219,17 @@ QByteArray TF6Emulator::ClockRecord() const
 
 void TF6Emulator::Receive(const QByteArray &Bytes)
 {
-    // Anything arriving at another speed is the wake-up pulse.
-    if (LineConfig().BaudRate != 9600) {
+    // Anything arriving at another speed is the wake-up pulse; at 9600 baud
+    // the pulse reads as a zero byte (a pseudo-terminal host may notice the
+    // speed change late).
+    if (LineConfig().BaudRate != 9600 || (FState == TState::Asleep && Bytes.startsWith('\0'))) {
         FState = TState::Woken;
-        FPending.clear();
-        return;
+        FPending = LineConfig().BaudRate != 9600 ? QByteArray() : Bytes.mid(1);
+        if (FPending.isEmpty())
+            return;
+    } else {
+        FPending.append(Bytes);
     }
-    FPending.append(Bytes);
     while (FPending.size() >= 2) {
         if (!isCommandStart(uint8_t(FPending.at(0)))) {
             FPending.remove(0, 1); // line noise
