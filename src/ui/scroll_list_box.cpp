@@ -50,8 +50,13 @@ QList<TScrollListBox::TEntry> TScrollListBox::Entries() const
 {
     QList<TEntry> entries;
     entries.reserve(count());
-    for (int i = 0; i < count(); ++i)
+    bool anySelected = false;
+    for (int i = 0; i < count(); ++i) {
         entries.append({item(i), item(i)->isSelected(), false});
+        anySelected = anySelected || item(i)->isSelected();
+    }
+    if (!anySelected)
+        entries.clear(); // nothing to move, nothing to report
     return entries;
 }
 
