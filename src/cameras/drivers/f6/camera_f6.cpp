@@ -4,6 +4,7 @@
 #include "cameras/film_writer.h"
 
 #include <QSqlQuery>
+#include <iterator>
 
 using namespace halvex::f6;
 
@@ -82,7 +83,7 @@ bool TCamera_F6::ExchangeCommand(uint8_t Command1, uint8_t Command2, int Expecte
     }
     if (answer.Length() == 0 || answer.GetByte(0) != kAck)
         return false;
-    AnswerData = TBinData::Init(answer.GetBytes(1, answer.Length() - 1));
+    AnswerData = TBinData::Init(answer.toByteArray().mid(1));
     return true;
 }
 

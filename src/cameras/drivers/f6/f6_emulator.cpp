@@ -3,6 +3,7 @@
 #include "cameras/emulator_registry.h"
 
 #include <QRegularExpression>
+#include <iterator>
 
 namespace {
 
