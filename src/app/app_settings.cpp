@@ -82,6 +82,8 @@ TAppSettings::TAppSettings(QObject *owner)
 
 TAppSettings::~TAppSettings()
 {
+    if (!FSaveOnDestroy)
+        return;
     try {
         Save();
     } catch (const std::exception &e) {

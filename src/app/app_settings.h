@@ -34,6 +34,9 @@ public:
     // Writes all entries; EAppSettings when no file is set, EAppSettings with
     // the file error when writing fails.
     void Save();
+    // For programs that only read the user's settings (the command line):
+    // the file is then left as it is when the store goes away.
+    void SetSaveOnDestroy(bool save) { FSaveOnDestroy = save; }
 
     QString ReadValue(const QString &name, const QString &def) const;
     QString ReadValue(const QString &name, const char *def) const;
@@ -61,4 +64,5 @@ private:
     QString FAppName;
     QString FConfigFilePath;
     QStringList FSettings;
+    bool FSaveOnDestroy = true;
 };

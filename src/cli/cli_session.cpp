@@ -1,6 +1,7 @@
 #include "cli/cli_session.h"
 
 #include "app/app_settings.h"
+#include "app/default_rights.h"
 #include "app/film_database.h"
 #include "common/app_paths.h"
 
@@ -41,12 +42,26 @@ void TCliSession::ApplyPortOptions(const QCommandLineParser &Parser)
     }
     // Only read the settings file when it is there: a command run must not
     // create the user's folder just to look for a setting.
-    const QString settingsFile = halvex::userDataDir() + QStringLiteral("/settings.txt");
-    if (QFileInfo::exists(settingsFile)) {
-        TAppSettings settings;
-        settings.SetAppName(QString::fromLatin1(halvex::kAppFolderName));
-        Port.SetConfiguredPort(settings.ReadValue(QString::fromLatin1(TAdapterPort::SettingsKey()), QString()));
+    Port.SetConfiguredPort(Settings().ReadValue(QString::fromLatin1(TAdapterPort::SettingsKey()), QString()));
+}
+
+TAppSettings &TCliSession::Settings()
+{
+    if (!FSettings) {
+        FSettings = std::make_unique<TAppSettings>();
+        FSettings->SetSaveOnDestroy(false);
+        // Only read the settings file when it is there: a command run must
+        // not create the user's folder just to look for a setting.
+        const QString settingsFile = halvex::userDataDir() + QStringLiteral("/settings.txt");
+        if (QFileInfo::exists(settingsFile))
+            FSettings->SetAppName(QString::fromLatin1(halvex::kAppFolderName));
     }
+    return *FSettings;
+}
+
+void TCliSession::ApplyDefaultRights(int FilmID)
+{
+    ApplyDefaultRightsToFilm(FilmDB(), Settings(), FilmID);
 }
 
 QSqlDatabase TCliSession::FilmDB()

@@ -10,6 +10,7 @@
 #include <memory>
 
 class TScopedDbConnection;
+class TAppSettings;
 
 // What every command shares: output streams, the driver registry, the
 // prompts, the adapter port and, on demand, the per-user film library.
@@ -31,6 +32,9 @@ public:
     // missing). Raises EFilmDBError.
     QSqlDatabase FilmDB();
 
+    // After every stored film: the user's default rights, as after any import.
+    void ApplyDefaultRights(int FilmID);
+
     QTextStream Out{stdout};
     QTextStream Err{stderr};
     TCameraClassList Classes;
@@ -39,5 +43,9 @@ public:
     bool Verbose = false;
 
 private:
+    // The user's settings, read only; loaded when the file exists.
+    TAppSettings &Settings();
+
     std::unique_ptr<TScopedDbConnection> FFilmDB;
+    std::unique_ptr<TAppSettings> FSettings;
 };

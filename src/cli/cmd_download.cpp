@@ -46,7 +46,7 @@ int RunDownloadCommand(const QStringList &Args)
             session.Out << "Film " << info.FilmNumber << " is already in the library: "
                         << (replace ? "replaced" : "skipped") << "\n";
         };
-        camera->AfterAddFilm = [&](int) {};
+        camera->AfterAddFilm = [&](int filmId) { session.ApplyDefaultRights(filmId); };
         camera->OnFilmDataDownloadProgress = [&](int done, int total) {
             if (session.Verbose)
                 session.Err << "Downloaded " << done << " of " << total << Qt::endl;

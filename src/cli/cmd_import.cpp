@@ -68,6 +68,7 @@ int RunImportCommand(const QStringList &Args)
             session.Out << "  film " << info.FilmNumber << " is already in the library: "
                         << (replace ? "replaced" : "skipped") << "\n";
         };
+        importer.AfterAddFilm = [&](int filmId) { session.ApplyDefaultRights(filmId); };
         for (const QString &path : paths) {
             QStringList files;
             if (!filesOf(path, files, session.Err)) {

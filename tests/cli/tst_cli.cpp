@@ -47,10 +47,12 @@ private slots:
     void downloadWithoutAdapterStoresNothing();
     void importReportsEachFile();
     void importStoresDataFilesOnce();
+    void importAppliesDefaultRightsAndLeavesSettings();
 
 private:
     TRun run(const QStringList &args);
     int filmCount();
+    QVariant scalar(const QString &sql);
 
     std::unique_ptr<TestDataDir> FData;
 };
@@ -87,22 +89,27 @@ TRun TestCli::run(const QStringList &args)
 
 int TestCli::filmCount()
 {
-    const QString path = FData->path() + QStringLiteral("/filmdata.db");
-    if (!QFile::exists(path))
+    if (!QFile::exists(FData->path() + QStringLiteral("/filmdata.db")))
         return 0;
-    int count = -1;
+    const QVariant count = scalar(QStringLiteral("SELECT count(*) FROM films"));
+    return count.isValid() ? count.toInt() : -1;
+}
+
+QVariant TestCli::scalar(const QString &sql)
+{
+    QVariant value;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
-        db.setDatabaseName(path);
+        db.setDatabaseName(FData->path() + QStringLiteral("/filmdata.db"));
         if (db.open()) {
             QSqlQuery q(db);
-            if (q.exec(QStringLiteral("SELECT count(*) FROM films")) && q.next())
-                count = q.value(0).toInt();
+            if (q.exec(sql) && q.next())
+                value = q.value(0);
         }
         db.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("check"));
-    return count;
+    return value;
 }
 
 void TestCli::usageErrors_data()
@@ -269,6 +276,31 @@ void TestCli::importStoresDataFilesOnce()
     QCOMPARE(replaced.Code, int(kOk));
     QVERIFY(replaced.Out.contains(QStringLiteral("N0012.txt: imported as Nikon F6")));
     QCOMPARE(filmCount(), films);
+}
+
+void TestCli::importAppliesDefaultRightsAndLeavesSettings()
+{
+    const QString sample = QStringLiteral(HALVEX_TEST_SOURCE_DIR "/cameras/data/f6/N0012.TXT");
+    const TCameraClass *f6 = TCameraClassList().ClassByTag(QStringLiteral("F6"));
+    if (!QFile::exists(sample) || !f6 || !f6->SupportsFileImport())
+        QSKIP("no F6 data file import yet");
+    QVERIFY(QDir().mkpath(FData->path()));
+    const QByteArray settings = QStringLiteral("exif_author=Анна Ковальчук\r\nexif_copyright=(c) 2026\r\n").toUtf8();
+    QFile file(FData->path() + QStringLiteral("/settings.txt"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(settings);
+    file.close();
+
+    const TRun result = run({QStringLiteral("import"), sample});
+    QVERIFY2(result.Code == kOk, qPrintable(result.Err));
+    QVERIFY(filmCount() > 0);
+    QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM frames WHERE exif_author_name IS NOT 'Анна Ковальчук' "
+                                   "OR exif_copyright_notice IS NOT '(c) 2026'")).toInt(), 0);
+    QVERIFY(scalar(QStringLiteral("SELECT count(*) FROM frames")).toInt() > 0);
+
+    // The command line only reads the user's settings.
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), settings);
 }
 
 QTEST_GUILESS_MAIN(TestCli)
