@@ -148,8 +148,8 @@ QVariant TSqlGridModel::headerData(int section, Qt::Orientation orientation, int
     if (orientation == Qt::Horizontal && section >= 0 && section < FColumns.size()) {
         if (role == Qt::DisplayRole)
             return FColumns.at(section).Header;
-        if (role == Qt::SizeHintRole)
-            return QSize(FColumns.at(section).Width, -1);
+        if (role == ColumnWidthRole)
+            return FColumns.at(section).Width;
     }
     return QAbstractTableModel::headerData(section, orientation, role);
 }

@@ -25,6 +25,9 @@ struct TGridColumn {
 class TSqlGridModel : public QAbstractTableModel {
     Q_OBJECT
 public:
+    // headerData role giving a column's designed width in pixels.
+    static constexpr int ColumnWidthRole = Qt::UserRole + 1;
+
     explicit TSqlGridModel(QObject *parent = nullptr);
     ~TSqlGridModel() override;
 

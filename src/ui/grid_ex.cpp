@@ -131,9 +131,9 @@ void TGridEx::ApplyColumnWidths()
     if (!model())
         return;
     for (int column = 0; column < model()->columnCount(); ++column) {
-        const QSize hint = model()->headerData(column, Qt::Horizontal, Qt::SizeHintRole).toSize();
-        if (hint.width() > 0)
-            setColumnWidth(column, hint.width());
+        const int width = model()->headerData(column, Qt::Horizontal, ColumnWidthRole).toInt();
+        if (width > 0)
+            setColumnWidth(column, width);
     }
 }
 

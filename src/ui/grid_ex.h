@@ -61,7 +61,9 @@ public:
     // First column whose header text equals ColName (letter case matters); -1 when none.
     int GetColumnIndexByName(const QString &ColName) const;
 
-    // Width of every column from the model's size hints.
+    // headerData role of a column's designed width (an int, in pixels).
+    static constexpr int ColumnWidthRole = Qt::UserRole + 1;
+    // Width of every column that the model gives one.
     void ApplyColumnWidths();
 
     // Selected row of a row-select grid; -1 when none.
