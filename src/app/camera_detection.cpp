@@ -37,32 +37,54 @@ void TCameraDetection::ShowError(const QString &Text)
     halvex::RunOnUIThread([&] { FPrompts->ShowMessage(TUserPrompts::Kind::Error, Text); });
 }
 
-bool TCameraDetection::ProbePort(bool SuppressErrors)
+QString TCameraDetection::OpenAdapter()
 {
     FPortReady = false;
     QString name;
-    if (!FPort.Find(name) || name.isEmpty()) {
-        if (!SuppressErrors)
-            ShowError(kNoAdapterMessage);
-        return false;
-    }
-    if (!FPort.Open(name)) {
-        if (!SuppressErrors)
-            ShowError(kCannotActivateMessage);
-        return false;
-    }
+    if (!FPort.Find(name) || name.isEmpty())
+        return kNoAdapterMessage;
+    if (!FPort.Open(name))
+        return kCannotActivateMessage;
     FPortReady = true;
-    return true;
+    return {};
+}
+
+bool TCameraDetection::ProbePort(bool SuppressErrors)
+{
+    const QString failure = OpenAdapter();
+    if (failure.isEmpty())
+        return true;
+    if (!SuppressErrors)
+        ShowError(failure);
+    return false;
 }
 
 bool TCameraDetection::FindConnectedCamera(std::unique_ptr<TCameraBase> &Camera, bool SuppressErrors)
 {
     Camera.reset();
-    if (!ProbePort(SuppressErrors))
+    const QString adapterFailure = OpenAdapter();
+    const bool adapterOpen = adapterFailure.isEmpty();
+    if (TryDrivers(Camera, adapterOpen))
+        return true;
+    if (SuppressErrors)
         return false;
+    if (!adapterOpen) {
+        ShowError(adapterFailure);
+    } else if (FPrompts) {
+        halvex::RunOnUIThread([&] {
+            FPrompts->AskWithButtons(TUserPrompts::Kind::Information, kFilmDataNotFoundMessage,
+                                     {QStringLiteral("Get Support"), QStringLiteral("Close")}, 1);
+        });
+    }
+    return false;
+}
 
-    bool found = false;
+bool TCameraDetection::TryDrivers(std::unique_ptr<TCameraBase> &Camera, bool AdapterOpen)
+{
     for (const TCameraClass *cls : FClasses) {
+        // Without an adapter only the memory-card readers can answer.
+        if (!AdapterOpen && cls->SupportsDirectFilmDownload())
+            continue;
         std::unique_ptr<TCameraBase> candidate = cls->Create(&FPort);
         Log(QStringLiteral("Trying ") + cls->GetCameraFullName());
         bool answered = false;
@@ -76,20 +98,12 @@ bool TCameraDetection::FindConnectedCamera(std::unique_ptr<TCameraBase> &Camera,
         }
         if (answered) {
             Camera = std::move(candidate);
-            found = true;
-            break;
+            return true;
         }
         Log(QStringLiteral("Not found"));
         candidate.reset();
         if (FRetryPauseMsec > 0)
             QThread::msleep(FRetryPauseMsec);
     }
-
-    if (!found && !SuppressErrors && FPrompts) {
-        halvex::RunOnUIThread([&] {
-            FPrompts->AskWithButtons(TUserPrompts::Kind::Information, kFilmDataNotFoundMessage,
-                                     {QStringLiteral("Get Support"), QStringLiteral("Close")}, 1);
-        });
-    }
-    return found;
+    return false;
 }

@@ -32,13 +32,18 @@ public:
 
     // Finds the adapter's port and opens it; the port stays open.
     bool ProbePort(bool SuppressErrors);
-    // On success Camera is a new, probed driver owned by the caller.
+    // On success Camera is a new, probed driver owned by the caller. Drivers
+    // that read a memory card need no adapter, so without one they are still
+    // tried before the adapter message is shown.
     bool FindConnectedCamera(std::unique_ptr<TCameraBase> &Camera, bool SuppressErrors);
     // Whether the last ProbePort (also the one inside FindConnectedCamera)
     // opened the adapter: tells "no adapter" from "no camera".
     bool PortReady() const { return FPortReady; }
 
 private:
+    // Finds and opens the adapter; the failure message, or empty on success.
+    QString OpenAdapter();
+    bool TryDrivers(std::unique_ptr<TCameraBase> &Camera, bool AdapterOpen);
     void Log(const QString &Text);
     void ShowError(const QString &Text);
 

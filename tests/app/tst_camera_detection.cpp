@@ -70,6 +70,8 @@ private slots:
     void firstAnsweringDriverWins();
     void throwingProbeCountsAsNotFound();
     void suppressedNoCameraShowsNothing();
+    void cardReaderFoundWithoutAdapter_data();
+    void cardReaderFoundWithoutAdapter();
 
 private:
     TCameraClassList Classes{{&CameraClassOf<TCamera_Probe<1>>(), &CameraClassOf<TCamera_Probe<2>>(),
@@ -92,6 +94,7 @@ void TestCameraDetection::init()
     TProbeLog::instance().clear();
     TCamera_Probe<1>::Answers = TCamera_Probe<2>::Answers = TCamera_Probe<3>::Answers = false;
     TCamera_Probe<1>::Throws = false;
+    TCamera_Probe<9>::Answers = false;
     Port = TTestPort();
     Port.Present = {QStringLiteral("ttyUSB0")};
     Prompts.Shown.clear();
@@ -182,6 +185,36 @@ void TestCameraDetection::suppressedNoCameraShowsNothing()
     QVERIFY(!makeDetection()->FindConnectedCamera(camera, true));
     QCOMPARE(TProbeLog::instance().Probed.size(), 3);
     QVERIFY(Prompts.Shown.isEmpty());
+}
+
+void TestCameraDetection::cardReaderFoundWithoutAdapter_data()
+{
+    QTest::addColumn<bool>("cardInserted");
+    QTest::newRow("card inserted") << true;
+    QTest::newRow("no card") << false;
+}
+
+void TestCameraDetection::cardReaderFoundWithoutAdapter()
+{
+    QFETCH(bool, cardInserted);
+    const TCameraClassList classes{{&CameraClassOf<TCamera_CardProbe>(), &CameraClassOf<TCamera_Probe<1>>()}};
+    Port.Present.clear();
+    TCamera_Probe<9>::Answers = cardInserted;
+    TCamera_Probe<1>::Answers = true;
+
+    TCameraDetection detection(Port, classes, &Prompts);
+    detection.SetRetryPauseMsec(1);
+    std::unique_ptr<TCameraBase> camera;
+    QCOMPARE(detection.FindConnectedCamera(camera, false), cardInserted);
+    QCOMPARE(bool(camera), cardInserted);
+    QVERIFY(!detection.PortReady());
+    // Serial drivers are never tried without an adapter.
+    QCOMPARE(TProbeLog::instance().Created, QStringList{"P9"});
+    if (cardInserted)
+        QVERIFY(Prompts.Shown.isEmpty());
+    else
+        QCOMPARE(Prompts.Shown, QStringList{QStringLiteral("message %1 [Close] %2")
+                                                .arg(kError, TCameraDetection::kNoAdapterMessage)});
 }
 
 QTEST_GUILESS_MAIN(TestCameraDetection)

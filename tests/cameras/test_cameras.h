@@ -187,3 +187,11 @@ public:
     static inline bool Answers = false;
     static inline bool Throws = false;
 };
+
+// A memory-card reader: answers from a local card, needs no adapter.
+class TCamera_CardProbe : public TCamera_Probe<9> {
+public:
+    using TCamera_Probe<9>::TCamera_Probe;
+    static bool SupportsDirectFilmDownload() { return false; }
+    const TCameraClass &CameraClass() const override { return CameraClassOf<TCamera_CardProbe>(); }
+};

@@ -14,6 +14,7 @@ class TestMaxxumLumuCliImport : public QObject {
     Q_OBJECT
 private slots:
     void folderOfThreeKindsImportsOnce();
+    void cardDownloadNeedsNoAdapter();
 };
 
 namespace {
@@ -100,6 +101,28 @@ void TestMaxxumLumuCliImport::folderOfThreeKindsImportsOnce()
     QVERIFY2(second.Code == 0, qPrintable(second.Out + second.Err));
     QVERIFY2(second.Out.contains(QStringLiteral("imported: 0,")), qPrintable(second.Out));
     QCOMPARE(libraryFilms(dbPath), films);
+}
+
+// A Minolta user has a card reader, not a camera adapter.
+void TestMaxxumLumuCliImport::cardDownloadNeedsNoAdapter()
+{
+    TestDataDir data;
+    QTemporaryDir reader;
+    const QString card = reader.filePath(QStringLiteral("card"));
+    QVERIFY(QDir().mkpath(card + QStringLiteral("/ID0001/DATA0001")));
+    QVERIFY(QFile(card + QStringLiteral("/NEXTAREA")).open(QIODevice::WriteOnly));
+    QVERIFY(writeText(card + QStringLiteral("/ID0001/DATA0001/DN000012.txt"),
+                      QStringLiteral("dn1-0012,ISO:100\r\nheadings\r\n"
+                                     "1\t250\t5.6\t50/1.4\t+0.7\tP\tMulti\t-\t16/4/12\t9:05\r\n")));
+    qunsetenv("HALVEX_ADAPTER_PORT");
+    qputenv("HALVEX_REMOVABLE_ROOTS", card.toLocal8Bit());
+
+    const TRun run = runCli({QStringLiteral("download")});
+    qunsetenv("HALVEX_REMOVABLE_ROOTS");
+    QVERIFY2(run.Code == 0, qPrintable(run.Out + run.Err));
+    QVERIFY2(run.Out.contains(QStringLiteral("Minolta DM7")), qPrintable(run.Out));
+    QVERIFY2(run.Out.contains(QStringLiteral("Films stored: 1")), qPrintable(run.Out));
+    QCOMPARE(libraryFilms(data.path() + QStringLiteral("/filmdata.db")), QStringList{QStringLiteral("M7D 0012:1")});
 }
 
 QTEST_GUILESS_MAIN(TestMaxxumLumuCliImport)
