@@ -116,12 +116,16 @@ THalvexMainForm::THalvexMainForm(QWidget *parent)
     auto port = std::make_unique<TAdapterPort>();
     port->SetConfiguredPort(FAppSettings->ReadValue(QString::fromLatin1(TAdapterPort::SettingsKey()), QString()));
     FSerialPort = std::move(port);
+    SetupFilmImport();
 
     // 11. The film grid filled, the frame grid empty.
     Guarded([this] {
         UpdateFilms();
         UpdateFrameDetails();
     });
+
+    // 12. The guided tour's steps.
+    SetupWalkthrough();
 }
 
 THalvexMainForm::~THalvexMainForm()

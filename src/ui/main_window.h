@@ -7,7 +7,11 @@
 #include <QSqlRecord>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
+#include <functional>
 #include <memory>
+
+#include "app/user_prompts.h"
 
 #include "ui/grid_ex.h"
 #include "ui/scroll_list_box.h"
@@ -37,6 +41,8 @@ class TExpander;
 class TCameraClassList;
 class TSerialPortBase;
 class TSettingsForm;
+class TWalkthrough;
+struct TFilmInfo;
 
 // The main window. It owns every long-lived object of the program (film
 // database connection, settings store, and later the driver registry, port,
@@ -102,7 +108,36 @@ public:
 
     // ---- Entry points of flows built elsewhere (main_window_hooks.cpp) ---------
     virtual void CheckForUpdates(bool Automatic);
+    // The main window's tour from its first step (main_window_walkthrough.cpp).
     virtual void ShowWalkthrough();
+
+    // ---- Film import (main_window_import.cpp) -----------------------------------
+    // The dialogs of the import flows; tests put scripted ones in.
+    TUserPrompts &Prompts();
+    void SetPrompts(std::unique_ptr<TUserPrompts> Prompts) { FPrompts = std::move(Prompts); }
+    // Where "Choose a File..." and "Choose a Folder..." get their path (empty:
+    // cancelled); unset, the file dialogs ask.
+    std::function<QString()> DataFileChooser;
+    std::function<QString()> DataFolderChooser;
+    // Pause between drivers that did not answer during detection.
+    int ImportRetryPauseMsec = 200;
+    void actImportDataExecute();
+    void actImportDataFromFileExecute();
+    void actImportDataFromFolderExecute();
+    void actReparseFilmExecute();
+    void actReparseAllFilmsFromCameraExecute();
+    // Offers a data file to the file-import drivers; true when one stored films.
+    bool ImportDataFile(const QString &FileName, QString &CameraTypeTag);
+    void ApplyDefaultRightsToFilm(int FilmID);
+    // The duplicate decision: the preference, the answer kept for this
+    // import, or the prompt window.
+    void AskFilmOverwrite(const TFilmInfo &FilmInfo, bool &AllowOverwrite);
+
+    // ---- Guided walkthrough (main_window_walkthrough.cpp) -------------------------
+    TWalkthrough *Walkthrough() const { return FWalkthrough; }
+    void AddWalkthroughStep(QWidget *Control, const QString &Text);
+    void ShowWalkthroughStep(int Index);
+    void HideWalkthrough();
 
     // ---- Film list, filters and archive (main_window_films.cpp) ----------------
     // The film query behind sgFilms: unarchived films read lazily.
@@ -362,6 +397,12 @@ private:
     QString FImageInfo9Link;
     bool FFilmNotesSetByProgram = false; // the notes edit's tag
     bool FSilentFilmSelection = false;   // selection changes by the list itself
+    // main_window_import.cpp / main_window_walkthrough.cpp
+    void SetupFilmImport();
+    void SetupWalkthrough();
+    void ReparseFrames(const QString &SQL, const QList<QPair<QString, QVariant>> &Params);
+    std::unique_ptr<TUserPrompts> FPrompts;
+    TWalkthrough *FWalkthrough = nullptr;
     int FStartProcedureScheduleCount = 0;
     int FMinImageInfoStripWidth = 0;
 };

@@ -6,7 +6,3 @@ void THalvexMainForm::CheckForUpdates(bool Automatic)
 {
     Q_UNUSED(Automatic);
 }
-
-void THalvexMainForm::ShowWalkthrough()
-{
-}
