@@ -113,7 +113,7 @@ TFilmOverwritePromptForm::TFilmOverwritePromptForm(QWidget *parent)
     layout->setSpacing(16);
     layout->addLayout(top);
     layout->addLayout(buttons);
-    setMinimumWidth(460);
+    facts->setMinimumWidth(420); // the sentences above and below stay on one line
     // A fixed single border: the window keeps the size of its content.
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }

@@ -1,0 +1,182 @@
+// halvex-screenshots [OUTPUT_FOLDER]: pictures of the main window with a demo
+// library, for documentation and for checking the look. Runs on the
+// offscreen platform unless told otherwise, in a per-user folder of its own
+// that is removed at the end; the user's library is never touched.
+#include "app/sql_grid_model.h"
+#include "app/user_prompts.h"
+#include "cameras/camera_base.h"
+#include "common/sql_text.h"
+#include "screenshots/demo_library.h"
+#include "ui/app_session.h"
+#include "ui/app_style.h"
+#include "ui/film_overwrite_prompt_form.h"
+#include "ui/main_window.h"
+#include "ui/walkthrough.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <cstdio>
+
+namespace {
+
+// Every question takes its default; nothing is shown.
+class TQuietPrompts : public TUserPrompts {
+public:
+    void ShowMessage(Kind, const QString &, const QString &) override {}
+    bool AskYesNo(Kind, const QString &) override { return false; }
+    int AskWithButtons(Kind, const QString &, const QStringList &, int defaultButton, bool *) override
+    {
+        return defaultButton;
+    }
+};
+
+void Settle(int Msec)
+{
+    QDeadlineTimer deadline(Msec);
+    while (!deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+bool Save(QWidget *Widget, const QString &Folder, const QString &Name)
+{
+    const QString path = QDir(Folder).filePath(Name);
+    const bool saved = Widget->grab().save(path, "PNG");
+    std::fprintf(saved ? stdout : stderr, "%s %s\n", saved ? "Wrote" : "Cannot write", qPrintable(path));
+    return saved;
+}
+
+bool WriteSettings(const QString &Folder)
+{
+    QDir().mkpath(Folder);
+    QFile file(Folder + QStringLiteral("/settings.txt"));
+    return file.open(QIODevice::WriteOnly)
+        && file.write("skip_walkthrough=1\r\ndisable_auto_update_check=1\r\nauto_delete_film_data=never\r\n"
+                      "allow_camera_disconnection_prompt=0\r\nexif_author=Alex Morgan\r\n"
+                      "exif_copyright=(c) Alex Morgan\r\n") > 0;
+}
+
+// A stored film as the duplicate search would report it.
+TFilmInfo StoredFilm(const QSqlDatabase &DB)
+{
+    TFilmInfo info;
+    QSqlQuery q(DB);
+    if (q.exec(QStringLiteral("SELECT id, camera_name, camera_number, film_number, download_date, sync_date FROM "
+                              "films WHERE sync_date IS NOT NULL ORDER BY id LIMIT 1"))
+        && q.next()) {
+        info.FilmID = q.value(0).toInt();
+        info.CameraName = q.value(1).toString();
+        info.CameraNumber = q.value(2).toString();
+        info.FilmNumber = q.value(3).toString();
+        info.DownloadDate = halvex::dbTextToDateTime(q.value(4).toString());
+        info.SyncDate = halvex::dbTextToDateTime(q.value(5).toString());
+    }
+    return info;
+}
+
+int Run(const QString &OutputFolder, const QString &WorkFolder)
+{
+    ApplyHalvexStyle();
+    if (!WriteSettings(qEnvironmentVariable("HALVEX_DATA_DIR"))) {
+        std::fputs("Cannot write the demo settings.\n", stderr);
+        return 1;
+    }
+    THalvexSession session;
+    if (session.StartupFailed())
+        return 1;
+    THalvexMainForm *window = session.MainForm();
+    window->SetPrompts(std::make_unique<TQuietPrompts>());
+    window->ImportRetryPauseMsec = 0;
+    session.ShowMainWindow();
+    Settle(300);
+
+    QString error;
+    if (!BuildDemoLibrary(*window, WorkFolder + QStringLiteral("/cards"), error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+    window->ResetFilmFilters();
+    window->SelectFilmRow(0);
+    window->sgFrames->SelectRow(2);
+    Settle(300);
+
+    bool ok = Save(window, OutputFolder, QStringLiteral("main_window.png"));
+
+    // The filter callout, limited to one camera.
+    window->cbFilmFilterLimitByCamera->setChecked(true);
+    window->cbFilmFilterCameraType->setCurrentText(QStringLiteral("Nikon F100"));
+    window->bbShowFilmFilters->click();
+    Settle(700);
+    ok = Save(window, OutputFolder, QStringLiteral("filter_callout.png")) && ok;
+    window->bbShowFilmFilters->click();
+    window->ResetFilmFilters();
+    window->SelectFilmRow(0);
+    Settle(700);
+
+    // The guided tour at the film list.
+    window->ShowWalkthrough();
+    window->Walkthrough()->bbNextWalkthroughStep->click();
+    Settle(900);
+    ok = Save(window, OutputFolder, QStringLiteral("walkthrough.png")) && ok;
+    window->HideWalkthrough();
+    Settle(1300);
+
+    // The duplicate-film prompt over the window.
+    TFilmOverwritePromptForm prompt(window);
+    prompt.SetFilm(StoredFilm(window->dbConnFilmData));
+    prompt.show();
+    Settle(300);
+    ok = Save(&prompt, OutputFolder, QStringLiteral("duplicate_prompt.png")) && ok;
+    prompt.hide();
+    window->close();
+    return ok ? 0 : 1;
+}
+
+// The offscreen platform warns about every fixed-size window; nothing to act on.
+void QuietMessages(QtMsgType Type, const QMessageLogContext &, const QString &Message)
+{
+    if (Message.contains(QLatin1String("propagateSizeHints")))
+        return;
+    std::fprintf(stderr, "%s\n", qPrintable(Message));
+    if (Type == QtFatalMsg)
+        std::abort();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    qInstallMessageHandler(QuietMessages);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A library of its own: never the user's.
+    QTemporaryDir work;
+    if (!work.isValid()) {
+        std::fputs("Cannot create a temporary folder.\n", stderr);
+        return 1;
+    }
+    qputenv("HALVEX_DATA_DIR", QFile::encodeName(work.path() + QStringLiteral("/data")));
+    qputenv("HALVEX_SIM_WIRE_TIMING", "0");
+    // An unexpected message answers its default on standard error instead of waiting.
+    qputenv("HALVEX_NONINTERACTIVE", "1");
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Halvex"));
+    // The same pictures whatever the machine's language.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const QString output = QDir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots"))
+                               .absolutePath();
+    if (!QDir().mkpath(output)) {
+        std::fprintf(stderr, "Cannot create %s\n", qPrintable(output));
+        return 1;
+    }
+    return Run(output, work.path());
+}
