@@ -143,6 +143,7 @@ THalvexMainForm::~THalvexMainForm()
 
 void THalvexMainForm::FormDestroy()
 {
+    WaitForImportTask(); // the import borrows the port, the registry and the dialogs
     if (FSerialPort) {
         FSerialPort->Close();
         FSerialPort.reset();

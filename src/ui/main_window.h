@@ -399,6 +399,10 @@ private:
     bool FSilentFilmSelection = false;   // selection changes by the list itself
     // main_window_import.cpp / main_window_walkthrough.cpp
     void SetupFilmImport();
+    // Lets a running import finish (its dialogs still answered) before the
+    // objects it borrows go; closing is refused meanwhile, so only an
+    // abnormal end gets here with a task running.
+    void WaitForImportTask();
     void SetupWalkthrough();
     void ReparseFrames(const QString &SQL, const QList<QPair<QString, QVariant>> &Params);
     std::unique_ptr<TUserPrompts> FPrompts;

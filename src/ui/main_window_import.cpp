@@ -193,6 +193,12 @@ void THalvexMainForm::SetupFilmImport()
 
 // ---- Import Data ------------------------------------------------------------------
 
+void THalvexMainForm::WaitForImportTask()
+{
+    while (IsSyncTaskActive())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
 void THalvexMainForm::actImportDataExecute()
 {
     if (IsSyncTaskActive() || !CameraClasses || !FSerialPort)
