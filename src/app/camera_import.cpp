@@ -26,14 +26,25 @@ TCameraImport::TCameraImport(TSerialPortBase &Port, const TCameraClassList &Clas
 
 void TCameraImport::OnUI(const std::function<void()> &Proc)
 {
-    halvex::RunOnUIThread(Proc);
+    // An exception must not unwind through the UI thread's event loop: it is
+    // carried back and raised here, on the task.
+    std::exception_ptr error;
+    halvex::RunOnUIThread([&] {
+        try {
+            Proc();
+        } catch (...) {
+            error = std::current_exception();
+        }
+    });
+    if (error)
+        std::rethrow_exception(error);
 }
 
 void TCameraImport::Run()
 {
-    OnUI([this] { FView.ImportStarting(); });
     bool found = false;
     try {
+        OnUI([this] { FView.ImportStarting(); });
         // The import's own connection: the UI thread keeps the main one.
         TScopedDbConnection connection(
             halvex::openFilmDatabase(FFilmDBPath, halvex::uniqueConnectionName(QStringLiteral("import"))));
@@ -45,13 +56,30 @@ void TCameraImport::Run()
         if (found)
             Download(*camera); // the driver and its queries go before the connection
     } catch (const std::exception &e) {
-        const QString text = QLatin1String(halvex::import_texts::kImportError) + ErrorText(e);
-        OnUI([&] { FPrompts.ShowMessage(TUserPrompts::Kind::Error, text); });
+        ShowError(QLatin1String(halvex::import_texts::kImportError) + ErrorText(e));
     }
-    // The film list was emptied for the download: it comes back in any case.
-    if (found)
-        OnUI([this] { FView.ImportFinished(FCameraTypeTag); });
-    OnUI([this] { FView.ImportRestored(); });
+    // The film list was emptied for the download: it comes back in any case,
+    // and so do the import controls.
+    try {
+        if (found)
+            OnUI([this] { FView.ImportFinished(FCameraTypeTag); });
+    } catch (const std::exception &e) {
+        ShowError(ErrorText(e));
+    }
+    try {
+        OnUI([this] { FView.ImportRestored(); });
+    } catch (const std::exception &e) {
+        ShowError(ErrorText(e));
+    }
+}
+
+void TCameraImport::ShowError(const QString &Text)
+{
+    try {
+        OnUI([&] { FPrompts.ShowMessage(TUserPrompts::Kind::Error, Text); });
+    } catch (...) {
+        // Nothing is left to tell the user with.
+    }
 }
 
 void TCameraImport::Download(TCameraBase &Camera)
@@ -82,7 +110,7 @@ void TCameraImport::Download(TCameraBase &Camera)
     OnUI([this] { FView.DownloadEnded(); });
 
     if (raised) {
-        OnUI([&] { FPrompts.ShowMessage(TUserPrompts::Kind::Error, QLatin1String(kImportError) + error); });
+        ShowError(QLatin1String(kImportError) + error);
         return;
     }
     if (!downloaded) {

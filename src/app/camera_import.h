@@ -10,7 +10,9 @@ class TSerialPortBase;
 class TUserPrompts;
 
 // What a camera import asks of the window around it. Every call is made on
-// the UI thread while the import task waits.
+// the UI thread while the import task waits; an exception a call raises is
+// raised again on the task (one from AfterAddFilm ends the download with the
+// import error message).
 class TCameraImportView {
 public:
     virtual ~TCameraImportView() = default;
@@ -63,6 +65,7 @@ private:
     void ShowSummary(TCameraBase &Camera);
     void EraseCamera(TCameraBase &Camera);
     void OnUI(const std::function<void()> &Proc);
+    void ShowError(const QString &Text);
 
     TSerialPortBase &FPort;
     const TCameraClassList &FClasses;

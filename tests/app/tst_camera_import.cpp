@@ -25,6 +25,7 @@ public:
     bool OffUIThread = false;
     QString DeletionWord = QStringLiteral("never");
     bool Overwrite = false;
+    bool FailAfterAdd = false;
 
     void Note(const QString &call)
     {
@@ -43,7 +44,12 @@ public:
         Note(QStringLiteral("exists %1").arg(FilmInfo.FilmNumber));
         return Overwrite;
     }
-    void AfterAddFilm(int) override { Note(QStringLiteral("added")); }
+    void AfterAddFilm(int) override
+    {
+        Note(QStringLiteral("added"));
+        if (FailAfterAdd)
+            throw EFilmDBError(QStringLiteral("database or disk is full"));
+    }
     QString FilmDataDeletionWord() override { return DeletionWord; }
     void ImportFinished(const QString &CameraTypeTag) override { Note(QStringLiteral("finished ") + CameraTypeTag); }
     void ImportRestored() override { Note(QStringLiteral("restored")); }
@@ -55,6 +61,7 @@ public:
     enum class TEnd { Success, Failure, Error };
     static inline TEnd End = TEnd::Success;
     static inline bool DeleteWorks = true;
+    static inline bool StoresAFilm = false;
 
     explicit TCamera_Scripted(TSerialPortBase *APort) : TCameraBase(APort) {}
     static QString GetCameraTypeTag() { return QStringLiteral("SCRIPTED"); }
@@ -71,6 +78,8 @@ public:
         OnFilmDataDownloadProgressComplete(4, 4);
         RollsDownloaded = 4;
         RollsAccepted = 0;
+        if (StoresAFilm && AfterAddFilm)
+            AfterAddFilm(7);
         if (End == TEnd::Error)
             throw EFilmDBError(QStringLiteral("disk I/O error"));
         return End == TEnd::Success;
@@ -214,6 +223,30 @@ private slots:
         QCOMPARE(view.Calls, (QStringList{"starting", "download", "progress start", "progress 25", "progress 75",
                                           "progress complete", "ended", "finished " + finishedTag, "restored"}));
         QCOMPARE(prompts.Shown, shown);
+    }
+
+    // A failure of the window's after-add defaults (on the UI thread) ends
+    // the download like a driver error, and the window still comes back.
+    void afterAddFailureEndsTheDownload()
+    {
+        TCamera_Scripted::End = TCamera_Scripted::TEnd::Success;
+        TCamera_Scripted::StoresAFilm = true;
+        auto stores = qScopeGuard([] { TCamera_Scripted::StoresAFilm = false; });
+        qputenv(TAdapterPort::EnvironmentVariable(), "sim:ECHO");
+        auto restore = qScopeGuard([] { qputenv(TAdapterPort::EnvironmentVariable(), "sim:F100"); });
+        TestDataDir data;
+        TScopedDbConnection main(halvex::openUserFilmDatabase(QStringLiteral("main")));
+        TCameraClassList classes({&CameraClassOf<TCamera_Scripted>()});
+        TAdapterPort port;
+        TScriptedPrompts prompts;
+        TRecordingView view;
+        view.FailAfterAdd = true;
+        TCameraImport import(port, classes, main.db().databaseName(), prompts, view);
+        RunImport(import);
+        QCOMPARE(view.Calls, (QStringList{"starting", "download", "progress start", "progress 25", "progress 75",
+                                          "progress complete", "added", "ended", "finished ", "restored"}));
+        QCOMPARE(prompts.Shown,
+                 QStringList{"Error: There was an error while importing film data.\r\n\r\ndatabase or disk is full"});
     }
 
     // No adapter: the detection message, and the window restored without a
