@@ -41,7 +41,8 @@ public:
         if (!allowDraw)
             return;
         // Inset 1 unit left and right, 2 top and bottom; cut at a character.
-        const QRect textRect = option.rect.adjusted(1 + 3, 2, -1 - 3, -2);
+        // The grid's cells carry their own left padding (see TGridEx).
+        const QRect textRect = option.rect.adjusted(1 + 3, 2, -1, -2);
         painter->save();
         painter->setOpacity(layout.Opacity);
         painter->setFont(layout.Font);
@@ -97,6 +98,8 @@ TGridEx::TGridEx(QWidget *parent)
     setHorizontalHeader(FHeader);
     setItemDelegate(new TGridExDelegate(this));
     setSortingEnabled(false); // the owner sorts
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 10);
+    verticalHeader()->setMinimumSectionSize(fontMetrics().height() + 4);
     connect(FHeader, &QHeaderView::sectionClicked, this, &TGridEx::HeaderItemClick);
     SetEnableColumnSorting(false);
 }

@@ -1,6 +1,7 @@
 // The film list: query, filters, sorting, selection, roll notes, archive.
 #include "ui/main_window.h"
 
+#include "app/date_time_formatter.h"
 #include "app/film_list_sql.h"
 #include "app/sql_grid_model.h"
 #include "cameras/camera_base.h"
@@ -71,6 +72,8 @@ void THalvexMainForm::SetupFilmList()
 
 void THalvexMainForm::ConnectFilmFilterControls()
 {
+    for (QDateEdit *edit : {deFilmFilterImportDateAfter, deFilmFilterImportDateBefore})
+        edit->setDisplayFormat(TDateTimeFormatter::ShortDateFormat());
     for (QCheckBox *box : {cbFilmFilterLimitByCamera, cbFilmFilterImportedAfter, cbFilmFilterImportedBefore})
         connect(box, &QCheckBox::toggled, this, [this, box] { Guarded([this, box] { ApplyFilmFilters(box); }); });
     connect(cbFilmFilterCameraType, &QComboBox::currentIndexChanged, this,
