@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QSqlError>
+#include <QScrollBar>
 #include <QSqlQuery>
 #include <QToolButton>
 
@@ -277,6 +278,7 @@ void THalvexMainForm::sgFilmsMouseDown(const QPoint &Pos, Qt::KeyboardModifiers 
 void THalvexMainForm::RefreshFilmQuery(int FallbackRow)
 {
     const QVariant filmID = SelectedFilm().value(QStringLiteral("id"));
+    const int scrolled = sgFilms->verticalScrollBar()->value();
     const bool silent = FSilentFilmSelection;
     FSilentFilmSelection = true;
     qFilms->Refresh();
@@ -287,6 +289,9 @@ void THalvexMainForm::RefreshFilmQuery(int FallbackRow)
         row = qMin(FallbackRow, qFilms->rowCount() - 1);
     }
     sgFilms->SelectRow(row);
+    // The list stays where the user had it (notes are saved per keystroke).
+    if (row >= 0)
+        sgFilms->verticalScrollBar()->setValue(scrolled);
     FSilentFilmSelection = silent;
 }
 
