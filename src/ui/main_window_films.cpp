@@ -250,7 +250,8 @@ void THalvexMainForm::sgFilmsSelChanged()
     } else {
         actArchiveSelectedFilmAndEarlier->setVisible(false);
     }
-    for (QAction *action : {actLoadImages, actExportSelectedRoll, actArchiveSelectedFilm, actReparseFilm})
+    // "Load Images" stays off until the image roll can load a folder.
+    for (QAction *action : {actExportSelectedRoll, actArchiveSelectedFilm, actReparseFilm})
         action->setEnabled(filmSelected);
     actArchiveSelectedFilmAndEarlier->setEnabled(filmSelected && filmOfDisplayCamera);
 }
