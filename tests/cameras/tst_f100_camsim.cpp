@@ -5,6 +5,7 @@
 #include "cameras/drivers/f100/camera_f100.h"
 #include "cameras/drivers/f100/f100_emulator.h"
 #include "link/virtual_port.h"
+#include "support/cli_runner.h"
 #include "test_cameras.h"
 
 #include <QProcess>
@@ -13,28 +14,6 @@
 namespace {
 
 const QString kFilms = QStringLiteral("5x3; 6x36@100; 7x12@1600; 8x1@6400");
-
-struct TRun {
-    int Code = -1;
-    QString Out;
-    QString Err;
-};
-
-TRun runCli(const QStringList &Arguments)
-{
-    QProcess cli;
-    cli.start(testBinDir() + QStringLiteral("/halvex-cli"), Arguments);
-    TRun run;
-    if (!cli.waitForFinished(120000)) {
-        cli.kill();
-        cli.waitForFinished();
-        return run;
-    }
-    run.Code = cli.exitCode();
-    run.Out = QString::fromLocal8Bit(cli.readAllStandardOutput());
-    run.Err = QString::fromLocal8Bit(cli.readAllStandardError());
-    return run;
-}
 
 // Every stored column a download decides, film by film and frame by frame;
 // the moments of the download are left out.
@@ -114,7 +93,7 @@ void TstF100Camsim::downloadThroughPseudoTerminal()
     const QString device = QString::fromLocal8Bit(FCamsim.readLine()).trimmed();
     QVERIFY2(device.startsWith(QLatin1String("/dev/")), qPrintable(device));
 
-    const TRun first = runCli({QStringLiteral("download"), QStringLiteral("--port"), device});
+    const TCliRun first = runCli({QStringLiteral("download"), QStringLiteral("--port"), device});
     QVERIFY2(first.Code == 0, qPrintable(first.Out + first.Err));
     QVERIFY2(first.Out.contains(QLatin1String("Camera: Nikon F100")), qPrintable(first.Out));
     QVERIFY2(first.Out.contains(QLatin1String("Films found: 4")), qPrintable(first.Out));
@@ -145,11 +124,11 @@ void TstF100Camsim::downloadThroughPseudoTerminal()
     QSqlDatabase::removeDatabase(connection);
 
     // Again, erasing afterwards: all four are known already, then the camera is empty.
-    const TRun again =
+    const TCliRun again =
         runCli({QStringLiteral("download"), QStringLiteral("--port"), device, QStringLiteral("--delete")});
     QVERIFY2(again.Code == 0, qPrintable(again.Out + again.Err));
     QVERIFY2(again.Out.contains(QLatin1String("Films stored: 0")), qPrintable(again.Out));
-    const TRun empty = runCli({QStringLiteral("download"), QStringLiteral("--port"), device});
+    const TCliRun empty = runCli({QStringLiteral("download"), QStringLiteral("--port"), device});
     QVERIFY2(empty.Code == 0, qPrintable(empty.Out + empty.Err));
     QVERIFY2(empty.Out.contains(QLatin1String("Films found: 0")), qPrintable(empty.Out));
 }

@@ -2,65 +2,14 @@
 // emulator on a pseudo-terminal, halvex-cli downloads from it and imports
 // the camera's data files into the per-user library.
 
+#include "support/cli_runner.h"
+#include "support/library_query.h"
 #include "support/test_env.h"
 
 #include <QDir>
-#include <QProcess>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QtTest>
 
 namespace {
-
-struct TRun {
-    int Code = -1;
-    QString Out;
-    QString Err;
-};
-
-TRun runCli(const QStringList &Args)
-{
-    QProcess process;
-    process.start(testBinDir() + QStringLiteral("/halvex-cli"), Args);
-    TRun result;
-    if (!process.waitForFinished(120000)) {
-        process.kill();
-        process.waitForFinished();
-        return result;
-    }
-    result.Code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
-    result.Out = QString::fromUtf8(process.readAllStandardOutput());
-    result.Err = QString::fromUtf8(process.readAllStandardError());
-    return result;
-}
-
-// halvex-camsim for the length of a test; Device is its pseudo-terminal.
-class TCamSim {
-public:
-    explicit TCamSim(const QString &Films)
-    {
-        FProcess.start(testBinDir() + QStringLiteral("/halvex-camsim"),
-                       {QStringLiteral("--camera"), QStringLiteral("F6"), QStringLiteral("--films"), Films});
-        while (FProcess.waitForReadyRead(20000)) {
-            if (FProcess.canReadLine()) {
-                Device = QString::fromLocal8Bit(FProcess.readLine()).trimmed();
-                break;
-            }
-        }
-    }
-    ~TCamSim()
-    {
-        FProcess.terminate();
-        if (!FProcess.waitForFinished(10000)) {
-            FProcess.kill();
-            FProcess.waitForFinished();
-        }
-    }
-    QString Device;
-
-private:
-    QProcess FProcess;
-};
 
 const QString kFixture = QStringLiteral(HALVEX_TEST_SOURCE_DIR "/cameras/data/f6/N0012.TXT");
 
@@ -92,28 +41,16 @@ void TestF6Cli::cleanup()
 
 QStringList TestF6Cli::column(const QString &SQL)
 {
-    QStringList out;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("f6check"));
-        db.setDatabaseName(FData->path() + QStringLiteral("/filmdata.db"));
-        if (db.open()) {
-            QSqlQuery q(db);
-            q.exec(SQL);
-            while (q.next())
-                out << (q.isNull(0) ? QStringLiteral("NULL") : q.value(0).toString());
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("f6check"));
-    return out;
+    return libraryColumn(FData->path() + QStringLiteral("/filmdata.db"), SQL);
 }
 
 void TestF6Cli::downloadThroughCamsim()
 {
     {
-        TCamSim camera(QStringLiteral("long;780/400x36+zoom;782/100x4+flash+multi"));
-        QVERIFY(!camera.Device.isEmpty());
-        const TRun r = runCli({QStringLiteral("download"), QStringLiteral("--port"), camera.Device});
+        TCamsimProcess camera({QStringLiteral("--camera"), QStringLiteral("F6"), QStringLiteral("--films"),
+                               QStringLiteral("long;780/400x36+zoom;782/100x4+flash+multi")});
+        QVERIFY(!camera.Device().isEmpty());
+        const TCliRun r = runCli({QStringLiteral("download"), QStringLiteral("--port"), camera.Device()});
         QVERIFY2(r.Code == 0, qPrintable(r.Out + r.Err));
         QVERIFY(r.Out.contains(QStringLiteral("Camera: Nikon F6")));
         QVERIFY(r.Out.contains(QStringLiteral("Films found: 2")));
@@ -121,14 +58,15 @@ void TestF6Cli::downloadThroughCamsim()
         QVERIFY(r.Out.contains(QStringLiteral("NOTE: After import Nikon F6 rear screen may show 80% completion.")));
     }
     {
-        TCamSim camera(QStringLiteral("short;781/200x12"));
-        QVERIFY(!camera.Device.isEmpty());
-        const TRun r = runCli({QStringLiteral("download"), QStringLiteral("--port"), camera.Device, QStringLiteral("--delete")});
+        TCamsimProcess camera({QStringLiteral("--camera"), QStringLiteral("F6"), QStringLiteral("--films"),
+                               QStringLiteral("short;781/200x12")});
+        QVERIFY(!camera.Device().isEmpty());
+        const TCliRun r = runCli({QStringLiteral("download"), QStringLiteral("--port"), camera.Device(), QStringLiteral("--delete")});
         QVERIFY2(r.Code == 0, qPrintable(r.Out + r.Err));
         QVERIFY(r.Out.contains(QStringLiteral("Films stored: 1")));
         QVERIFY(r.Out.contains(QStringLiteral("Film data has been deleted from your Nikon F6.")));
         // Erased: the next download finds nothing and adds no note.
-        const TRun again = runCli({QStringLiteral("download"), QStringLiteral("--port"), camera.Device});
+        const TCliRun again = runCli({QStringLiteral("download"), QStringLiteral("--port"), camera.Device()});
         QVERIFY2(again.Code == 0, qPrintable(again.Out + again.Err));
         QVERIFY(again.Out.contains(QStringLiteral("Films found: 0")));
         QVERIFY(!again.Out.contains(QStringLiteral("NOTE:")));
@@ -151,11 +89,11 @@ void TestF6Cli::importDataFiles()
     QTemporaryDir folder;
     QVERIFY(QFile::copy(kFixture, folder.filePath(QStringLiteral("N0012.TXT"))));
 
-    const TRun first = runCli({QStringLiteral("import"), kFixture});
+    const TCliRun first = runCli({QStringLiteral("import"), kFixture});
     QVERIFY2(first.Code == 0, qPrintable(first.Out + first.Err));
     QVERIFY(first.Out.contains(QStringLiteral(": imported as Nikon F6")));
 
-    const TRun again = runCli({QStringLiteral("import"), folder.path()});
+    const TCliRun again = runCli({QStringLiteral("import"), folder.path()});
     QVERIFY2(again.Code == 0, qPrintable(again.Out + again.Err));
     QVERIFY(again.Out.contains(QStringLiteral("no new film data")));
 

@@ -2,67 +2,12 @@
 // N90s on a pseudo-terminal and halvex-cli downloads from it into the
 // per-user library; the in-process "sim:" port serves the demo memory.
 
+#include "support/cli_runner.h"
+#include "support/library_query.h"
 #include "support/test_env.h"
 
 #include <QProcess>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QtTest>
-
-namespace {
-
-struct TRun {
-    int Code = -1;
-    QString Out;
-    QString Err;
-};
-
-TRun runCli(const QStringList &Args, const QProcessEnvironment &Env = QProcessEnvironment::systemEnvironment())
-{
-    QProcess process;
-    process.setProcessEnvironment(Env);
-    process.start(testBinDir() + QStringLiteral("/halvex-cli"), Args);
-    TRun result;
-    if (!process.waitForFinished(120000)) {
-        process.kill();
-        process.waitForFinished();
-        return result;
-    }
-    result.Code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
-    result.Out = QString::fromUtf8(process.readAllStandardOutput());
-    result.Err = QString::fromUtf8(process.readAllStandardError());
-    return result;
-}
-
-// halvex-camsim serving one camera for the length of a test.
-class TCamSim {
-public:
-    TCamSim(const QString &Tag, const QString &Films)
-    {
-        FProcess.start(testBinDir() + QStringLiteral("/halvex-camsim"),
-                       {QStringLiteral("--camera"), Tag, QStringLiteral("--films"), Films});
-        while (FProcess.waitForReadyRead(20000)) {
-            if (FProcess.canReadLine()) {
-                Device = QString::fromLocal8Bit(FProcess.readLine()).trimmed();
-                break;
-            }
-        }
-    }
-    ~TCamSim()
-    {
-        FProcess.terminate();
-        if (!FProcess.waitForFinished(10000)) {
-            FProcess.kill();
-            FProcess.waitForFinished();
-        }
-    }
-    QString Device;
-
-private:
-    QProcess FProcess;
-};
-
-} // namespace
 
 class TstN90CamSim : public QObject {
     Q_OBJECT
@@ -94,28 +39,16 @@ void TstN90CamSim::cleanup()
 
 QStringList TstN90CamSim::column(const QString &SQL)
 {
-    QStringList out;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("n90check"));
-        db.setDatabaseName(FData->path() + QStringLiteral("/filmdata.db"));
-        if (db.open()) {
-            QSqlQuery q(db);
-            q.exec(SQL);
-            while (q.next())
-                out << (q.isNull(0) ? QStringLiteral("NULL") : q.value(0).toString());
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("n90check"));
-    return out;
+    return libraryColumn(FData->path() + QStringLiteral("/filmdata.db"), SQL);
 }
 
 void TstN90CamSim::downloadThroughCamsim()
 {
-    TCamSim camera(QStringLiteral("N90s"), QStringLiteral("level=_;1:36;2:36@400;3:36"));
-    QVERIFY(!camera.Device.isEmpty());
+    TCamsimProcess camera({QStringLiteral("--camera"), QStringLiteral("N90s"), QStringLiteral("--films"),
+                           QStringLiteral("level=_;1:36;2:36@400;3:36")});
+    QVERIFY(!camera.Device().isEmpty());
 
-    const TRun first = runCli({QStringLiteral("download"), QStringLiteral("--port"), camera.Device});
+    const TCliRun first = runCli({QStringLiteral("download"), QStringLiteral("--port"), camera.Device()});
     QVERIFY2(first.Code == 0, qPrintable(first.Out + first.Err));
     QVERIFY(first.Out.contains(QStringLiteral("Camera: Nikon N90s")));
     QVERIFY(first.Out.contains(QStringLiteral("Films found: 3")));
@@ -133,7 +66,7 @@ void TstN90CamSim::downloadThroughCamsim()
                                    "WHERE films.film_number='2' AND frame_number=1")),
              QStringList{"1/250 F/4 100mm"});
 
-    const TRun second = runCli({QStringLiteral("download"), QStringLiteral("--port"), camera.Device});
+    const TCliRun second = runCli({QStringLiteral("download"), QStringLiteral("--port"), camera.Device()});
     QVERIFY2(second.Code == 0, qPrintable(second.Out + second.Err));
     QVERIFY(second.Out.contains(QStringLiteral("Films found: 3")));
     QVERIFY(second.Out.contains(QStringLiteral("Films stored: 0")));
@@ -154,7 +87,7 @@ void TstN90CamSim::demoMemoryOnSimPort()
     QFETCH(QString, name);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HALVEX_SIM_WIRE_TIMING"), QStringLiteral("0"));
-    const TRun r = runCli({QStringLiteral("download"), QStringLiteral("--port"), QStringLiteral("sim:") + tag}, env);
+    const TCliRun r = runCli({QStringLiteral("download"), QStringLiteral("--port"), QStringLiteral("sim:") + tag}, env);
     QVERIFY2(r.Code == 0, qPrintable(r.Out + r.Err));
     QVERIFY(r.Out.contains(QStringLiteral("Camera: ") + name));
     QVERIFY(r.Out.contains(QStringLiteral("Films stored: 2")));

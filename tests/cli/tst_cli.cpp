@@ -1,19 +1,12 @@
 #include "cameras/camera_class_list.h"
 #include "cameras/emulator_registry.h"
+#include "support/cli_runner.h"
+#include "support/library_query.h"
 #include "support/test_env.h"
 
-#include <QProcess>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QtTest>
 
 namespace {
-
-struct TRun {
-    int Code = -1;
-    QString Out;
-    QString Err;
-};
 
 // The exit codes scripts rely on (cli_exit_codes.h).
 enum { kOk = 0, kError = 1, kUsage = 2, kNoAdapter = 3, kNoCamera = 4 };
@@ -50,7 +43,7 @@ private slots:
     void importAppliesDefaultRightsAndLeavesSettings();
 
 private:
-    TRun run(const QStringList &args);
+    TCliRun run(const QStringList &args);
     int filmCount();
     QVariant scalar(const QString &sql);
 
@@ -68,23 +61,11 @@ void TestCli::cleanup()
     FData.reset();
 }
 
-TRun TestCli::run(const QStringList &args)
+TCliRun TestCli::run(const QStringList &args)
 {
-    QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HALVEX_SIM_WIRE_TIMING"), QStringLiteral("0"));
-    process.setProcessEnvironment(env);
-    process.start(testBinDir() + QStringLiteral("/halvex-cli"), args);
-    TRun result;
-    if (!process.waitForFinished(120000)) {
-        process.kill();
-        process.waitForFinished();
-        return result;
-    }
-    result.Code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
-    result.Out = QString::fromUtf8(process.readAllStandardOutput());
-    result.Err = QString::fromUtf8(process.readAllStandardError());
-    return result;
+    return runCli(args, env);
 }
 
 int TestCli::filmCount()
@@ -97,19 +78,7 @@ int TestCli::filmCount()
 
 QVariant TestCli::scalar(const QString &sql)
 {
-    QVariant value;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
-        db.setDatabaseName(FData->path() + QStringLiteral("/filmdata.db"));
-        if (db.open()) {
-            QSqlQuery q(db);
-            if (q.exec(sql) && q.next())
-                value = q.value(0);
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("check"));
-    return value;
+    return libraryScalar(FData->path() + QStringLiteral("/filmdata.db"), sql);
 }
 
 void TestCli::usageErrors_data()
@@ -124,7 +93,7 @@ void TestCli::usageErrors_data()
 void TestCli::usageErrors()
 {
     QFETCH(QStringList, args);
-    const TRun r = run(args);
+    const TCliRun r = run(args);
     QCOMPARE(r.Code, int(kUsage));
     QVERIFY(!r.Err.isEmpty());
 }
@@ -152,7 +121,7 @@ void TestCli::detectWithoutCamera()
         QFile f(port);
         QVERIFY(f.open(QIODevice::WriteOnly));
     }
-    const TRun r = run({QStringLiteral("detect"), QStringLiteral("--port"), port});
+    const TCliRun r = run({QStringLiteral("detect"), QStringLiteral("--port"), port});
     QCOMPARE(r.Code, code);
     QVERIFY2(r.Err.contains(message), qPrintable(r.Err));
     QVERIFY(r.Out.isEmpty());
@@ -166,7 +135,7 @@ void TestCli::detectNamesEmulatedCameras()
         QSKIP("no camera has both a driver and an emulator yet");
     const TCameraClassList classes;
     for (const QString &tag : tags) {
-        const TRun r = run({QStringLiteral("detect"), QStringLiteral("--port"), QStringLiteral("sim:") + tag,
+        const TCliRun r = run({QStringLiteral("detect"), QStringLiteral("--port"), QStringLiteral("sim:") + tag,
                             QStringLiteral("--verbose")});
         QVERIFY2(r.Code == kOk, qPrintable(tag + QLatin1Char(' ') + r.Err));
         QCOMPARE(r.Out.trimmed(), classes.ClassByTag(tag)->GetCameraFullName());
@@ -181,7 +150,7 @@ void TestCli::downloadStoresSkipsAndReplaces()
         QSKIP("no camera has both a driver and an emulator yet");
     const QStringList port{QStringLiteral("--port"), QStringLiteral("sim:") + tags.first()};
 
-    const TRun first = run(QStringList{QStringLiteral("download")} + port);
+    const TCliRun first = run(QStringList{QStringLiteral("download")} + port);
     QVERIFY2(first.Code == kOk, qPrintable(first.Err));
     const QRegularExpression found(QStringLiteral("Films found: (\\d+)"));
     const QRegularExpression stored(QStringLiteral("Films stored: (\\d+)"));
@@ -190,14 +159,14 @@ void TestCli::downloadStoresSkipsAndReplaces()
     QCOMPARE(stored.match(first.Out).captured(1).toInt(), films);
     QCOMPARE(filmCount(), films);
 
-    const TRun again = run(QStringList{QStringLiteral("download")} + port);
+    const TCliRun again = run(QStringList{QStringLiteral("download")} + port);
     QCOMPARE(again.Code, int(kOk));
     QCOMPARE(found.match(again.Out).captured(1).toInt(), films);
     QCOMPARE(stored.match(again.Out).captured(1).toInt(), 0);
     QCOMPARE(again.Out.count(QStringLiteral("already in the library: skipped")), films);
     QCOMPARE(filmCount(), films);
 
-    const TRun replaced = run(QStringList{QStringLiteral("download"), QStringLiteral("--replace")} + port);
+    const TCliRun replaced = run(QStringList{QStringLiteral("download"), QStringLiteral("--replace")} + port);
     QCOMPARE(replaced.Code, int(kOk));
     QCOMPARE(stored.match(replaced.Out).captured(1).toInt(), films);
     QCOMPARE(filmCount(), films);
@@ -205,7 +174,7 @@ void TestCli::downloadStoresSkipsAndReplaces()
 
 void TestCli::downloadWithoutAdapterStoresNothing()
 {
-    const TRun r = run({QStringLiteral("download"), QStringLiteral("--port"), QStringLiteral("sim:ECHO")});
+    const TCliRun r = run({QStringLiteral("download"), QStringLiteral("--port"), QStringLiteral("sim:ECHO")});
     QCOMPARE(r.Code, int(kNoCamera));
     QVERIFY(r.Err.contains(QStringLiteral("Film data not found.")));
     QCOMPARE(filmCount(), 0);
@@ -226,7 +195,7 @@ void TestCli::importReportsEachFile()
     write(QStringLiteral("sub/deeper.txt"), "x");
     write(QStringLiteral("random.txt"), QByteArray("\x00\xff\x13\x37\x80\x01,,,\n\x02", 11));
 
-    const TRun r = run({QStringLiteral("import"), dir.path()});
+    const TCliRun r = run({QStringLiteral("import"), dir.path()});
     QCOMPARE(r.Code, int(kOk));
     QVERIFY2(r.Out.contains(dir.filePath(QStringLiteral("notes.txt")) + QStringLiteral(": not a film data file")),
              qPrintable(r.Out));
@@ -237,7 +206,7 @@ void TestCli::importReportsEachFile()
     QVERIFY(r.Out.contains(QStringLiteral("Files examined: 2, imported: 0, no new data: 0, not data files: 2, failed: 0")));
     QCOMPARE(filmCount(), 0);
 
-    const TRun missing = run({QStringLiteral("import"), dir.filePath(QStringLiteral("gone.txt")),
+    const TCliRun missing = run({QStringLiteral("import"), dir.filePath(QStringLiteral("gone.txt")),
                               dir.filePath(QStringLiteral("notes.txt"))});
     QCOMPARE(missing.Code, int(kError));
     QVERIFY(missing.Err.contains(QStringLiteral("gone.txt: no such file or folder")));
@@ -257,7 +226,7 @@ void TestCli::importStoresDataFilesOnce()
     junk.write("not film data\n");
     junk.close();
 
-    const TRun first = run({QStringLiteral("import"), dir.path()});
+    const TCliRun first = run({QStringLiteral("import"), dir.path()});
     QCOMPARE(first.Code, int(kOk));
     QVERIFY2(first.Out.contains(QStringLiteral("N0012.txt: imported as Nikon F6")), qPrintable(first.Out));
     QVERIFY(first.Out.contains(QStringLiteral("readme.txt: not a film data file")));
@@ -265,13 +234,13 @@ void TestCli::importStoresDataFilesOnce()
     const int films = filmCount();
     QVERIFY(films > 0);
 
-    const TRun again = run({QStringLiteral("import"), dir.filePath(QStringLiteral("N0012.txt"))});
+    const TCliRun again = run({QStringLiteral("import"), dir.filePath(QStringLiteral("N0012.txt"))});
     QCOMPARE(again.Code, int(kOk));
     QVERIFY(again.Out.contains(QStringLiteral("N0012.txt: no new film data")));
     QVERIFY(again.Out.contains(QStringLiteral("already in the library: skipped")));
     QCOMPARE(filmCount(), films);
 
-    const TRun replaced = run({QStringLiteral("import"), QStringLiteral("--replace"),
+    const TCliRun replaced = run({QStringLiteral("import"), QStringLiteral("--replace"),
                                dir.filePath(QStringLiteral("N0012.txt"))});
     QCOMPARE(replaced.Code, int(kOk));
     QVERIFY(replaced.Out.contains(QStringLiteral("N0012.txt: imported as Nikon F6")));
@@ -291,7 +260,7 @@ void TestCli::importAppliesDefaultRightsAndLeavesSettings()
     file.write(settings);
     file.close();
 
-    const TRun result = run({QStringLiteral("import"), sample});
+    const TCliRun result = run({QStringLiteral("import"), sample});
     QVERIFY2(result.Code == kOk, qPrintable(result.Err));
     QVERIFY(filmCount() > 0);
     QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM frames WHERE exif_author_name IS NOT 'Анна Ковальчук' "

@@ -1,10 +1,9 @@
+#include "support/cli_runner.h"
+#include "support/library_query.h"
 #include "support/test_env.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -25,47 +24,12 @@ bool writeText(const QString &path, const QString &text)
     return file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) > 0;
 }
 
-struct TRun {
-    int Code = -1;
-    QString Out;
-    QString Err;
-};
-
-TRun runCli(const QStringList &args)
-{
-    QProcess process;
-    process.start(testBinDir() + QStringLiteral("/halvex-cli"), args);
-    TRun result;
-    if (!process.waitForFinished(120000)) {
-        process.kill();
-        process.waitForFinished();
-        return result;
-    }
-    result.Code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
-    result.Out = QString::fromUtf8(process.readAllStandardOutput());
-    result.Err = QString::fromUtf8(process.readAllStandardError());
-    return result;
-}
-
 // tag -> "film number:frame count" of every film in the library, sorted.
 QStringList libraryFilms(const QString &dbPath)
 {
-    QStringList films;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
-        db.setDatabaseName(dbPath);
-        if (db.open()) {
-            QSqlQuery q(db);
-            q.exec(QStringLiteral("SELECT camera_type_tag || ' ' || film_number || ':' || "
-                                  "(SELECT count(*) FROM frames WHERE film_id=films.id) FROM films "
-                                  "ORDER BY camera_type_tag"));
-            while (q.next())
-                films << q.value(0).toString();
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("check"));
-    return films;
+    return libraryColumn(dbPath, QStringLiteral("SELECT camera_type_tag || ' ' || film_number || ':' || "
+                                                "(SELECT count(*) FROM frames WHERE film_id=films.id) FROM films "
+                                                "ORDER BY camera_type_tag"));
 }
 
 } // namespace
@@ -88,7 +52,7 @@ void TestMaxxumLumuCliImport::folderOfThreeKindsImportsOnce()
                                      "1\t1/250\tF5.6\t2023/5/20\t18:01\t\"note\"\t48.85\t2.35\tPont Neuf\tParis\tFrance\n")));
     QVERIFY(writeText(folder.filePath(QStringLiteral("notes.txt")), QStringLiteral("shopping list\n")));
 
-    const TRun first = runCli({QStringLiteral("import"), folder.path()});
+    const TCliRun first = runCli({QStringLiteral("import"), folder.path()});
     QVERIFY2(first.Code == 0, qPrintable(first.Out + first.Err));
     QVERIFY2(first.Out.contains(QStringLiteral("imported as Minolta DM7")), qPrintable(first.Out));
     QVERIFY2(first.Out.contains(QStringLiteral("imported as Minolta DM9")), qPrintable(first.Out));
@@ -97,7 +61,7 @@ void TestMaxxumLumuCliImport::folderOfThreeKindsImportsOnce()
     const QStringList films{QStringLiteral("LUMU Portra:1"), QStringLiteral("M7D 0012:2"), QStringLiteral("M9D 0034:3")};
     QCOMPARE(libraryFilms(dbPath), films);
 
-    const TRun second = runCli({QStringLiteral("import"), folder.path()});
+    const TCliRun second = runCli({QStringLiteral("import"), folder.path()});
     QVERIFY2(second.Code == 0, qPrintable(second.Out + second.Err));
     QVERIFY2(second.Out.contains(QStringLiteral("imported: 0,")), qPrintable(second.Out));
     QCOMPARE(libraryFilms(dbPath), films);
@@ -117,7 +81,7 @@ void TestMaxxumLumuCliImport::cardDownloadNeedsNoAdapter()
     qunsetenv("HALVEX_ADAPTER_PORT");
     qputenv("HALVEX_REMOVABLE_ROOTS", card.toLocal8Bit());
 
-    const TRun run = runCli({QStringLiteral("download")});
+    const TCliRun run = runCli({QStringLiteral("download")});
     qunsetenv("HALVEX_REMOVABLE_ROOTS");
     QVERIFY2(run.Code == 0, qPrintable(run.Out + run.Err));
     QVERIFY2(run.Out.contains(QStringLiteral("Minolta DM7")), qPrintable(run.Out));
