@@ -1,6 +1,9 @@
 #include "cameras/drivers/data_file/data_file_camera.h"
 
+#include "cameras/film_writer.h"
 #include "common/sql_text.h"
+
+#include <QScopeGuard>
 
 namespace {
 
@@ -24,75 +27,37 @@ TSQLParams upperCasedParams(const TSQLParams &Columns)
 
 void TDataFileCamera::InsertFrame(const TSQLParams &Columns)
 {
+    if (FWriter) {
+        FWriter->AddFrame(Columns);
+        return;
+    }
     ExecFilmSQL(halvex::BuildFrameInsertSQL(columnNames(Columns)), upperCasedParams(Columns));
 }
 
 bool TDataFileCamera::StoreFilm(const QString &CameraNumber, const QString &FilmNumber,
                                 const TSQLParams &FilmColumns, const TSaveFrames &SaveFrames)
 {
-    int replacedFilmID = 0;
-    TFilmInfo existing;
-    if (FindFilm(CameraClass().GetCameraTypeTag(), CameraNumber, FilmNumber, existing)) {
-        bool allowOverwrite = false;
-        if (OnFilmAlreadyExists)
-            OnFilmAlreadyExists(existing, allowOverwrite);
-        if (!allowOverwrite)
-            return false;
-        replacedFilmID = existing.FilmID;
-    }
-
-    bool open = false;
-    int filmID = 0;
+    TFilmWriter writer(*this);
+    if (!writer.ShouldStore(CameraNumber, FilmNumber))
+        return false;
+    FWriter = &writer;
+    const auto detach = qScopeGuard([this] { FWriter = nullptr; });
     try {
-        BeginTransaction();
-        open = true;
-        if (replacedFilmID != 0)
-            DeleteFilmFromDB(replacedFilmID);
-        ExecFilmSQL(halvex::BuildInsertSQL(QStringLiteral("films"), columnNames(FilmColumns)),
-                    upperCasedParams(FilmColumns));
-        filmID = int(LastInsertID());
-        if (filmID == 0)
-            throw ECameraBase(QStringLiteral("Cannot create film record in the camera database"));
+        const int filmID = writer.BeginFilm(FilmColumns);
         TSQLParams closing;
         if (!SaveFrames(filmID, closing)) {
-            open = false;
-            RollbackTransaction();
+            writer.AbandonFilm();
             return false;
         }
-        QString sql = QStringLiteral("UPDATE films SET ");
-        TSQLParams params;
-        for (const auto &column : closing) {
-            if (!params.isEmpty())
-                sql += QStringLiteral(", ");
-            sql += column.first + QStringLiteral("=:") + column.first.toUpper();
-            params.append({column.first.toUpper(), column.second});
-        }
-        sql += QStringLiteral(" WHERE id=:ID");
-        params.append({QStringLiteral("ID"), filmID});
-        if (!closing.isEmpty())
-            ExecFilmSQL(sql, params);
-        CommitTransaction();
-        open = false;
+        writer.CommitFilm(closing);
     } catch (const EHalvexError &e) {
-        if (open) {
-            try {
-                RollbackTransaction();
-            } catch (const EHalvexError &) {
-                // The first error is the one to report.
-            }
-        }
+        // Once committed, an error belongs to what follows the import
+        // (AfterAddFilm) and goes to the caller as before.
+        if (writer.FilmsStored() > 0)
+            throw;
+        // The writer rolls the open film back when it goes away.
         FLastErrorMessage = e.message();
         return false;
-    } catch (...) {
-        if (open) {
-            try {
-                RollbackTransaction();
-            } catch (...) {
-            }
-        }
-        throw;
     }
-    if (AfterAddFilm)
-        AfterAddFilm(filmID);
     return true;
 }

@@ -4,6 +4,8 @@
 
 #include <functional>
 
+class TFilmWriter;
+
 // Base of the drivers that import films from data files. Stores one film by
 // the storing protocol with one difference that keeps data safe: replacing a
 // duplicate happens inside the new film's transaction, so a file that turns
@@ -14,8 +16,9 @@ public:
 
 protected:
     // Called inside the transaction after the films row exists. Stores the
-    // frames (InsertFrame) and fills the columns of the closing update;
-    // false abandons the film.
+    // frames (InsertFrame) and fills the columns of the closing update
+    // besides frame_count, which counts the frames inserted; false abandons
+    // the film.
     using TSaveFrames = std::function<bool(int FilmID, TSQLParams &ClosingColumns)>;
 
     // Duplicate check (tag of the driver's class, CameraNumber empty = any
@@ -26,6 +29,10 @@ protected:
     // database's text is left in the last error message).
     bool StoreFilm(const QString &CameraNumber, const QString &FilmNumber, const TSQLParams &FilmColumns,
                    const TSaveFrames &SaveFrames);
-    // One frames row from column=value pairs.
+    // One frames row from column=value pairs (counted into the film's
+    // frame_count while StoreFilm runs).
     void InsertFrame(const TSQLParams &Columns);
+
+private:
+    TFilmWriter *FWriter = nullptr; // the film StoreFilm is writing
 };

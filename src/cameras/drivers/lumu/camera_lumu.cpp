@@ -182,7 +182,6 @@ bool TCamera_Lumu::ImportDataFromFile(const QString &Filename)
         {QStringLiteral("raw_data"), lines.at(2).toUtf8()},
     };
     return StoreFilm(QString(), filmName, film, [&](int FilmID, TSQLParams &Closing) {
-        int count = 0;
         QDateTime start;
         QDateTime last;
         for (qsizetype i = kFirstFrameLine; i < lines.size(); ++i) {
@@ -191,13 +190,11 @@ bool TCamera_Lumu::ImportDataFromFile(const QString &Filename)
             QDateTime frameDateTime;
             if (!SaveFrame(FilmID, lines.at(i), frameDateTime))
                 return false;
-            ++count;
             if (!start.isValid())
                 start = frameDateTime;
             last = frameDateTime;
         }
-        Closing = {{QStringLiteral("frame_count"), count},
-                   {QStringLiteral("shoot_start_date"), start},
+        Closing = {{QStringLiteral("shoot_start_date"), start},
                    {QStringLiteral("shoot_end_date"), last}};
         return true;
     });

@@ -318,7 +318,6 @@ bool TCamera_Maxxum_Base::DecodeExposureFields(const QStringList &Fields, TSQLPa
 bool TCamera_Maxxum_Base::SaveFrameLines(const QStringList &Lines, TSQLParams &ClosingColumns,
                                          const std::function<bool(const QString &, QDateTime &)> &SaveRow)
 {
-    int count = 0;
     QDateTime start;
     QDateTime last;
     for (qsizetype i = 2; i < Lines.size(); ++i) {
@@ -328,12 +327,10 @@ bool TCamera_Maxxum_Base::SaveFrameLines(const QStringList &Lines, TSQLParams &C
         QDateTime frameDateTime;
         if (!SaveRow(row, frameDateTime))
             return false;
-        ++count;
         if (!start.isValid() && frameDateTime.isValid())
             start = frameDateTime;
         last = frameDateTime;
     }
-    ClosingColumns.append({QStringLiteral("frame_count"), count});
     ClosingColumns.append({QStringLiteral("shoot_start_date"), start});
     ClosingColumns.append({QStringLiteral("shoot_end_date"), last});
     return true;
