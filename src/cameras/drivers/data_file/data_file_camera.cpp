@@ -1,37 +1,14 @@
 #include "cameras/drivers/data_file/data_file_camera.h"
 
 #include "cameras/film_writer.h"
-#include "common/sql_text.h"
 
 #include <QScopeGuard>
 
-namespace {
-
-QStringList columnNames(const TSQLParams &Columns)
-{
-    QStringList names;
-    for (const auto &column : Columns)
-        names << column.first;
-    return names;
-}
-
-TSQLParams upperCasedParams(const TSQLParams &Columns)
-{
-    TSQLParams params;
-    for (const auto &column : Columns)
-        params.append({column.first.toUpper(), column.second});
-    return params;
-}
-
-} // namespace
-
 void TDataFileCamera::InsertFrame(const TSQLParams &Columns)
 {
-    if (FWriter) {
-        FWriter->AddFrame(Columns);
-        return;
-    }
-    ExecFilmSQL(halvex::BuildFrameInsertSQL(columnNames(Columns)), upperCasedParams(Columns));
+    if (!FWriter)
+        throw ECameraBase(QStringLiteral("Frames can only be stored while a film is being stored."));
+    FWriter->AddFrame(Columns);
 }
 
 bool TDataFileCamera::StoreFilm(const QString &CameraNumber, const QString &FilmNumber,

@@ -29,8 +29,8 @@ protected:
     // database's text is left in the last error message).
     bool StoreFilm(const QString &CameraNumber, const QString &FilmNumber, const TSQLParams &FilmColumns,
                    const TSaveFrames &SaveFrames);
-    // One frames row from column=value pairs (counted into the film's
-    // frame_count while StoreFilm runs).
+    // One frames row from column=value pairs, counted into the film's
+    // frame_count; only inside StoreFilm's SaveFrames.
     void InsertFrame(const TSQLParams &Columns);
 
 private:
