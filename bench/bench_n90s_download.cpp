@@ -8,7 +8,7 @@
 #include "cameras/drivers/n90/camera_n90s.h"
 #include "cameras/drivers/n90/n90_emulator.h"
 #include "common/app_paths.h"
-#include "link/virtual_port.h"
+#include "emulators/virtual_port.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

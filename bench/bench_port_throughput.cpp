@@ -5,10 +5,10 @@
 //  3. A block at 38400 baud through the virtual port with wire timing: the
 //     measured time over the time the bytes need on the wire (ideal 1.0).
 
-#include "link/pty_server.h"
-#include "link/scripted_emulator.h"
+#include "emulators/pty_server.h"
+#include "emulators/scripted_emulator.h"
 #include "link/serial_port.h"
-#include "link/virtual_port.h"
+#include "emulators/virtual_port.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

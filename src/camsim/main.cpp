@@ -1,9 +1,9 @@
 // halvex-camsim: serves a camera emulator on a pseudo-terminal so that the
 // program (or any serial tool) can talk to it as to a camera on an adapter.
 
-#include "cameras/emulator_registry.h"
-#include "link/camera_emulator.h"
-#include "link/pty_server.h"
+#include "emulators/emulator_registry.h"
+#include "emulators/camera_emulator.h"
+#include "emulators/pty_server.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cameras/adapter_port.h"
+#include "app/adapter_port.h"
 #include "cameras/camera_class_list.h"
 #include "cli/cli_prompts.h"
 

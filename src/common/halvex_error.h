@@ -23,3 +23,12 @@ private:
     public:                                                         \
         using EHalvexError::EHalvexError;                           \
     }
+
+// The text to show the user for any exception: our own carry it as written,
+// others give what() as UTF-8.
+inline QString UserErrorText(const std::exception &e)
+{
+    if (const auto *own = dynamic_cast<const EHalvexError *>(&e))
+        return own->message();
+    return QString::fromUtf8(e.what());
+}

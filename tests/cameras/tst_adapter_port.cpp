@@ -1,10 +1,10 @@
 // The application's port: override names, emulators by name, the registry.
 
-#include "cameras/adapter_port.h"
-#include "cameras/emulator_registry.h"
-#include "link/pty_server.h"
-#include "link/scripted_emulator.h"
-#include "link/virtual_port.h"
+#include "app/adapter_port.h"
+#include "emulators/emulator_registry.h"
+#include "emulators/pty_server.h"
+#include "emulators/scripted_emulator.h"
+#include "emulators/virtual_port.h"
 
 #include <QSerialPortInfo>
 #include <QtTest>

@@ -3,10 +3,10 @@
 // must not mistake noise for a camera, and no half-stored film may remain.
 
 #include "cameras/camera_class_list.h"
-#include "cameras/emulator_registry.h"
+#include "emulators/emulator_registry.h"
 #include "cameras/test_cameras.h"
-#include "link/camera_emulator.h"
-#include "link/virtual_port.h"
+#include "emulators/camera_emulator.h"
+#include "emulators/virtual_port.h"
 
 #include <QRandomGenerator>
 #include <QtTest>

@@ -4,7 +4,7 @@
 
 #include "cameras/drivers/f100/camera_f100.h"
 #include "cameras/drivers/f100/f100_emulator.h"
-#include "link/virtual_port.h"
+#include "emulators/virtual_port.h"
 #include "support/cli_runner.h"
 #include "test_cameras.h"
 

@@ -3,9 +3,9 @@
 
 #include "cameras/drivers/f100/camera_f100.h"
 #include "cameras/drivers/f100/f100_emulator.h"
-#include "cameras/emulator_registry.h"
-#include "link/scripted_emulator.h"
-#include "link/virtual_port.h"
+#include "emulators/emulator_registry.h"
+#include "emulators/scripted_emulator.h"
+#include "emulators/virtual_port.h"
 #include "test_cameras.h"
 
 #include <QSqlField>

@@ -5,7 +5,7 @@
 #include "cameras/drivers/f6/camera_f6.h"
 #include "cameras/drivers/f6/f6_emulator.h"
 #include "cameras/test_cameras.h"
-#include "link/virtual_port.h"
+#include "emulators/virtual_port.h"
 
 #include <QSqlRecord>
 #include <QtTest>

@@ -6,7 +6,7 @@
 #include "cameras/drivers/n90/camera_n90.h"
 #include "cameras/drivers/n90/camera_n90s.h"
 #include "cameras/drivers/n90/n90_emulator.h"
-#include "link/virtual_port.h"
+#include "emulators/virtual_port.h"
 #include "cameras/test_cameras.h"
 
 #include <QSqlRecord>

@@ -1,5 +1,5 @@
 #include "cameras/camera_class_list.h"
-#include "cameras/emulator_registry.h"
+#include "emulators/emulator_registry.h"
 #include "support/cli_runner.h"
 #include "support/library_query.h"
 #include "support/test_env.h"

@@ -1,7 +1,7 @@
 #include "cameras/drivers/f100/f100_emulator.h"
 
 #include "cameras/drivers/f100/f100_values.h"
-#include "cameras/emulator_registry.h"
+#include "emulators/emulator_registry.h"
 
 #include <QRegularExpression>
 

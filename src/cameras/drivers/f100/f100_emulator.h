@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/camera_emulator.h"
+#include "emulators/camera_emulator.h"
 
 #include <QByteArray>
 #include <QList>

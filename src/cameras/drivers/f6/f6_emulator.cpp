@@ -1,6 +1,6 @@
 #include "cameras/drivers/f6/f6_emulator.h"
 
-#include "cameras/emulator_registry.h"
+#include "emulators/emulator_registry.h"
 
 #include <QRegularExpression>
 #include <iterator>

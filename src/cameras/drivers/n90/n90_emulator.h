@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cameras/drivers/n90/n90_emulator_films.h"
-#include "link/camera_emulator.h"
+#include "emulators/camera_emulator.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,6 +1,6 @@
 #include "cameras/drivers/n90/n90_emulator_films.h"
 
-#include "cameras/emulator_registry.h"
+#include "emulators/emulator_registry.h"
 
 #include <QStringList>
 

@@ -1,7 +1,7 @@
-#include "link/pty_server.h"
+#include "emulators/pty_server.h"
 
-#include "link/camera_emulator.h"
-#include "link/wire_queue.h"
+#include "emulators/camera_emulator.h"
+#include "emulators/wire_queue.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "link/wire_queue.h"
+#include "emulators/wire_queue.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
-#include "cameras/adapter_port.h"
+#include "app/adapter_port.h"
 
-#include "cameras/emulator_registry.h"
-#include "link/camera_emulator.h"
+#include "emulators/emulator_registry.h"
+#include "emulators/camera_emulator.h"
 #include "link/serial_port.h"
-#include "link/virtual_port.h"
+#include "emulators/virtual_port.h"
 
 #include <QFileInfo>
 #include <QSerialPortInfo>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/halvex_error.h"
-#include "link/camera_emulator.h"
+#include "emulators/camera_emulator.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "link/camera_emulator.h"
+#include "emulators/camera_emulator.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "link/scripted_emulator.h"
+#include "emulators/scripted_emulator.h"
 
 void TScriptedEmulator::On(const QByteArray &Request, const QByteArray &Answer, int DelayMsec)
 {

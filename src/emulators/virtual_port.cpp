@@ -1,9 +1,9 @@
-#include "link/virtual_port.h"
+#include "emulators/virtual_port.h"
 
-#include "link/camera_emulator.h"
+#include "emulators/camera_emulator.h"
 #include "link/port_trace.h"
 #include "link/response_reader.h"
-#include "link/wire_queue.h"
+#include "emulators/wire_queue.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "cameras/emulator_registry.h"
+#include "emulators/emulator_registry.h"
 
 #include "cameras/drivers/f100/f100_emulator.h"
 #include "cameras/drivers/f6/f6_emulator.h"
 #include "cameras/drivers/n90/n90_emulator.h"
-#include "link/scripted_emulator.h"
+#include "emulators/scripted_emulator.h"
 
 #include <mutex>
 #include <vector>

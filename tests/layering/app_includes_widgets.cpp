@@ -1,0 +1,2 @@
+// Must not compile: the application layer is built without QtWidgets.
+#include <QWidget>

@@ -1,0 +1,3 @@
+// Compiles: the camera layer uses the link layer below it.
+#include "link/bin_data.h"
+#include "cameras/camera_base.h"

@@ -1,0 +1,2 @@
+// Must not compile: the link layer cannot see the camera framework.
+#include "cameras/camera_base.h"
