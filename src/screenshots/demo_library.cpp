@@ -1,7 +1,8 @@
 #include "screenshots/demo_library.h"
 
-#include "cameras/adapter_port.h"
+#include "app/adapter_port.h"
 #include "ui/main_window.h"
+#include "ui/file_import_controller.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -85,9 +86,9 @@ bool BuildDemoLibrary(THalvexMainForm &Window, const QString &DataFileFolder, QS
         Error = QStringLiteral("Cannot write the demo data files.");
         return false;
     }
-    Window.DataFolderChooser = [DataFileFolder] { return DataFileFolder; };
+    Window.FileImport()->DataFolderChooser = [DataFileFolder] { return DataFileFolder; };
     Window.actImportDataFromFolder->trigger();
-    Window.DataFolderChooser = nullptr;
+    Window.FileImport()->DataFolderChooser = nullptr;
 
     QSqlQuery q(Window.dbConnFilmData);
     q.exec(QStringLiteral("UPDATE films SET notes='Summer holiday, Ektar 100' WHERE id=(SELECT min(id) FROM films)"));

@@ -11,6 +11,8 @@
 #include "ui/app_style.h"
 #include "ui/film_overwrite_prompt_form.h"
 #include "ui/main_window.h"
+#include "ui/camera_import_controller.h"
+#include "ui/film_list_controller.h"
 #include "ui/walkthrough.h"
 
 #include <QAction>
@@ -94,7 +96,7 @@ int Run(const QString &OutputFolder, const QString &WorkFolder)
         return 1;
     THalvexMainForm *window = session.MainForm();
     window->SetPrompts(std::make_unique<TQuietPrompts>());
-    window->ImportRetryPauseMsec = 0;
+    window->CameraImport()->ImportRetryPauseMsec = 0;
     session.ShowMainWindow();
     Settle(300);
 
@@ -103,8 +105,8 @@ int Run(const QString &OutputFolder, const QString &WorkFolder)
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }
-    window->ResetFilmFilters();
-    window->SelectFilmRow(0);
+    window->Films()->ResetFilmFilters();
+    window->Films()->SelectFilmRow(0);
     window->sgFrames->SelectRow(2);
     Settle(300);
 
@@ -117,8 +119,8 @@ int Run(const QString &OutputFolder, const QString &WorkFolder)
     Settle(700);
     ok = Save(window, OutputFolder, QStringLiteral("filter_callout.png")) && ok;
     window->bbShowFilmFilters->click();
-    window->ResetFilmFilters();
-    window->SelectFilmRow(0);
+    window->Films()->ResetFilmFilters();
+    window->Films()->SelectFilmRow(0);
     Settle(700);
 
     // The guided tour at the film list.

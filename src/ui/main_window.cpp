@@ -1,15 +1,21 @@
 #include "ui/main_window.h"
 
 #include "app/app_settings.h"
+#include "app/adapter_port.h"
 #include "app/film_database.h"
-#include "cameras/adapter_port.h"
+#include "app/adapter_port.h"
 #include "cameras/camera_base.h"
 #include "cameras/camera_class_list.h"
 #include "common/app_paths.h"
 #include "ui/ani_callout.h"
 #include "ui/ani_rectangle.h"
 #include "ui/app_style.h"
+#include "ui/camera_import_controller.h"
 #include "ui/error_display.h"
+#include "ui/file_import_controller.h"
+#include "ui/film_list_controller.h"
+#include "ui/frame_grid_controller.h"
+#include "ui/roll_export_controller.h"
 #include "ui/message_dialog_ex.h"
 
 #include <QAbstractItemModel>
@@ -79,49 +85,34 @@ THalvexMainForm::THalvexMainForm(QWidget *parent)
         return;
     }
 
-    // 5. Driver registry and the camera filter.
+    // 5. Driver registry, the settings store (it creates the per-user folder
+    // and loads "settings.txt") and the port to the adapter; a configured
+    // port replaces discovery.
     CameraClasses = std::make_unique<TCameraClassList>();
-    SetupFilmList();
-    SetupFrameGrid();
-    SetupRollExport();
-    ++FDeferFilmFilter;
-    for (const TCameraClass *cameraClass : *CameraClasses)
-        cbFilmFilterCameraType->addItem(cameraClass->GetCameraFullName());
-    if (cbFilmFilterCameraType->count() > 0)
-        cbFilmFilterCameraType->setCurrentIndex(0);
-    crFilmFilter->PopOut(false);
-    FFilmOverwriteAllow = false;
-    FFilmOverwritePersist = false;
-    FDeferFilmFilter = 0;
-
-    // 6. (The image manager joins here.)
-    FFrameInfoValues.clear();
-
-    // 7. Settings store; creates the per-user folder and loads "settings.txt".
     FAppSettings = new TAppSettings(this);
     FAppSettings->SetAppName(QString::fromLatin1(halvex::kAppFolderName));
-
-    // 8. Film filter controls persist in this order.
-    FAppSettings->FControls << cbFilmFilterLimitByCamera << cbFilmFilterCameraType << cbFilmFilterImportedAfter
-                            << deFilmFilterImportDateAfter << cbFilmFilterImportedBefore
-                            << deFilmFilterImportDateBefore;
-    ++FDeferFilmFilter;
-    FAppSettings->LoadControls();
-    --FDeferFilmFilter;
-
-    // 9.
-    MetadataTabControl->setCurrentIndex(0);
-
-    // 10. The port to the adapter; a configured port replaces discovery.
     auto port = std::make_unique<TAdapterPort>();
     port->SetConfiguredPort(FAppSettings->ReadValue(QString::fromLatin1(TAdapterPort::SettingsKey()), QString()));
     FSerialPort = std::move(port);
-    SetupFilmImport();
 
-    // 11. The film grid filled, the frame grid empty.
+    // 6. The flows, and the camera filter filled from the registry.
+    CreateControllers();
+    FFilms->BeginFilterRestore();
+    crFilmFilter->PopOut(false);
+
+    // 7. Film filter controls persist in this order.
+    FAppSettings->FControls << cbFilmFilterLimitByCamera << cbFilmFilterCameraType << cbFilmFilterImportedAfter
+                            << deFilmFilterImportDateAfter << cbFilmFilterImportedBefore
+                            << deFilmFilterImportDateBefore;
+    FAppSettings->LoadControls();
+    FFilms->EndFilterRestore();
+
+    MetadataTabControl->setCurrentIndex(0);
+
+    // 8. The film grid filled, the frame grid empty.
     Guarded([this] {
-        UpdateFilms();
-        UpdateFrameDetails();
+        FFilms->UpdateFilms();
+        FFrames->UpdateFrameDetails();
     });
 
     // 12. The guided tour's steps.
@@ -143,13 +134,24 @@ THalvexMainForm::~THalvexMainForm()
 
 void THalvexMainForm::FormDestroy()
 {
-    WaitForImportTask(); // the import borrows the port, the registry and the dialogs
+    // The import borrows the port, the registry and the dialogs.
+    if (FCameraImport)
+        FCameraImport->WaitForImportTask();
+    // The controllers hold drivers and queries: they go before what they borrow.
+    delete FCameraImport;
+    delete FFileImport;
+    delete FRollExport;
+    delete FFilms;
+    delete FFrames;
+    FCameraImport = nullptr;
+    FFileImport = nullptr;
+    FRollExport = nullptr;
+    FFilms = nullptr;
+    FFrames = nullptr;
     if (FSerialPort) {
         FSerialPort->Close();
         FSerialPort.reset();
     }
-    FFrameInfoValues.clear();
-    FDisplayCamera.reset();
     CameraClasses.reset();
 }
 

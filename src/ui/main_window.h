@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "app/user_prompts.h"
+#include "ui/import_services.h"
 
 #include "ui/grid_ex.h"
 #include "ui/scroll_list_box.h"
@@ -33,6 +34,11 @@ class QTableView;
 class QTimeEdit;
 class QToolButton;
 class TAniCallout;
+class TCameraImportController;
+class TFileImportController;
+class TFilmListController;
+class TFrameGridController;
+class TRollExportController;
 class TCameraBase;
 class TSqlGridModel;
 class TAniRectangle;
@@ -48,16 +54,17 @@ struct TFilmInfo;
 // database connection, settings store, and later the driver registry, port,
 // image manager and metadata binder).
 //
-// Every component carries its name as objectName, so tests and other code
-// can reach it with findChild<T *>("name"). The code is split by topic:
-//   main_window.cpp           creation and destruction (FormCreate, FormDestroy)
-//   main_window_layout.cpp    the widgets and their arrangement
-//   main_window_actions.cpp   actions, main menu and popup menus
-//   main_window_settings.cpp  LoadSettings, SaveSettings
-//   main_window_lifecycle.cpp show, close, resize, the start procedure
-//   main_window_hooks.cpp     entry points of flows built elsewhere
-// A flow of its own (films, frames, images, embedding, ...) goes in a file
-// of its own, main_window_<topic>.cpp, with its members in a section below.
+// It is a shell: it owns the layout, the actions and menus, and routes them
+// to one controller per flow (film list, frame grid, camera import, file
+// import, roll export, ...), each in files of its own with the widgets it
+// drives handed over at creation. Every component carries its name as
+// objectName, so tests can reach it with findChild<T *>("name").
+//   main_window.cpp             creation and destruction (FormCreate, FormDestroy)
+//   main_window_layout.cpp      the widgets and their arrangement
+//   main_window_actions.cpp     actions, main menu and popup menus
+//   main_window_controllers.cpp the controllers and what they are lent
+//   main_window_settings.cpp    LoadSettings, SaveSettings
+//   main_window_lifecycle.cpp   show, close, resize, the start procedure
 class THalvexMainForm : public QMainWindow {
     Q_OBJECT
 public:
@@ -88,13 +95,8 @@ public:
     void LoadSettings();
     void SaveSettings();
 
-    // Diagnostic sink of camera detection; does nothing.
-    void DebugLog(const QString &Msg) { Q_UNUSED(Msg); }
-
     // ---- Import task (camera import runs on a pool task) ----------------------
     // While the task is created, waiting or running, closing is refused.
-    void SetSyncTask(const QFuture<void> &task) { FSyncTask = task; }
-    QFuture<void> SyncTask() const { return FSyncTask; }
     bool IsSyncTaskActive() const;
 
     // ---- Start procedure (update check, walkthrough) --------------------------
@@ -106,99 +108,27 @@ public:
     int MinImageInfoStripWidth() const { return FMinImageInfoStripWidth; }
     static constexpr int kTopRightButtonsMinWindowWidth = 1251;
 
-    // ---- Entry points of flows built elsewhere (main_window_hooks.cpp) ---------
+    // ---- Entry points of flows built elsewhere ------------------------------------
     virtual void CheckForUpdates(bool Automatic);
     // The main window's tour from its first step (main_window_walkthrough.cpp).
     virtual void ShowWalkthrough();
 
-    // ---- Film import (main_window_import.cpp) -----------------------------------
-    // The dialogs of the import flows; tests put scripted ones in.
+    // ---- The flows' controllers (nullptr when the film database failed) ---------
+    TFilmListController *Films() const { return FFilms; }
+    TFrameGridController *Frames() const { return FFrames; }
+    TCameraImportController *CameraImport() const { return FCameraImport; }
+    TFileImportController *FileImport() const { return FFileImport; }
+    TRollExportController *RollExport() const { return FRollExport; }
+
+    // The dialogs of the flows; tests put scripted ones in.
     TUserPrompts &Prompts();
     void SetPrompts(std::unique_ptr<TUserPrompts> Prompts) { FPrompts = std::move(Prompts); }
-    // Where "Choose a File..." and "Choose a Folder..." get their path (empty:
-    // cancelled); unset, the file dialogs ask.
-    std::function<QString()> DataFileChooser;
-    std::function<QString()> DataFolderChooser;
-    // Pause between drivers that did not answer during detection.
-    int ImportRetryPauseMsec = 200;
-    void actImportDataExecute();
-    void actImportDataFromFileExecute();
-    void actImportDataFromFolderExecute();
-    void actReparseFilmExecute();
-    void actReparseAllFilmsFromCameraExecute();
-    // Offers a data file to the file-import drivers; true when one stored films.
-    bool ImportDataFile(const QString &FileName, QString &CameraTypeTag);
-    void ApplyDefaultRightsToFilm(int FilmID);
-    // The duplicate decision: the preference, the answer kept for this
-    // import, or the prompt window.
-    void AskFilmOverwrite(const TFilmInfo &FilmInfo, bool &AllowOverwrite);
 
     // ---- Guided walkthrough (main_window_walkthrough.cpp) -------------------------
     TWalkthrough *Walkthrough() const { return FWalkthrough; }
     void AddWalkthroughStep(QWidget *Control, const QString &Text);
     void ShowWalkthroughStep(int Index);
     void HideWalkthrough();
-
-    // ---- Film list, filters and archive (main_window_films.cpp) ----------------
-    // The film query behind sgFilms: unarchived films read lazily.
-    TSqlGridModel *qFilms = nullptr;
-    // Rebuilds the film query from the filters and the sort order.
-    void UpdateFilms();
-    // Change handler of the six filter controls; the dates push each other.
-    void ApplyFilmFilters(QObject *Sender);
-    // After an import: the camera filter follows the imported camera and the
-    // date filters let today's films in (empty tag: only the refresh).
-    void AdjustFilmFiltersForImport(const QString &CameraTypeTag);
-    // Unchecks the camera and date filters and refreshes.
-    void ResetFilmFilters();
-    // Closes the film and frame queries and clears the film selection
-    // (during a camera import the film list stays closed).
-    void CloseFilmQuery();
-    // Selection of the film grid: display driver, frames, notes, actions.
-    void sgFilmsSelChanged();
-    void sgFilmsHeaderSortingChange();
-    // The selected film's row in qFilms, -1 when none; its record.
-    int SelectedFilmRow() const;
-    QSqlRecord SelectedFilm() const;
-    // Selects a film row (-1: none) and runs the selection handler.
-    void SelectFilmRow(int Row);
-    void ebRollNotesChange();
-    void actArchiveSelectedFilmExecute();
-    void actArchiveSelectedFilmAndEarlierExecute();
-    void actUnarchiveFilmsExecute();
-    // The "Films" expander's caption as UpdateFilms set it.
-    QString FilmsCaption() const;
-
-    // ---- Frame grid and frame details (main_window_frames.cpp) ----------------
-    // The frame query behind sgFrames: included frames first.
-    TSqlGridModel *qFrames = nullptr;
-    // The driver that decodes the selected film's frames (never has a port).
-    TCameraBase *DisplayCamera() const { return FDisplayCamera.get(); }
-    // Releases the current display driver and lays out the frame grid for
-    // the new one (none keeps the columns).
-    void SetDisplayCamera(std::unique_ptr<TCameraBase> Camera);
-    void OpenFrameQuery(qint64 FilmID);
-    void CloseFrameQuery();
-    // Reads the open film's frames again (after re-analysis or edits).
-    void RefreshFrames();
-    int SelectedFrameRow() const;
-    // Fills the image-info strip (and later the editors and image roll
-    // selection) from the selected frame.
-    void UpdateFrameDetails();
-    void sgFramesSelChanged();
-    // The name=value value of a key of FFrameInfoValues; empty when missing.
-    QString FrameInfoValue(const QString &Key) const;
-    // Hands a file, folder or web address to the desktop to open.
-    static void OpenFileOrURL(const QString &Path);
-    // A picture of the program's own resources ("FLASH_ON", "FLASH_OFF").
-    static bool LoadImageFromResource(QPixmap &Bitmap, const QString &ResName);
-
-    // ---- Roll export (main_window_export.cpp) ------------------------------------
-    QFileDialog *FilmExportSaveDialog = nullptr;
-    void actExportSelectedRollExecute();
-    // Steps after the dialog: writes the selected film's table to FileName
-    // (extension completed from the file type) and tells the user.
-    void ExportSelectedRollTo(const QString &FileName, int FilterIndex);
 
     // ---- Components --------------------------------------------------------------
     // Top toolbar
@@ -324,19 +254,6 @@ public:
     QMenu *popupMenu_Frames = nullptr;
     QMenu *popupMenu_FrameRoll = nullptr;
 
-    // ---- State (names as the flows use them) ------------------------------------
-    bool FRepeatedFormShow = false;
-    bool FFilmOverwriteAllow = false;
-    bool FFilmOverwritePersist = false;
-    int FDeferFilmFilter = 0;
-    bool FInhibitFrameRollChange = false;
-    bool InhibitFrameInfoUpdate = false;
-    bool FSkipImageDeletionWarning = false;
-    QString FFilmSortQueryString;
-    QString FImageRollDir;
-    QList<qint32> FFrameIDsToSync;
-    QStringList FFrameInfoValues;
-
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -377,34 +294,21 @@ private:
     void RunStartProcedure(bool updateCheckEnabled, bool walkthroughEnabled);
 
     bool FStartupFailed = false;
+    bool FRepeatedFormShow = false;
     TAppSettings *FAppSettings = nullptr;
     TSettingsForm *FSettingsForm = nullptr;
-    QFuture<void> FSyncTask;
     QFuture<void> FStartProcedure;
 
-    // main_window_films.cpp / main_window_frames.cpp
-    void SetupFilmList();
-    void SetupFrameGrid();
-    void SetupRollExport();
-    void sgFilmsMouseDown(const QPoint &Pos, Qt::KeyboardModifiers Modifiers);
-    void sgFramesMouseDown(const QPoint &Pos);
-    void sgFramesGetCellStyle(int Row, int Col, TCellLayout &CellLayout, bool &AllowDraw);
-    void ConnectFilmFilterControls();
-    // Restores the selected film after the film query was read again.
-    void RefreshFilmQuery(int FallbackRow);
-    void lbImageInfo9Click();
-    std::unique_ptr<TCameraBase> FDisplayCamera;
-    QString FImageInfo9Link;
-    bool FFilmNotesSetByProgram = false; // the notes edit's tag
-    bool FSilentFilmSelection = false;   // selection changes by the list itself
-    // main_window_import.cpp / main_window_walkthrough.cpp
-    void SetupFilmImport();
-    // Lets a running import finish (its dialogs still answered) before the
-    // objects it borrows go; closing is refused meanwhile, so only an
-    // abnormal end gets here with a task running.
-    void WaitForImportTask();
+    // main_window_controllers.cpp
+    void CreateControllers();
     void SetupWalkthrough();
-    void ReparseFrames(const QString &SQL, const QList<QPair<QString, QVariant>> &Params);
+
+    TImportServices FImportServices;
+    TFilmListController *FFilms = nullptr;
+    TFrameGridController *FFrames = nullptr;
+    TCameraImportController *FCameraImport = nullptr;
+    TFileImportController *FFileImport = nullptr;
+    TRollExportController *FRollExport = nullptr;
     std::unique_ptr<TUserPrompts> FPrompts;
     TWalkthrough *FWalkthrough = nullptr;
     int FStartProcedureScheduleCount = 0;

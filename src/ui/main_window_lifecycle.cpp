@@ -4,6 +4,7 @@
 #include "app/app_settings.h"
 #include "common/delphi_datetime.h"
 #include "common/ui_thread.h"
+#include "ui/camera_import_controller.h"
 #include "ui/message_dialog_ex.h"
 #include "ui/settings_form.h"
 
@@ -26,9 +27,12 @@ const char *const kCableWarning =
 
 bool THalvexMainForm::IsSyncTaskActive() const
 {
-    // An empty handle counts as cancelled; a task that is created, waiting
-    // or running is neither finished nor cancelled.
-    return !FSyncTask.isFinished() && !FSyncTask.isCanceled();
+    return FCameraImport && FCameraImport->IsSyncTaskActive();
+}
+
+void THalvexMainForm::CheckForUpdates(bool Automatic)
+{
+    Q_UNUSED(Automatic);
 }
 
 void THalvexMainForm::showEvent(QShowEvent *event)

@@ -7,6 +7,7 @@
 #include "ui/app_session.h"
 #include "ui/expander.h"
 #include "ui/main_window.h"
+#include "ui/film_list_controller.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -88,7 +89,7 @@ private slots:
                    {{QStringLiteral("sync_date"), QStringLiteral("2016-05-06 10:00:00.000")}});
         InsertFilm(f.DB, QStringLiteral("F100"), QStringLiteral("F100"), QVariant(), QStringLiteral("3"), 400,
                    QStringLiteral("2016-03-05 10:00:00.000"));
-        f.Window->UpdateFilms();
+        f.Window->Films()->UpdateFilms();
 
         QStringList headers;
         for (int column = 0; column < f.Films->model()->columnCount(); ++column)
@@ -100,7 +101,7 @@ private slots:
         QCOMPARE(ColumnTexts(f.Films, 3), (QStringList{"36", "0", "0"}));
         QCOMPARE(ColumnTexts(f.Films, 4), (QStringList{"01/02/2016", "03/04/2016", "03/05/2016"}));
         QCOMPARE(ColumnTexts(f.Films, 5), (QStringList{"-", "Yes", "-"}));
-        QCOMPARE(f.Window->FilmsCaption(), QStringLiteral("Films"));
+        QCOMPARE(f.Window->Films()->FilmsCaption(), QStringLiteral("Films"));
     }
 
     void headerClicksSortTheFilms()
@@ -111,7 +112,7 @@ private slots:
                        100, QStringLiteral("2016-01-02 10:00:00.000"));
         InsertFilm(f.DB, QStringLiteral("N90s"), QStringLiteral("N90s"), QVariant(), QStringLiteral("5"), 100,
                    QStringLiteral("2015-01-02 10:00:00.000"));
-        f.Window->UpdateFilms();
+        f.Window->Films()->UpdateFilms();
         f.Window->show();
         QVERIFY(QTest::qWaitForWindowExposed(f.Window));
 
@@ -171,39 +172,39 @@ private slots:
                    QStringLiteral("2016-03-05 00:00:00.000"));
         InsertFilm(f.DB, QStringLiteral("F100"), QStringLiteral("F100"), QVariant(), QStringLiteral("4"), 100,
                    QStringLiteral("2016-02-01 00:00:00.000"));
-        f.Window->UpdateFilms();
+        f.Window->Films()->UpdateFilms();
         auto *camera = Component<QComboBox>(f.Window, "cbFilmFilterCameraType");
         QCOMPARE(camera->count(), f.Window->CameraClasses->Count());
         camera->setCurrentIndex(camera->findText(QStringLiteral("Nikon N90s")));
         QCOMPARE(f.Films->model()->rowCount(), 4); // unchecked: the choice alone filters nothing
 
         Component<QCheckBox>(f.Window, "cbFilmFilterLimitByCamera")->setChecked(true);
-        QCOMPARE(f.Window->FilmsCaption(), QStringLiteral("Films: Nikon N90s"));
+        QCOMPARE(f.Window->Films()->FilmsCaption(), QStringLiteral("Films: Nikon N90s"));
         QCOMPARE(f.Films->model()->rowCount(), 3);
 
         Component<QDateEdit>(f.Window, "deFilmFilterImportDateBefore")->setDate(QDate(2016, 3, 4));
         Component<QCheckBox>(f.Window, "cbFilmFilterImportedBefore")->setChecked(true);
-        QCOMPARE(f.Window->FilmsCaption(), QStringLiteral("Films: Nikon N90s, imported before 3/4/2016"));
+        QCOMPARE(f.Window->Films()->FilmsCaption(), QStringLiteral("Films: Nikon N90s, imported before 3/4/2016"));
         QCOMPARE(ColumnTexts(f.Films, 1), (QStringList{"1", "2"}));
 
         Component<QDateEdit>(f.Window, "deFilmFilterImportDateAfter")->setDate(QDate(2016, 1, 2));
         Component<QCheckBox>(f.Window, "cbFilmFilterImportedAfter")->setChecked(true);
-        QCOMPARE(f.Window->FilmsCaption(), QStringLiteral("Films: Nikon N90s, imported 1/2/2016 to 3/4/2016"));
+        QCOMPARE(f.Window->Films()->FilmsCaption(), QStringLiteral("Films: Nikon N90s, imported 1/2/2016 to 3/4/2016"));
         QCOMPARE(ColumnTexts(f.Films, 1), (QStringList{"1", "2"}));
-        QCOMPARE(Component<TExpander>(f.Window, "expFilms")->Caption(), f.Window->FilmsCaption());
+        QCOMPARE(Component<TExpander>(f.Window, "expFilms")->Caption(), f.Window->Films()->FilmsCaption());
 
         Component<QCheckBox>(f.Window, "cbFilmFilterLimitByCamera")->setChecked(false);
-        QCOMPARE(f.Window->FilmsCaption(), QStringLiteral("Films: imported 1/2/2016 to 3/4/2016"));
+        QCOMPARE(f.Window->Films()->FilmsCaption(), QStringLiteral("Films: imported 1/2/2016 to 3/4/2016"));
         QCOMPARE(ColumnTexts(f.Films, 1), (QStringList{"1", "4", "2"})); // by import date
 
         // An import of F100 films switches the camera filter and lets today in.
         Component<QCheckBox>(f.Window, "cbFilmFilterLimitByCamera")->setChecked(true);
-        f.Window->AdjustFilmFiltersForImport(QStringLiteral("F100"));
+        f.Window->Films()->AdjustFilmFiltersForImport(QStringLiteral("F100"));
         QCOMPARE(camera->currentText(), QStringLiteral("Nikon F100"));
         QCOMPARE(Component<QDateEdit>(f.Window, "deFilmFilterImportDateBefore")->date(), QDate::currentDate());
         QCOMPARE(ColumnTexts(f.Films, 1), (QStringList{"4"}));
-        f.Window->ResetFilmFilters();
-        QCOMPARE(f.Window->FilmsCaption(), QStringLiteral("Films"));
+        f.Window->Films()->ResetFilmFilters();
+        QCOMPARE(f.Window->Films()->FilmsCaption(), QStringLiteral("Films"));
         QCOMPARE(f.Films->model()->rowCount(), 4);
     }
 
@@ -215,12 +216,12 @@ private slots:
                                         {{QStringLiteral("notes"), QStringLiteral("old")}});
         const qint64 second = InsertFilm(f.DB, QStringLiteral("F100"), QStringLiteral("F100"), QVariant(),
                                          QStringLiteral("2"), 100, QStringLiteral("2016-01-03 00:00:00.000"));
-        f.Window->UpdateFilms();
+        f.Window->Films()->UpdateFilms();
         auto *notes = Component<QLineEdit>(f.Window, "ebRollNotes");
         QVERIFY(!notes->isEnabled()); // no film selected
         QCOMPARE(notes->maxLength(), 255);
 
-        f.Window->SelectFilmRow(RowOfFilm(f.Films, QStringLiteral("1")));
+        f.Window->Films()->SelectFilmRow(RowOfFilm(f.Films, QStringLiteral("1")));
         QCOMPARE(notes->text(), QStringLiteral("old"));
         QVERIFY(notes->isEnabled());
         notes->setFocus();
@@ -232,12 +233,12 @@ private slots:
         QCOMPARE(Scalar(f.DB, QStringLiteral("select notes from films where id=%1").arg(first)).toString(),
                  QStringLiteral("old rol"));
         // Typing keeps the film selected and the edit as typed.
-        QCOMPARE(f.Window->SelectedFilm().value(QStringLiteral("id")).toLongLong(), first);
+        QCOMPARE(f.Window->Films()->SelectedFilm().value(QStringLiteral("id")).toLongLong(), first);
         QCOMPARE(notes->text(), QStringLiteral("old rol"));
-        QCOMPARE(f.Window->SelectedFilm().value(QStringLiteral("notes")).toString(), QStringLiteral("old rol"));
+        QCOMPARE(f.Window->Films()->SelectedFilm().value(QStringLiteral("notes")).toString(), QStringLiteral("old rol"));
 
         // Selecting another film shows its notes without writing them anywhere.
-        f.Window->SelectFilmRow(RowOfFilm(f.Films, QStringLiteral("2")));
+        f.Window->Films()->SelectFilmRow(RowOfFilm(f.Films, QStringLiteral("2")));
         QCOMPARE(notes->text(), QString());
         QVERIFY(Scalar(f.DB, QStringLiteral("select notes from films where id=%1").arg(second)).isNull());
         QCOMPARE(Scalar(f.DB, QStringLiteral("select notes from films where id=%1").arg(first)).toString(),
@@ -258,13 +259,13 @@ private slots:
                    QStringLiteral("2016-04-01 00:00:00.000"));
         InsertFilm(f.DB, QStringLiteral("N90s"), QStringLiteral("N90s"), QVariant(), QStringLiteral("1"), 100,
                    QStringLiteral("2015-01-01 00:00:00.000"));
-        f.Window->UpdateFilms();
+        f.Window->Films()->UpdateFilms();
         auto *andEarlier = Component<QAction>(f.Window, "actArchiveSelectedFilmAndEarlier");
         auto *selected = Component<QAction>(f.Window, "actArchiveSelectedFilm");
         QVERIFY(!selected->isEnabled());
         QVERIFY(!andEarlier->isVisible());
 
-        f.Window->SelectFilmRow(RowOfFilm(f.Films, QStringLiteral("2")));
+        f.Window->Films()->SelectFilmRow(RowOfFilm(f.Films, QStringLiteral("2")));
         QVERIFY(selected->isEnabled());
         QVERIFY(andEarlier->isVisible());
         QCOMPARE(andEarlier->text(), QStringLiteral("Archive Nikon F100 Films #2 and Earlier"));
@@ -274,9 +275,9 @@ private slots:
                      .toString(),
                  QStringLiteral("1/01,2/02"));
         QCOMPARE(f.Films->model()->rowCount(), 3);
-        QCOMPARE(f.Window->SelectedFilmRow(), 0); // the list moves to its first film
+        QCOMPARE(f.Window->Films()->SelectedFilmRow(), 0); // the list moves to its first film
 
-        f.Window->SelectFilmRow(RowOfFilm(f.Films, QStringLiteral("3")));
+        f.Window->Films()->SelectFilmRow(RowOfFilm(f.Films, QStringLiteral("3")));
         selected->trigger();
         QCOMPARE(Scalar(f.DB, QStringLiteral("select count(*) from films where archived=1")).toInt(), 3);
         QCOMPARE(RowOfFilm(f.Films, QStringLiteral("3")), -1);
@@ -293,8 +294,8 @@ private slots:
                    100, QStringLiteral("2016-01-01 00:00:00.000"), {{QStringLiteral("film_number_int"), QVariant()}});
         InsertFilm(f.DB, QStringLiteral("LUMU"), QStringLiteral("Lumu"), QVariant(), QStringLiteral("2016-02-01"),
                    100, QStringLiteral("2016-02-01 00:00:00.000"), {{QStringLiteral("film_number_int"), QVariant()}});
-        f.Window->UpdateFilms();
-        f.Window->SelectFilmRow(1);
+        f.Window->Films()->UpdateFilms();
+        f.Window->Films()->SelectFilmRow(1);
         Component<QAction>(f.Window, "actArchiveSelectedFilmAndEarlier")->trigger();
         QCOMPARE(Scalar(f.DB, QStringLiteral("select count(*) from films where archived=1")).toInt(), 0);
         QCOMPARE(f.Films->model()->rowCount(), 2);
@@ -307,7 +308,7 @@ private slots:
                    QStringLiteral("2016-01-01 00:00:00.000"));
         InsertFilm(f.DB, QStringLiteral("F100"), QStringLiteral("F100"), QVariant(), QStringLiteral("2"), 100,
                    QStringLiteral("2016-01-02 00:00:00.000"));
-        f.Window->UpdateFilms();
+        f.Window->Films()->UpdateFilms();
         f.Window->show();
         QVERIFY(QTest::qWaitForWindowExposed(f.Window));
         auto *menu = Component<QMenu>(f.Window, "popupMenu_Films");
@@ -316,7 +317,7 @@ private slots:
         const QPoint secondRow = f.Films->visualRect(f.Films->model()->index(1, 0)).center();
 
         QTest::mousePress(f.Films->viewport(), Qt::RightButton, {}, secondRow);
-        QCOMPARE(f.Window->SelectedFilmRow(), 1); // the row under the pointer first
+        QCOMPARE(f.Window->Films()->SelectedFilmRow(), 1); // the row under the pointer first
         QVERIFY(menu->isVisible());
         QVERIFY(!reparse->isVisible());
         QVERIFY(!reparseAll->isVisible());

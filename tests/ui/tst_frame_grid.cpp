@@ -5,6 +5,8 @@
 #include "support/test_env.h"
 #include "ui/app_session.h"
 #include "ui/main_window.h"
+#include "ui/film_list_controller.h"
+#include "ui/frame_grid_controller.h"
 
 #include <QAction>
 #include <QLabel>
@@ -46,10 +48,10 @@ struct TWindowFixture {
     // Lists the films again and selects the one with this id.
     void SelectFilm(qint64 id)
     {
-        Window->UpdateFilms();
-        auto *films = Window->qFilms;
+        Window->Films()->UpdateFilms();
+        auto *films = Window->Films()->Model();
         films->FetchAll();
-        Window->SelectFilmRow(films->FindRow(QStringLiteral("id"), id));
+        Window->Films()->SelectFilmRow(films->FindRow(QStringLiteral("id"), id));
     }
     QString Label(const char *name) const { return Component<QLabel>(Window, name)->text(); }
 };
@@ -98,9 +100,9 @@ private slots:
         f.SelectFilm(f100);
         QCOMPARE(Headers(f.Frames->model()), (QStringList{"#", "FL", "Shutter", "F-Num", "Include"}));
         QCOMPARE(ColumnTexts(f.Frames->model(), 1), QStringList{"35mm"});
-        TCameraBase *driver = f.Window->DisplayCamera();
+        TCameraBase *driver = f.Window->Frames()->DisplayCamera();
         f.SelectFilm(otherF100); // same type (letter case aside): the driver stays
-        QCOMPARE(f.Window->DisplayCamera(), driver);
+        QCOMPARE(f.Window->Frames()->DisplayCamera(), driver);
         QCOMPARE(f.Frames->model()->rowCount(), 0);
     }
 
@@ -115,7 +117,7 @@ private slots:
         f.SelectFilm(film);
         QCOMPARE(ColumnTexts(f.Frames->model(), 0), (QStringList{"1", "3", "2"}));
         QCOMPARE(ColumnTexts(f.Frames->model(), 4), (QStringList{"Y", "Y", "-"}));
-        QCOMPARE(f.Window->FFrameIDsToSync, (QList<qint32>{qint32(first), qint32(third)}));
+        QCOMPARE(f.Window->Frames()->FrameIDsToSync(), (QList<qint32>{qint32(first), qint32(third)}));
 
         QMap<int, qreal> opacityByRow;
         const TGetCellStyleEvent original = f.Frames->OnGetCellStyle;
@@ -151,7 +153,7 @@ private slots:
         auto *flash = Component<QLabel>(f.Window, "imgImageInfoFlash");
 
         // The first frame is current as soon as the film is.
-        QCOMPARE(f.Window->SelectedFrameRow(), 0);
+        QCOMPARE(f.Window->Frames()->SelectedFrameRow(), 0);
         QCOMPARE(f.Label("lbImageInfoExpModeLetter"), QStringLiteral("P"));
         QCOMPARE(f.Label("lbImageInfo1"), QStringLiteral("1/250"));
         QCOMPARE(f.Label("lbImageInfo2"), QStringLiteral("f/8"));
@@ -183,7 +185,7 @@ private slots:
         QCOMPARE(Component<QLabel>(f.Window, "lbImageInfo9")->cursor().shape(), Qt::ArrowCursor);
 
         // Closing the frames (here: a new list) empties the strip.
-        f.Window->UpdateFilms();
+        f.Window->Films()->UpdateFilms();
         QCOMPARE(f.Label("lbImageInfo9"), QString());
         QVERIFY(flash->pixmap().isNull());
     }
@@ -197,7 +199,7 @@ private slots:
         f.SelectFilm(lumu);
         auto *lens = Component<QLabel>(f.Window, "lbImageInfo9");
         QCOMPARE(lens->text(), QStringLiteral("Location"));
-        QVERIFY(!f.Window->FrameInfoValue(QStringLiteral("9_link")).isEmpty());
+        QVERIFY(!f.Window->Frames()->FrameInfoValue(QStringLiteral("9_link")).isEmpty());
         QCOMPARE(lens->cursor().shape(), Qt::PointingHandCursor);
         QVERIFY(lens->styleSheet().contains(QStringLiteral("#6495ED"), Qt::CaseInsensitive));
     }
@@ -211,7 +213,7 @@ private slots:
         InsertFrame(f.DB, unknown, 2, kN90sFrame);
         // First thing selected: the frames come with the columns every grid has.
         f.SelectFilm(unknown);
-        QCOMPARE(f.Window->DisplayCamera(), nullptr);
+        QCOMPARE(f.Window->Frames()->DisplayCamera(), nullptr);
         QCOMPARE(Headers(f.Frames->model()), (QStringList{"#", "Include"}));
         QCOMPARE(f.Frames->model()->rowCount(), 2);
         QCOMPARE(f.Label("lbImageInfo1"), QString());
@@ -225,7 +227,7 @@ private slots:
         f.SelectFilm(unknown);
         QCOMPARE(Headers(f.Frames->model()), (QStringList{"#", "Date", "Shutter", "F-Num", "Include"}));
         QCOMPARE(ColumnTexts(f.Frames->model(), 2), (QStringList{"1/250", "1/250"}));
-        QCOMPARE(f.Window->SelectedFrameRow(), 0);
+        QCOMPARE(f.Window->Frames()->SelectedFrameRow(), 0);
         QCOMPARE(f.Label("lbImageInfo1"), QString());
         QCOMPARE(f.Label("lbImageInfoExpModeLetter"), QString());
         QVERIFY(!Component<QAction>(f.Window, "actArchiveSelectedFilmAndEarlier")->isEnabled());
@@ -244,7 +246,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(f.Window));
         const QPoint excluded = f.Frames->visualRect(f.Frames->model()->index(1, 0)).center();
         QTest::mousePress(f.Frames->viewport(), Qt::RightButton, {}, excluded);
-        QCOMPARE(f.Window->SelectedFrameRow(), 1);
+        QCOMPARE(f.Window->Frames()->SelectedFrameRow(), 1);
         QVERIFY(Component<QAction>(f.Window, "actExcludeFrame")->isChecked());
         QVERIFY(!Component<QAction>(f.Window, "actIncludeFrame")->isChecked());
         auto *menu = Component<QMenu>(f.Window, "popupMenu_Frames");

@@ -3,15 +3,18 @@
 // preference, the erase offer and the duplicate-film prompt window.
 #include "app/import_summary.h"
 #include "app/sql_grid_model.h"
-#include "cameras/adapter_port.h"
+#include "app/adapter_port.h"
 #include "cameras/drivers/f100/f100_emulator.h"
-#include "cameras/emulator_registry.h"
-#include "link/virtual_port.h"
+#include "emulators/emulator_registry.h"
+#include "emulators/virtual_port.h"
 #include "support/scripted_prompts.h"
 #include "support/test_env.h"
 #include "ui/app_session.h"
 #include "ui/film_overwrite_prompt_form.h"
 #include "ui/main_window.h"
+#include "ui/camera_import_controller.h"
+#include "ui/film_list_controller.h"
+#include "ui/frame_grid_controller.h"
 #include "ui_test_helpers.h"
 
 #include <QAction>
@@ -39,7 +42,7 @@ struct TImportSession {
         auto prompts = std::make_unique<TScriptedPrompts>();
         Prompts = prompts.get();
         Window()->SetPrompts(std::move(prompts));
-        Window()->ImportRetryPauseMsec = 0;
+        Window()->CameraImport()->ImportRetryPauseMsec = 0;
     }
     THalvexMainForm *Window() const { return Session.MainForm(); }
 
@@ -199,7 +202,7 @@ private slots:
         QCOMPARE(s.Camera().EraseCount(), erased);
         QCOMPARE(s.Films(), 2);
         // The list is back, showing the imported films.
-        QCOMPARE(s.Window()->qFilms->rowCount(), 2);
+        QCOMPARE(s.Window()->Films()->Model()->rowCount(), 2);
     }
 
     // "Connecting...", then "Importing..." with the busy indicator, every
@@ -241,7 +244,7 @@ private slots:
         QCOMPARE(w->cbFilmFilterCameraType->currentText(), QStringLiteral("Nikon F100"));
         QVERIFY(w->cbFilmFilterLimitByCamera->isChecked());
         QCOMPARE(w->deFilmFilterImportDateBefore->date(), QDate::currentDate());
-        QCOMPARE(w->qFilms->rowCount(), 2);
+        QCOMPARE(w->Films()->Model()->rowCount(), 2);
     }
 
     // No camera on the line: the detection's message, and the window as before.
@@ -318,9 +321,9 @@ private slots:
         };
         QCOMPARE(garbled(), 5);
 
-        const int row = w->qFilms->FindRow(QStringLiteral("film_number"), QStringLiteral("21"));
-        w->SelectFilmRow(row);
-        QVERIFY(w->DisplayCamera());
+        const int row = w->Films()->Model()->FindRow(QStringLiteral("film_number"), QStringLiteral("21"));
+        w->Films()->SelectFilmRow(row);
+        QVERIFY(w->Frames()->DisplayCamera());
         w->actReparseFilm->trigger();
         QCOMPARE(garbled(), 2); // film 21's three frames are decoded again
         QCOMPARE(s.Prompts->Shown.last(), QStringLiteral("Information: Data has been re-analyzed."));

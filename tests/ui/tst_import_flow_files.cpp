@@ -7,6 +7,8 @@
 #include "support/test_env.h"
 #include "ui/app_session.h"
 #include "ui/main_window.h"
+#include "ui/file_import_controller.h"
+#include "ui/film_list_controller.h"
 #include "ui_test_helpers.h"
 
 #include <QAction>
@@ -150,11 +152,11 @@ private slots:
         WriteFolder(folder.path(), files);
         TFileImportSession s;
         s.SetFilters();
-        s.Window()->DataFolderChooser = [&folder] { return folder.path(); };
+        s.Window()->FileImport()->DataFolderChooser = [&folder] { return folder.path(); };
         s.Window()->actImportDataFromFolder->trigger();
         QCOMPARE(s.Prompts->Shown, QStringList{message});
         QCOMPARE(s.Filters(), filters);
-        QCOMPARE(s.Window()->qFilms->rowCount(), listed);
+        QCOMPARE(s.Window()->Films()->Model()->rowCount(), listed);
         QVERIFY(s.Window()->pbFilmImport->isHidden());
     }
 
@@ -170,14 +172,14 @@ private slots:
         QVERIFY(q.exec("CREATE TEMP TRIGGER full_disk BEFORE UPDATE OF exif_author_name ON frames WHEN "
                        "(SELECT film_number FROM films WHERE id=NEW.film_id)='Ektar' BEGIN SELECT "
                        "RAISE(ABORT, 'database or disk is full'); END"));
-        s.Window()->DataFolderChooser = [&folder] { return folder.path(); };
+        s.Window()->FileImport()->DataFolderChooser = [&folder] { return folder.path(); };
         s.Window()->actImportDataFromFolder->trigger();
         QCOMPARE(s.Prompts->Shown.size(), 1);
         QVERIFY2(s.Prompts->Shown[0].startsWith("Error: ") && s.Prompts->Shown[0].contains("disk is full"),
                  qPrintable(s.Prompts->Shown[0]));
         QCOMPARE(s.Count("SELECT count(*) FROM films WHERE film_number IN ('Portra', 'Ektar')"), 2);
         QCOMPARE(s.Count("SELECT count(*) FROM films"), 2); // Tri-X was never read
-        QCOMPARE(s.Window()->qFilms->rowCount(), 2);
+        QCOMPARE(s.Window()->Films()->Model()->rowCount(), 2);
         QVERIFY(s.Window()->pbFilmImport->isHidden());
     }
 
@@ -192,7 +194,7 @@ private slots:
         TFileImportSession s;
         s.SetFilters();
         QString chosen;
-        s.Window()->DataFileChooser = [&chosen] { return chosen; };
+        s.Window()->FileImport()->DataFileChooser = [&chosen] { return chosen; };
 
         s.Window()->actImportDataFromFile->trigger();
         QVERIFY(s.Prompts->Shown.isEmpty());
@@ -201,7 +203,7 @@ private slots:
         s.Window()->actImportDataFromFile->trigger();
         QCOMPARE(s.Prompts->Shown, QStringList{"Confirmation: Film data has been imported."});
         QCOMPARE(s.Filters(), "Nikon F6|" + Iso(-10) + "|" + Iso(0));
-        QCOMPARE(s.Window()->qFilms->rowCount(), 1);
+        QCOMPARE(s.Window()->Films()->Model()->rowCount(), 1);
         QCOMPARE(s.Count("SELECT count(*) FROM frames WHERE exif_author_name='Ann' AND "
                          "exif_copyright_notice='(c) Ann'"),
                  2);

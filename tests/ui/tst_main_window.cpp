@@ -3,6 +3,7 @@
 #include "support/test_env.h"
 #include "ui/app_session.h"
 #include "ui/main_window.h"
+#include "ui/camera_import_controller.h"
 #include "ui/settings_form.h"
 #include "ui_test_helpers.h"
 
@@ -255,7 +256,7 @@ private slots:
         session.ShowMainWindow();
         QPromise<void> promise;
         if (taskState != QLatin1String("none"))
-            window->SetSyncTask(promise.future());
+            window->CameraImport()->SetSyncTask(promise.future());
         if (taskState != QLatin1String("created"))
             promise.start();
         if (taskState == QLatin1String("cancelled"))

@@ -5,6 +5,8 @@
 #include "support/test_env.h"
 #include "ui/app_session.h"
 #include "ui/main_window.h"
+#include "ui/film_list_controller.h"
+#include "ui/roll_export_controller.h"
 #include "ui_test_helpers.h"
 
 #include <QAction>
@@ -70,7 +72,7 @@ private slots:
                                        {{QStringLiteral("notes"), QStringLiteral("the \"good\" roll")}});
         InsertFrame(FWindow->dbConnFilmData, film, 1,
                     {{QStringLiteral("is_bulb"), true}, {QStringLiteral("shutter_speed_text"), QStringLiteral("Bulb")}});
-        FWindow->UpdateFilms();
+        FWindow->Films()->UpdateFilms();
     }
 
     void cleanup()
@@ -83,7 +85,7 @@ private slots:
     {
         auto *export_ = Component<QAction>(FWindow, "actExportSelectedRoll");
         QVERIFY(!export_->isEnabled());
-        FWindow->SelectFilmRow(0);
+        FWindow->Films()->SelectFilmRow(0);
         QVERIFY(export_->isEnabled());
         auto *dialog = Component<QFileDialog>(FWindow, "FilmExportSaveDialog");
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Export film roll"));
@@ -109,9 +111,9 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, written);
         QFETCH(QString, separator);
-        FWindow->SelectFilmRow(0);
+        FWindow->Films()->SelectFilmRow(0);
         const QString folder = FData->root();
-        WhenSaveDialogShows(FWindow->FilmExportSaveDialog, filter, folder, typed);
+        WhenSaveDialogShows(FWindow->RollExport()->FilmExportSaveDialog, filter, folder, typed);
         QString message;
         WhenMessageBoxShows([&message](QMessageBox *box) {
             message = box->text();
@@ -132,7 +134,7 @@ private slots:
 
     void unwritableFileIsReported()
     {
-        FWindow->SelectFilmRow(0);
+        FWindow->Films()->SelectFilmRow(0);
         const QString busy = FData->root() + QStringLiteral("/busy.csv");
         QVERIFY(QDir().mkpath(busy)); // a folder where the file would go
         QString message;
@@ -140,7 +142,7 @@ private slots:
             message = box->text();
             box->accept();
         });
-        FWindow->ExportSelectedRollTo(FData->root() + QStringLiteral("/busy"), 1);
+        FWindow->RollExport()->ExportSelectedRollTo(FData->root() + QStringLiteral("/busy"), 1);
         QCOMPARE(message, QStringLiteral("Cannot write to this file - it may be used by another process. "
                                          "Please choose a different file."));
         QVERIFY(QFileInfo(busy).isDir());
@@ -148,14 +150,14 @@ private slots:
 
     void cancelledDialogWritesNothing()
     {
-        FWindow->SelectFilmRow(0);
+        FWindow->Films()->SelectFilmRow(0);
         auto *timer = new QTimer;
         timer->setInterval(20);
         connect(timer, &QTimer::timeout, timer, [this, timer] {
-            if (FWindow->FilmExportSaveDialog->isVisible()) {
+            if (FWindow->RollExport()->FilmExportSaveDialog->isVisible()) {
                 timer->stop();
                 timer->deleteLater();
-                FWindow->FilmExportSaveDialog->reject();
+                FWindow->RollExport()->FilmExportSaveDialog->reject();
             }
         });
         timer->start();

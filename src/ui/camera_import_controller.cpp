@@ -1,0 +1,172 @@
+#include "ui/camera_import_controller.h"
+
+#include "app/camera_import.h"
+#include "app/user_prompts.h"
+#include "common/halvex_error.h"
+#include "ui/film_list_controller.h"
+#include "ui/ux_ani.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QPointer>
+#include <QProgressBar>
+#include <QSqlDatabase>
+#include <QTimer>
+#include <QToolButton>
+#include <QtConcurrent>
+
+namespace {
+
+const char *const kImportFilmCaption = "Import Film";
+const char *const kConnectingCaption = "Connecting...";
+const char *const kImportingCaption = "Importing...";
+
+constexpr int kBusyFadeDelayMsec = 1000;
+constexpr double kBusyFadeSeconds = 0.5;
+constexpr double kBusyOpacity = 0.4;
+
+} // namespace
+
+// The window as a camera import sees it. Every call arrives on the UI thread.
+class TCameraImportController::TView : public TCameraImportView {
+public:
+    explicit TView(TCameraImportController *Controller) : C(Controller) {}
+
+    void ImportStarting() override
+    {
+        if (!C)
+            return;
+        C->FOverwrite.Reset();
+        C->W.actImportData->setText(QString::fromLatin1(kConnectingCaption));
+        SetImportControlsEnabled(false);
+        C->W.pbFilmImport->hide();
+    }
+
+    void DownloadStarting() override
+    {
+        if (!C)
+            return;
+        // The task writes the films table now: the list lets go of it.
+        C->FServices.Films->CloseFilmQuery();
+        C->FServices.Films->sgFilmsSelChanged();
+        C->W.actImportData->setText(QString::fromLatin1(kImportingCaption));
+        QWidget *busy = C->W.aniFilmImport;
+        TUXAni::AnimatorOf(busy)->SetOpacity(0.0);
+        busy->setEnabled(true);
+        busy->show();
+        const int ticket = busy->property("fadeTicket").toInt() + 1;
+        busy->setProperty("fadeTicket", ticket);
+        QTimer::singleShot(kBusyFadeDelayMsec, busy, [busy, ticket] {
+            if (busy->property("fadeTicket").toInt() == ticket && busy->isVisible())
+                TUXAni::AnimatorOf(busy)->EaseIn(kBusyFadeSeconds, kBusyOpacity);
+        });
+    }
+
+    void DownloadEnded() override
+    {
+        if (!C)
+            return;
+        QWidget *busy = C->W.aniFilmImport;
+        busy->setProperty("fadeTicket", busy->property("fadeTicket").toInt() + 1);
+        TUXAni::AnimatorOf(busy)->SetOpacity(0.0);
+        busy->hide();
+        busy->setEnabled(false);
+        QCoreApplication::processEvents();
+    }
+
+    void ProgressStart() override
+    {
+        if (!C)
+            return;
+        C->W.pbFilmImport->setValue(0);
+        C->W.pbFilmImport->show();
+    }
+    void Progress(double Percent) override
+    {
+        if (C)
+            C->W.pbFilmImport->setValue(qRound(Percent));
+    }
+    void ProgressComplete() override
+    {
+        if (C)
+            C->W.pbFilmImport->hide();
+    }
+
+    bool AskFilmOverwrite(const TFilmInfo &FilmInfo) override { return C && C->FOverwrite.Decide(FilmInfo); }
+
+    void AfterAddFilm(int FilmID) override
+    {
+        if (C)
+            C->FServices.ApplyDefaultRights(FilmID);
+    }
+
+    QString FilmDataDeletionWord() override { return C ? C->FServices.FilmDataDeletionWord() : QString(); }
+
+    void ImportFinished(const QString &CameraTypeTag) override
+    {
+        if (!C)
+            return;
+        try {
+            C->FServices.Films->AdjustFilmFiltersForImport(CameraTypeTag);
+        } catch (const std::exception &e) {
+            C->FServices.Prompts().ShowMessage(TUserPrompts::Kind::Error, UserErrorText(e));
+        }
+    }
+
+    void ImportRestored() override
+    {
+        if (!C)
+            return;
+        C->W.actImportData->setText(QString::fromLatin1(kImportFilmCaption));
+        SetImportControlsEnabled(true);
+    }
+
+private:
+    void SetImportControlsEnabled(bool Enabled)
+    {
+        C->W.actImportData->setEnabled(Enabled);
+        C->W.actImportDataFromFolder->setEnabled(Enabled);
+        C->W.actImportDataFromFile->setEnabled(Enabled);
+        C->W.bbShowFilmFilters->setEnabled(Enabled);
+    }
+
+    QPointer<TCameraImportController> C;
+};
+
+TCameraImportController::TCameraImportController(const TCameraImportWidgets &Widgets,
+                                                 const TImportServices &Services, QObject *Parent)
+    : QObject(Parent), W(Widgets), FServices(Services), FOverwrite(Services)
+{
+    W.actImportData->setEnabled(true);
+    connect(W.actImportData, &QAction::triggered, this, &TCameraImportController::actImportDataExecute);
+}
+
+TCameraImportController::~TCameraImportController()
+{
+    WaitForImportTask(); // the import borrows the port, the registry and the dialogs
+}
+
+bool TCameraImportController::IsSyncTaskActive() const
+{
+    // An empty handle counts as cancelled; a task that is created, waiting
+    // or running is neither finished nor cancelled.
+    return !FSyncTask.isFinished() && !FSyncTask.isCanceled();
+}
+
+void TCameraImportController::WaitForImportTask()
+{
+    while (IsSyncTaskActive())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+void TCameraImportController::actImportDataExecute()
+{
+    if (IsSyncTaskActive() || !FServices.Classes || !FServices.Port)
+        return; // one import at a time
+    auto view = std::make_shared<TView>(this);
+    auto import = std::make_shared<TCameraImport>(*FServices.Port, *FServices.Classes,
+                                                  FServices.FilmDB.databaseName(), FServices.Prompts(), *view);
+    import->SetRetryPauseMsec(ImportRetryPauseMsec);
+    // The window cannot close while the task runs, so what it lends stays.
+    FSyncTask = QtConcurrent::run([import, view] { import->Run(); });
+}

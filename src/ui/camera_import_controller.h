@@ -1,0 +1,50 @@
+#pragma once
+
+#include "ui/import_services.h"
+
+#include <QFuture>
+#include <QObject>
+
+class QAction;
+class QProgressBar;
+class QToolButton;
+
+// The widgets "Import Data" drives; owned by the main window.
+struct TCameraImportWidgets {
+    QAction *actImportData = nullptr;
+    QAction *actImportDataFromFile = nullptr;
+    QAction *actImportDataFromFolder = nullptr;
+    QToolButton *bbShowFilmFilters = nullptr;
+    QProgressBar *pbFilmImport = nullptr;
+    QWidget *aniFilmImport = nullptr; // busy indicator
+};
+
+// "Import Data": finds the connected camera and downloads its films on a pool
+// task, with captions, busy indicator, progress, summary and erase offer.
+class TCameraImportController : public QObject {
+    Q_OBJECT
+public:
+    TCameraImportController(const TCameraImportWidgets &Widgets, const TImportServices &Services, QObject *Parent);
+    // Lets a running import finish (its dialogs still answered) first.
+    ~TCameraImportController() override;
+
+    // Pause between drivers that did not answer during detection.
+    int ImportRetryPauseMsec = 200;
+
+    // While the task is created, waiting or running, the window cannot close.
+    bool IsSyncTaskActive() const;
+    QFuture<void> SyncTask() const { return FSyncTask; }
+    void SetSyncTask(const QFuture<void> &Task) { FSyncTask = Task; }
+    // Waits for a running import, answering its calls to the UI thread.
+    void WaitForImportTask();
+
+    void actImportDataExecute();
+
+private:
+    class TView;
+
+    TCameraImportWidgets W;
+    const TImportServices &FServices;
+    TFilmOverwriteChoice FOverwrite;
+    QFuture<void> FSyncTask;
+};

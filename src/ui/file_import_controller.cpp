@@ -1,0 +1,129 @@
+#include "ui/file_import_controller.h"
+
+#include "app/data_file_import.h"
+#include "app/folder_import_tally.h"
+#include "app/import_summary.h"
+#include "app/user_prompts.h"
+#include "common/halvex_error.h"
+#include "ui/film_list_controller.h"
+
+#include <QAction>
+#include <QFileDialog>
+#include <QProgressBar>
+
+TFileImportController::TFileImportController(const TFileImportWidgets &Widgets, const TImportServices &Services,
+                                             QObject *Parent)
+    : QObject(Parent), W(Widgets), FServices(Services), FOverwrite(Services)
+{
+    W.actImportDataFromFile->setEnabled(true);
+    W.actImportDataFromFolder->setEnabled(true);
+    connect(W.actImportDataFromFile, &QAction::triggered, this, &TFileImportController::actImportDataFromFileExecute);
+    connect(W.actImportDataFromFolder, &QAction::triggered, this,
+            &TFileImportController::actImportDataFromFolderExecute);
+}
+
+bool TFileImportController::ImportDataFile(const QString &FileName, QString &CameraTypeTag)
+{
+    CameraTypeTag.clear();
+    if (!FServices.Classes)
+        return false;
+    TDataFileImport import(*FServices.Classes, FServices.FilmDB, FServices.Port);
+    import.AfterAddFilm = [this](int FilmID) { FServices.ApplyDefaultRights(FilmID); };
+    import.OnFilmAlreadyExists = [this](const TFilmInfo &FilmInfo, bool &AllowOverwrite) {
+        AllowOverwrite = FOverwrite.Decide(FilmInfo);
+    };
+    return import.ImportDataFile(FileName, CameraTypeTag);
+}
+
+void TFileImportController::actImportDataFromFileExecute()
+{
+    const QString fileName = DataFileChooser ? DataFileChooser()
+                                             : QFileDialog::getOpenFileName(FServices.DialogParent,
+                                                                            QStringLiteral("Choose a File"), QString(),
+                                                                            QStringLiteral("Film data files (*.txt)"));
+    if (fileName.isEmpty())
+        return;
+    TUserPrompts &prompts = FServices.Prompts();
+    TFilmListController &films = *FServices.Films;
+    FOverwrite.Reset();
+    try {
+        QString tag;
+        if (ImportDataFile(fileName, tag)) {
+            if (tag.isEmpty())
+                films.ResetFilmFilters();
+            else
+                films.AdjustFilmFiltersForImport(tag);
+            prompts.ShowMessage(TUserPrompts::Kind::Confirmation,
+                                QString::fromLatin1(halvex::import_texts::kFileImported));
+        } else {
+            prompts.ShowMessage(TUserPrompts::Kind::Confirmation,
+                                QString::fromLatin1(halvex::import_texts::kFileNothingNew));
+        }
+    } catch (const std::exception &e) {
+        prompts.ShowMessage(TUserPrompts::Kind::Error, UserErrorText(e));
+        // Films stored before the failure stay: let the list show them.
+        try {
+            films.UpdateFilms();
+        } catch (const std::exception &again) {
+            prompts.ShowMessage(TUserPrompts::Kind::Error, UserErrorText(again));
+        }
+    }
+}
+
+void TFileImportController::actImportDataFromFolderExecute()
+{
+    const QString folder = DataFolderChooser ? DataFolderChooser()
+                                             : QFileDialog::getExistingDirectory(FServices.DialogParent,
+                                                                                 QStringLiteral("Choose a Folder"));
+    if (folder.isEmpty())
+        return;
+    TUserPrompts &prompts = FServices.Prompts();
+    TFilmListController &films = *FServices.Films;
+    const QStringList files = TDataFileImport::DataFilesInFolder(folder);
+    if (!files.isEmpty()) {
+        W.pbFilmImport->setValue(0);
+        W.pbFilmImport->show();
+        FOverwrite.Reset();
+    }
+
+    TFolderImportTally tally;
+    const auto followImports = [&films, &tally] {
+        if (tally.ResetFilters())
+            films.ResetFilmFilters();
+        else
+            films.AdjustFilmFiltersForImport(tally.CameraTypeTag());
+    };
+    try {
+        for (int i = 0; i < files.size(); ++i) {
+            QString tag;
+            const bool imported = ImportDataFile(files[i], tag);
+            tally.FileExamined(imported, tag);
+            W.pbFilmImport->setValue((i + 1) * 100 / int(files.size()));
+        }
+    } catch (const std::exception &e) {
+        W.pbFilmImport->hide();
+        prompts.ShowMessage(TUserPrompts::Kind::Error, UserErrorText(e));
+        // The files imported before the failing one stay: let the list show them.
+        if (tally.Count() > 0) {
+            try {
+                followImports();
+            } catch (const std::exception &again) {
+                prompts.ShowMessage(TUserPrompts::Kind::Error, UserErrorText(again));
+            }
+        }
+        return;
+    }
+    W.pbFilmImport->hide();
+
+    try {
+        if (tally.Count() == 0) {
+            prompts.ShowMessage(TUserPrompts::Kind::Confirmation,
+                                QString::fromLatin1(halvex::import_texts::kFolderNothingNew));
+            return;
+        }
+        followImports();
+        prompts.ShowMessage(TUserPrompts::Kind::Confirmation, halvex::import_texts::FolderImported(tally.Count()));
+    } catch (const std::exception &e) {
+        prompts.ShowMessage(TUserPrompts::Kind::Error, UserErrorText(e));
+    }
+}

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QObject>
+#include <QSqlDatabase>
+#include <QSqlRecord>
+#include <QString>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLineEdit;
+class QMenu;
+class TCameraClassList;
+class TExpander;
+class TFrameGridController;
+class TGridEx;
+class TSqlGridModel;
+
+// The widgets the film list drives; all owned by the main window.
+struct TFilmListWidgets {
+    TGridEx *sgFilms = nullptr;
+    TExpander *expFilms = nullptr;
+    QLineEdit *ebRollNotes = nullptr;
+    QCheckBox *cbFilmFilterLimitByCamera = nullptr;
+    QComboBox *cbFilmFilterCameraType = nullptr;
+    QCheckBox *cbFilmFilterImportedAfter = nullptr;
+    QDateEdit *deFilmFilterImportDateAfter = nullptr;
+    QCheckBox *cbFilmFilterImportedBefore = nullptr;
+    QDateEdit *deFilmFilterImportDateBefore = nullptr;
+    QAction *actArchiveSelectedFilm = nullptr;
+    QAction *actArchiveSelectedFilmAndEarlier = nullptr;
+    QAction *actUnarchiveFilms = nullptr;
+    QAction *actExportSelectedRoll = nullptr;
+    QAction *actReparseFilm = nullptr;
+    QAction *actReparseAllFilmsFromCamera = nullptr;
+    QMenu *popupMenu_Films = nullptr;
+};
+
+// The film list: its query, the filters, sorting, selection, roll notes and
+// archive. A selection change hands the film to the frame grid.
+class TFilmListController : public QObject {
+    Q_OBJECT
+public:
+    TFilmListController(const TFilmListWidgets &Widgets, QSqlDatabase FilmDB, const TCameraClassList &Classes,
+                        TFrameGridController &Frames, QObject *Parent);
+
+    // The unarchived films, read lazily.
+    TSqlGridModel *Model() const { return qFilms; }
+
+    // Fills the camera filter from the registry; filter changes are held
+    // back until EndFilterRestore.
+    void BeginFilterRestore();
+    void EndFilterRestore();
+
+    // Rebuilds the film query from the filters and the sort order.
+    void UpdateFilms();
+    // Change handler of the six filter controls; the dates push each other.
+    void ApplyFilmFilters(QObject *Sender);
+    // After an import: the camera filter follows the imported camera and the
+    // date filters let today's films in (empty tag: only the refresh).
+    void AdjustFilmFiltersForImport(const QString &CameraTypeTag);
+    // Unchecks the camera and date filters and refreshes.
+    void ResetFilmFilters();
+    // Closes the film and frame queries and clears the selection (an import
+    // writing the films table keeps the list closed).
+    void CloseFilmQuery();
+
+    int SelectedFilmRow() const;
+    QSqlRecord SelectedFilm() const;
+    // Selects a film row (-1: none) and runs the selection handler.
+    void SelectFilmRow(int Row);
+    // Runs the selection handler for the current selection.
+    void sgFilmsSelChanged();
+    // The "Films" expander's caption as UpdateFilms set it.
+    QString FilmsCaption() const;
+
+signals:
+    // The selection changed; Film is empty when none is selected.
+    void FilmSelected(const QSqlRecord &Film);
+
+private:
+    void ConnectFilterControls();
+    void sgFilmsHeaderSortingChange();
+    void sgFilmsMouseDown(const QPoint &Pos, Qt::KeyboardModifiers Modifiers);
+    void ebRollNotesChange();
+    void actArchiveSelectedFilmExecute();
+    void actArchiveSelectedFilmAndEarlierExecute();
+    void actUnarchiveFilmsExecute();
+    // Restores the selected film after the film query was read again.
+    void RefreshFilmQuery(int FallbackRow);
+
+    TFilmListWidgets W;
+    QSqlDatabase FFilmDB;
+    const TCameraClassList &FClasses;
+    TFrameGridController &FFrames;
+    TSqlGridModel *qFilms = nullptr;
+    QString FFilmSortQueryString;
+    int FDeferFilmFilter = 0;
+    bool FFilmNotesSetByProgram = false; // the notes edit's tag
+    bool FSilentFilmSelection = false;   // selection changes by the list itself
+};

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QObject>
+#include <QSqlDatabase>
+
+class QAction;
+class QFileDialog;
+class QWidget;
+class TFilmListController;
+
+// "Export Selected Roll": the selected film and its frames as a text table.
+class TRollExportController : public QObject {
+    Q_OBJECT
+public:
+    TRollExportController(QAction *actExportSelectedRoll, QSqlDatabase FilmDB, TFilmListController &Films,
+                          QWidget *DialogParent);
+
+    // The save dialog (tests fill it in).
+    QFileDialog *FilmExportSaveDialog = nullptr;
+
+    void actExportSelectedRollExecute();
+    // Steps after the dialog: writes the selected film's table to FileName
+    // (extension completed from the file type) and tells the user.
+    void ExportSelectedRollTo(const QString &FileName, int FilterIndex);
+
+private:
+    QSqlDatabase FFilmDB;
+    TFilmListController &FFilms;
+};
