@@ -5,18 +5,8 @@
 #include "app/import_summary.h"
 #include "app/user_prompts.h"
 #include "cameras/camera_class_list.h"
+#include "common/halvex_error.h"
 #include "common/ui_thread.h"
-
-namespace {
-
-QString ErrorText(const std::exception &e)
-{
-    if (const auto *own = dynamic_cast<const EHalvexError *>(&e))
-        return own->message();
-    return QString::fromUtf8(e.what());
-}
-
-} // namespace
 
 TCameraImport::TCameraImport(TSerialPortBase &Port, const TCameraClassList &Classes, const QString &FilmDBPath,
                              TUserPrompts &Prompts, TCameraImportView &View)
@@ -55,8 +45,11 @@ void TCameraImport::Run()
         found = detection.FindConnectedCamera(camera, false);
         if (found)
             Download(*camera); // the driver and its queries go before the connection
+        else
+            FResult = detection.PortReady() ? TCameraImportResult::NoCamera : TCameraImportResult::NoAdapter;
     } catch (const std::exception &e) {
-        ShowError(QLatin1String(halvex::import_texts::kImportError) + ErrorText(e));
+        FResult = TCameraImportResult::Failed;
+        ShowError(QLatin1String(halvex::import_texts::kImportError) + UserErrorText(e));
     }
     // The film list was emptied for the download: it comes back in any case,
     // and so do the import controls.
@@ -64,12 +57,12 @@ void TCameraImport::Run()
         if (found)
             OnUI([this] { FView.ImportFinished(FCameraTypeTag); });
     } catch (const std::exception &e) {
-        ShowError(ErrorText(e));
+        ShowError(UserErrorText(e));
     }
     try {
         OnUI([this] { FView.ImportRestored(); });
     } catch (const std::exception &e) {
-        ShowError(ErrorText(e));
+        ShowError(UserErrorText(e));
     }
 }
 
@@ -85,6 +78,7 @@ void TCameraImport::ShowError(const QString &Text)
 void TCameraImport::Download(TCameraBase &Camera)
 {
     using namespace halvex::import_texts;
+    FCameraFullName = Camera.CameraClass().GetCameraFullName();
     OnUI([this] { FView.DownloadStarting(); });
 
     Camera.AfterAddFilm = [this](int FilmID) { OnUI([&] { FView.AfterAddFilm(FilmID); }); };
@@ -105,21 +99,24 @@ void TCameraImport::Download(TCameraBase &Camera)
         downloaded = Camera.DownloadFilmData(FRollsDownloaded, FRollsAccepted);
     } catch (const std::exception &e) {
         raised = true;
-        error = ErrorText(e);
+        error = UserErrorText(e);
     }
     OnUI([this] { FView.DownloadEnded(); });
 
     if (raised) {
+        FResult = TCameraImportResult::Failed;
         ShowError(QLatin1String(kImportError) + error);
         return;
     }
     if (!downloaded) {
+        FResult = TCameraImportResult::NotDownloaded;
         OnUI([&] { FPrompts.ShowMessage(TUserPrompts::Kind::Confirmation, QLatin1String(kNotDownloaded)); });
         return;
     }
     const TCameraClass &cls = Camera.CameraClass();
-    FCameraFullName = cls.GetCameraFullName();
     FCameraTypeTag = cls.GetCameraTypeTag();
+    FResult = TCameraImportResult::Completed;
+    FInterrupted = Camera.LastFilmDataDownloadInterrupted();
     ShowSummary(Camera);
     if (FDeleteCameraData && cls.SupportsFilmDeletion())
         EraseCamera(Camera);
@@ -156,7 +153,9 @@ void TCameraImport::ShowSummary(TCameraBase &Camera)
 void TCameraImport::EraseCamera(TCameraBase &Camera)
 {
     using namespace halvex::import_texts;
-    if (Camera.DeleteFilmData()) {
+    FErased = Camera.DeleteFilmData();
+    FEraseFailed = !FErased;
+    if (FErased) {
         if (FDeletionPromptShown)
             OnUI([&] {
                 FPrompts.ShowMessage(TUserPrompts::Kind::Confirmation, FilmDataDeleted(FCameraFullName, FExtraPrompt));

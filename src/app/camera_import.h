@@ -39,6 +39,16 @@ public:
     virtual void ImportRestored() = 0;
 };
 
+// How a camera import ended.
+enum class TCameraImportResult {
+    NotRun,
+    NoAdapter,     // no camera adapter was found
+    NoCamera,      // the adapter is there, no camera answered
+    Failed,        // an error ended it (the user was told)
+    NotDownloaded, // the camera's data could not be read
+    Completed,     // the data was read and stored; see Interrupted
+};
+
 // One "Import Data" run: finds the camera, downloads and stores its films on
 // a connection of its own, tells the user how it went and offers to erase the
 // camera. Run() is meant for a pool task; every dialog and every view call is
@@ -59,6 +69,13 @@ public:
     QString CameraTypeTag() const { return FCameraTypeTag; }
     bool DeletionPromptShown() const { return FDeletionPromptShown; }
     bool DeleteCameraData() const { return FDeleteCameraData; }
+    TCameraImportResult Result() const { return FResult; }
+    QString CameraFullName() const { return FCameraFullName; }
+    // The camera said not every film may have been read.
+    bool Interrupted() const { return FInterrupted; }
+    // Whether the camera's memory was erased, or the erase failed.
+    bool Erased() const { return FErased; }
+    bool EraseFailed() const { return FEraseFailed; }
 
 private:
     void Download(TCameraBase &Camera);
@@ -81,4 +98,8 @@ private:
     QString FExtraPrompt;
     bool FDeletionPromptShown = false;
     bool FDeleteCameraData = false;
+    TCameraImportResult FResult = TCameraImportResult::NotRun;
+    bool FInterrupted = false;
+    bool FErased = false;
+    bool FEraseFailed = false;
 };

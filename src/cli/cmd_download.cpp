@@ -1,17 +1,71 @@
 // halvex-cli download [--port DEVICE] [--replace] [--delete]: stores the
-// connected camera's films in the per-user film library.
+// connected camera's films in the per-user film library. It runs the same
+// import as "Import Data" in the window, so the user reads the same summary.
 
+#include "app/camera_import.h"
 #include "cli/cli_commands.h"
-#include "cli/cli_detect_camera.h"
+#include "cli/cli_exit_codes.h"
 #include "cli/cli_session.h"
+#include "common/halvex_error.h"
 
 namespace {
 
-const char *kNotDownloaded = "Film data could not be downloaded. Please power cycle your camera and try again.";
-const char *kNotDeleted = "Film data could not be deleted. Please power cycle your camera and try again.";
-const char *kInterrupted =
-    "NOTE: Not all film records may have been downloaded due a camera registry error. You may need to power-cycle "
-    "and reconnect your camera before proceeding.";
+// The import as the command line shows it: duplicates follow --replace, the
+// erase follows --delete, progress goes to standard error with --verbose.
+class TCliImportView : public TCameraImportView {
+public:
+    TCliImportView(TCliSession &Session, bool Replace, bool Delete)
+        : FSession(Session), FReplace(Replace), FDelete(Delete)
+    {
+    }
+
+    void ImportStarting() override {}
+    void DownloadStarting() override {}
+    void DownloadEnded() override {}
+    void ProgressStart() override {}
+    void Progress(double Percent) override
+    {
+        if (FSession.Verbose)
+            FSession.Err << "Downloaded " << qRound(Percent) << "%" << Qt::endl;
+    }
+    void ProgressComplete() override {}
+
+    bool AskFilmOverwrite(const TFilmInfo &FilmInfo) override
+    {
+        FSession.Out << "Film " << FilmInfo.FilmNumber << " is already in the library: "
+                     << (FReplace ? "replaced" : "skipped") << "\n";
+        return FReplace;
+    }
+
+    void AfterAddFilm(int FilmID) override { FSession.ApplyDefaultRights(FilmID); }
+
+    QString FilmDataDeletionWord() override
+    {
+        return FDelete ? QStringLiteral("always") : QStringLiteral("never");
+    }
+
+    void ImportFinished(const QString &) override {}
+    void ImportRestored() override {}
+
+private:
+    TCliSession &FSession;
+    bool FReplace;
+    bool FDelete;
+};
+
+TCliExitCode ExitCodeOf(const TCameraImport &Import)
+{
+    switch (Import.Result()) {
+    case TCameraImportResult::NoAdapter:
+        return kExitNoAdapter;
+    case TCameraImportResult::NoCamera:
+        return kExitNoCamera;
+    case TCameraImportResult::Completed:
+        return Import.EraseFailed() ? kExitError : kExitOk;
+    default:
+        return kExitError;
+    }
+}
 
 } // namespace
 
@@ -31,62 +85,27 @@ int RunDownloadCommand(const QStringList &Args)
         return kExitOk;
     }
     session.ApplyPortOptions(parser);
-    const bool replace = parser.isSet(QStringLiteral("replace"));
+    const bool erase = parser.isSet(QStringLiteral("delete"));
 
     try {
-        std::unique_ptr<TCameraBase> camera;
-        const TCliExitCode detected = DetectCamera(session, camera, true);
-        if (detected != kExitOk)
-            return detected;
-        const TCameraClass &cls = camera->CameraClass();
-        session.Out << "Camera: " << cls.GetCameraFullName() << "\n";
+        TCliImportView view(session, parser.isSet(QStringLiteral("replace")), erase);
+        TCameraImport import(session.Port, session.Classes, session.FilmDB().databaseName(), session.Prompts, view);
+        import.Run();
+        session.Err.flush();
+        if (import.Result() != TCameraImportResult::Completed)
+            return ExitCodeOf(import);
 
-        camera->OnFilmAlreadyExists = [&](const TFilmInfo &info, bool &allow) {
-            allow = replace;
-            session.Out << "Film " << info.FilmNumber << " is already in the library: "
-                        << (replace ? "replaced" : "skipped") << "\n";
-        };
-        camera->AfterAddFilm = [&](int filmId) { session.ApplyDefaultRights(filmId); };
-        camera->OnFilmDataDownloadProgress = [&](int done, int total) {
-            if (session.Verbose)
-                session.Err << "Downloaded " << done << " of " << total << Qt::endl;
-        };
-
-        int downloaded = 0;
-        int accepted = 0;
-        bool ok = false;
-        try {
-            ok = camera->DownloadFilmData(downloaded, accepted);
-        } catch (const std::exception &e) {
-            session.Err << "There was an error while importing film data.\n\n"
-                        << TCliPrompts::PlainText(QString::fromUtf8(e.what())) << "\n";
-            return kExitError;
-        }
-        if (!ok) {
-            session.Err << kNotDownloaded << "\n";
-            return kExitError;
-        }
-        session.Out << "Films found: " << downloaded << "\n";
-        session.Out << "Films stored: " << accepted << "\n";
-        if (camera->LastFilmDataDownloadInterrupted())
-            session.Err << kInterrupted << "\n";
-        const QString extra = camera->GetExtraAfterImportPrompt();
-        if (!extra.isEmpty())
-            session.Out << TCliPrompts::PlainText(extra).trimmed() << "\n";
-
-        if (parser.isSet(QStringLiteral("delete"))) {
-            if (!cls.SupportsFilmDeletion()) {
-                session.Out << "The " << cls.GetCameraFullName() << " keeps its film data: nothing to erase.\n";
-            } else if (camera->DeleteFilmData()) {
-                session.Out << "Film data has been deleted from your " << cls.GetCameraFullName() << ".\n";
-            } else {
-                session.Err << kNotDeleted << "\n";
-                return kExitError;
-            }
-        }
-        return kExitOk;
+        session.Out << "Camera: " << import.CameraFullName() << "\n";
+        session.Out << "Films found: " << import.RollsDownloaded() << "\n";
+        session.Out << "Films stored: " << import.RollsAccepted() << "\n";
+        const TCameraClass *cls = session.Classes.ClassByTag(import.CameraTypeTag());
+        if (erase && cls && !cls->SupportsFilmDeletion())
+            session.Out << "The " << import.CameraFullName() << " keeps its film data: nothing to erase.\n";
+        else if (import.Erased() && !import.DeletionPromptShown())
+            session.Out << "Film data has been deleted from your " << import.CameraFullName() << ".\n";
+        return ExitCodeOf(import);
     } catch (const std::exception &e) {
-        session.Err << "Error: " << TCliPrompts::PlainText(QString::fromUtf8(e.what())) << "\n";
+        session.Err << "Error: " << TCliPrompts::PlainText(UserErrorText(e)) << "\n";
         return kExitError;
     }
 }

@@ -55,7 +55,12 @@ void TestF6Cli::downloadThroughCamsim()
         QVERIFY(r.Out.contains(QStringLiteral("Camera: Nikon F6")));
         QVERIFY(r.Out.contains(QStringLiteral("Films found: 2")));
         QVERIFY(r.Out.contains(QStringLiteral("Films stored: 2")));
-        QVERIFY(r.Out.contains(QStringLiteral("NOTE: After import Nikon F6 rear screen may show 80% completion.")));
+        // The summary is the window's, word for word.
+        QVERIFY2(r.Err.contains(QStringLiteral("Import was completed. 2 new film record(s) were imported. These film "
+                                               "records are remaining in your camera.")),
+                 qPrintable(r.Err));
+        QVERIFY(r.Err.contains(QStringLiteral("NOTE: After import Nikon F6 rear screen may show 80% completion.")));
+        QVERIFY(r.Err.contains(QStringLiteral("IMPORTANT: please disconnect your camera from the cable")));
     }
     {
         TCamsimProcess camera({QStringLiteral("--camera"), QStringLiteral("F6"), QStringLiteral("--films"),
@@ -69,7 +74,7 @@ void TestF6Cli::downloadThroughCamsim()
         const TCliRun again = runCli({QStringLiteral("download"), QStringLiteral("--port"), camera.Device()});
         QVERIFY2(again.Code == 0, qPrintable(again.Out + again.Err));
         QVERIFY(again.Out.contains(QStringLiteral("Films found: 0")));
-        QVERIFY(!again.Out.contains(QStringLiteral("NOTE:")));
+        QVERIFY(!again.Err.contains(QStringLiteral("NOTE:")));
     }
 
     QCOMPARE(column(QStringLiteral("SELECT camera_type_tag||' '||film_number||' '||iso||' '||frame_count FROM films "
