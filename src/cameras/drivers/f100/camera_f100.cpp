@@ -1,5 +1,7 @@
 #include "cameras/drivers/f100/camera_f100.h"
 
+#include "cameras/csm_statements.h"
+#include "cameras/drivers/nikon/nikon_frame_columns.h"
 #include "cameras/film_writer.h"
 
 #include <QSqlField>
@@ -16,20 +18,8 @@ const QString kFilmDataNotWritten = QStringLiteral(
 
 const QStringList &FrameColumnNames()
 {
-    static const QStringList names{
-        QStringLiteral("frame_number"),       QStringLiteral("lens"),
-        QStringLiteral("is_bulb"),            QStringLiteral("shutter_speed_exif"),
-        QStringLiteral("shutter_speed_text"), QStringLiteral("aperture_exif"),
-        QStringLiteral("aperture_text"),      QStringLiteral("focal_length_exif"),
-        QStringLiteral("focal_length_text"),  QStringLiteral("metering_mode_exif"),
-        QStringLiteral("metering_mode_text"), QStringLiteral("exposure_mode_exif"),
-        QStringLiteral("exposure_mode_text"), QStringLiteral("exposure_mode_letter"),
-        QStringLiteral("flash_exif"),         QStringLiteral("flash_sync_mode_text"),
-        QStringLiteral("flash_metering_mode_text"), QStringLiteral("flash_exp_comp"),
-        QStringLiteral("exp_comp_exif"),      QStringLiteral("exp_comp_text"),
-        QStringLiteral("ev_diff"),            QStringLiteral("frame_date"),
-        QStringLiteral("raw_data"),
-    };
+    static const QStringList names = halvex::nikon::ShootingDataColumns() +
+                                     QStringList{QStringLiteral("frame_date"), QStringLiteral("raw_data")};
     return names;
 }
 
@@ -443,11 +433,7 @@ bool TCamera_F100::ResetCSMBlock()
     if (!FCSMQuery)
         return true;
     QSqlQuery &query = ExecCSMSQL(
-        QStringLiteral("SELECT functions.code as fn_code,functions.data_int as data_int,functions.data_bin as data_bin,"
-                       "fvalues.data_int as value_data_int FROM fvalues JOIN functions ON functions.id = "
-                       "fvalues.function_id JOIN fgroups ON fgroups.id = functions.fgroup_id JOIN camera_types ON "
-                       "camera_types.id = fgroups.camera_type_id WHERE camera_types.type_tag = :CTAG AND "
-                       "fvalues.is_default<>0 "),
+        QString::fromLatin1(csm_sql::kDefaultValues),
         {{QStringLiteral("CTAG"), GetCameraTypeTag()}});
     while (query.next()) {
         TCSMFunction function = TCSMFunction::Init(query.record());

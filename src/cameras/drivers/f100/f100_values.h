@@ -5,6 +5,7 @@
 // but the value-list base.
 
 #include "cameras/camera_value_list.h"
+#include "cameras/drivers/nikon/nikon_lens_values.h"
 
 // Film speed: codes 1..31 are ISO 6..6400 in third stops.
 class TList_F100_ISO : public TCameraValueList {
@@ -24,15 +25,10 @@ protected:
     void InterpolateValue(uint32_t OEMValue, int Index, TOEMCameraValue &Value) const override;
 };
 
-// Aperture: sixths of a stop from f/1; codes not listed follow the curve.
-class TList_F100_Aperture : public TCameraValueList {
+// Aperture: "Hi" is code 253, "Lo" 254.
+class TList_F100_Aperture : public TList_Nikon_Aperture {
 public:
-    TList_F100_Aperture();
-    // "F/5.6" for a real f-number, the bare text ("Hi", "Lo", "") otherwise.
-    QString DisplayValue(const TOEMCameraValue &Value) const override;
-
-protected:
-    void InterpolateValue(uint32_t OEMValue, int Index, TOEMCameraValue &Value) const override;
+    TList_F100_Aperture() : TList_Nikon_Aperture(253, 254) {}
 };
 
 // Metering mode from bits 0-1 of the extended record's last byte.
@@ -53,16 +49,7 @@ protected:
     void InterpolateValue(uint32_t OEMValue, int Index, TOEMCameraValue &Value) const override;
 };
 
-// Lens focal length in millimetres, codes 1..254 on a logarithmic scale.
-class TList_F100_FocalLength : public TCameraValueList {
-public:
-    TList_F100_FocalLength();
-    // "50mm" for a known length, the bare text ("--", "") otherwise.
-    QString DisplayValue(const TOEMCameraValue &Value) const override;
-
-protected:
-    void InterpolateValue(uint32_t OEMValue, int Index, TOEMCameraValue &Value) const override;
-};
+class TList_F100_FocalLength : public TList_Nikon_FocalLength {};
 
 // Exposure difference or compensation: a signed byte in sixths of a stop.
 class TList_F100_EV : public TCameraValueList {

@@ -1,26 +1,17 @@
 #include "cameras/drivers/f6/f6_text.h"
 
+#include "cameras/drivers/nikon/nikon_frame_columns.h"
+
 #include <cmath>
 
 namespace halvex::f6 {
 
 const QStringList &FrameColumns()
 {
-    static const QStringList columns{
-        QStringLiteral("frame_number"),         QStringLiteral("lens"),
-        QStringLiteral("is_bulb"),              QStringLiteral("shutter_speed_exif"),
-        QStringLiteral("shutter_speed_text"),   QStringLiteral("aperture_exif"),
-        QStringLiteral("aperture_text"),        QStringLiteral("focal_length_exif"),
-        QStringLiteral("focal_length_text"),    QStringLiteral("metering_mode_exif"),
-        QStringLiteral("metering_mode_text"),   QStringLiteral("exposure_mode_exif"),
-        QStringLiteral("exposure_mode_text"),   QStringLiteral("exposure_mode_letter"),
-        QStringLiteral("flash_exif"),           QStringLiteral("flash_sync_mode_text"),
-        QStringLiteral("flash_metering_mode_text"), QStringLiteral("flash_exp_comp"),
-        QStringLiteral("exp_comp_exif"),        QStringLiteral("exp_comp_text"),
-        QStringLiteral("ev_diff"),              QStringLiteral("mult_exposure"),
-        QStringLiteral("ae_lock"),              QStringLiteral("vr"),
-        QStringLiteral("frame_date"),           QStringLiteral("raw_data"),
-    };
+    static const QStringList columns =
+        halvex::nikon::ShootingDataColumns() +
+        QStringList{QStringLiteral("mult_exposure"), QStringLiteral("ae_lock"), QStringLiteral("vr"),
+                    QStringLiteral("frame_date"), QStringLiteral("raw_data")};
     return columns;
 }
 

@@ -16,12 +16,6 @@ qint64 roundHalfUp(double v)
     return qint64(std::floor(v + 0.5));
 }
 
-// "56/10" style rational of a value given to one decimal.
-QString tenths(double v)
-{
-    return QStringLiteral("%1/10").arg(roundHalfUp(v * 10));
-}
-
 // Drops the sign of a zero so that no "-0.0" is ever shown.
 double noNegativeZero(double v)
 {
@@ -102,53 +96,6 @@ void TList_N90_ShutterSpeed::InterpolateValue(uint32_t OEMValue, int, TOEMCamera
     Value.AsString = QStringLiteral("Unknown");
 }
 
-// --- Aperture ----------------------------------------------------------------
-
-TList_N90_Aperture::TList_N90_Aperture()
-{
-    // f-numbers of codes 0, 1, 2, ... in order.
-    static constexpr const char *kFNumbers[] = {
-        "1", "1.1", "1.1", "1.2", "1.2", "1.3", "1.4", "1.5", "1.6", "1.7", "1.8", "1.9", "2", "2.1", "2.2",
-        "2.4", "2.5", "2.7", "2.8", "3", "3.2", "3.3", "3.5", "3.8", "4", "4.2", "4.5", "4.8", "5", "5.3",
-        "5.6", "6", "6.3", "6.7", "7.1", "7.6", "8", "8.5", "9", "9.5", "10", "11", "11", "12", "13", "13",
-        "14", "15", "16", "17", "18", "19", "20", "21", "22", "24", "25", "27", "29", "30", "32", "34",
-        "36", "38", "40", "43", "45", "48", "51", "54", "57", "60", "64", "68", "72", "76", "81", "85",
-        "90",
-    };
-    uint32_t code = 0;
-    for (const char *written : kFNumbers) {
-        const double f = QString::fromLatin1(written).toDouble();
-        AddValue(code++, QString::fromLatin1(written), int32_t(roundHalfUp(f * 100)), f, tenths(f));
-    }
-    AddValue(85, QStringLiteral("Hi"), 0, 0, QString());
-    AddValue(86, QStringLiteral("Lo"), 0, 0, QString());
-    Sort();
-}
-
-QString TList_N90_Aperture::DisplayValue(const TOEMCameraValue &Value) const
-{
-    return Value.AsDouble != 0 ? QStringLiteral("F/") + Value.AsString : Value.AsString;
-}
-
-void TList_N90_Aperture::InterpolateValue(uint32_t OEMValue, int, TOEMCameraValue &Value) const
-{
-    Value = TOEMCameraValue();
-    Value.OEMValue = OEMValue;
-    if (OEMValue >= 256)
-        return;
-    const double a = std::exp(OEMValue * 0.0578) * 0.9966;
-    if (a >= 100)
-        return;
-    const double v = roundHalfEven(a * 10) / 10;
-    Value.AsDouble = v;
-    Value.AsInteger = int32_t(roundHalfEven(v * 100));
-    if (v < 9.9 && std::fabs(v - roundHalfEven(v)) > 0.01)
-        Value.AsString = QString::number(v, 'f', 1);
-    else
-        Value.AsString = QString::number(qint64(roundHalfEven(v)));
-    Value.EXIFString = QStringLiteral("%1/10").arg(qint64(roundHalfEven(v * 10)));
-}
-
 // --- Metering mode -----------------------------------------------------------
 
 TList_N90_MeteringMode::TList_N90_MeteringMode()
@@ -208,66 +155,6 @@ void TList_N90_ExposureMode::InterpolateValue(uint32_t OEMValue, int, TOEMCamera
     Value.OEMValue = OEMValue;
     Value.AsString = QStringLiteral("Unknown");
     Value.EXIFString = QStringLiteral("0");
-}
-
-// --- Focal length ------------------------------------------------------------
-
-TList_N90_FocalLength::TList_N90_FocalLength()
-{
-    // Millimetres of codes 1, 2, 3, ... in order.
-    static constexpr double kMillimetres[] = {
-        5, 5.5, 5.5, 5.5, 5.5, 6, 6, 6.5, 6.5, 6.5, 7, 7,
-        7, 7.5, 7.5, 8, 8, 8.5, 8.5, 9, 9, 9.5, 9.5, 10,
-        10, 10.5, 11, 11, 11.5, 12, 12, 13, 13, 13, 14, 14,
-        14, 15, 15, 16, 16, 17, 17, 18, 18, 19, 19, 20,
-        20, 21, 22, 22, 23, 24, 24, 25, 26, 26, 27, 28,
-        28, 30, 31, 32, 32, 34, 34, 35, 36, 38, 38, 40,
-        40, 42, 44, 45, 46, 48, 48, 50, 52, 52, 55, 56,
-        58, 60, 62, 62, 65, 66, 68, 70, 72, 75, 78, 80,
-        82, 85, 86, 90, 92, 95, 98, 100, 102, 105, 110, 112,
-        116, 120, 122, 125, 130, 135, 135, 140, 145, 150, 155, 160,
-        165, 171, 175, 180, 185, 190, 195, 200, 210, 210, 220, 220,
-        230, 240, 240, 250, 260, 270, 270, 280, 290, 300, 310, 320,
-        330, 340, 350, 360, 370, 380, 390, 400, 410, 420, 440, 450,
-        460, 480, 490, 500, 500, 550, 550, 550, 600, 600, 600, 650,
-        650, 650, 700, 700, 750, 750, 800, 800, 800, 850, 850, 900,
-        900, 950, 1000, 1000, 1050, 1050, 1100, 1150, 1150, 1200, 1250, 1300,
-        1300, 1300, 1400, 1400, 1500, 1500, 1600, 1600, 1600, 1700, 1700, 1800,
-        1800, 1900, 2000, 2000, 2100, 2100, 2200, 2300, 2300, 2400, 2500, 2500,
-        2600, 2700, 2800, 2900, 2900, 3000, 3100, 3200, 3300, 3400, 3500, 3600,
-        3700, 3800, 3900, 4000, 4100, 4300, 4400, 4500, 4700, 4800, 4900, 5100,
-        5200, 5400, 5500, 5700, 5900, 6000, 6200, 6400, 6600, 6800, 7000, 7200,
-        7400, 7600,
-    };
-    uint32_t code = 1;
-    for (double mm : kMillimetres) {
-        AddValue(code++, QString::number(mm), int32_t(roundHalfUp(mm)), mm, tenths(mm));
-    }
-    Sort();
-}
-
-QString TList_N90_FocalLength::DisplayValue(const TOEMCameraValue &Value) const
-{
-    return Value.AsDouble != 0 ? Value.AsString + QStringLiteral("mm") : Value.AsString;
-}
-
-void TList_N90_FocalLength::InterpolateValue(uint32_t OEMValue, int, TOEMCameraValue &Value) const
-{
-    Value = TOEMCameraValue();
-    Value.OEMValue = OEMValue;
-    if (OEMValue == 0 || OEMValue >= 256) {
-        Value.AsString = QStringLiteral("--");
-        return;
-    }
-    qint64 a = qint64(roundHalfEven(std::exp(OEMValue * 0.0289) * 4.9545));
-    if (a > 300)
-        a = (a + 9) / 10 * 10;
-    else if (a > 125)
-        a = (a + 4) / 5 * 5;
-    Value.AsInteger = int32_t(a);
-    Value.AsDouble = double(a);
-    Value.AsString = QString::number(a);
-    Value.EXIFString = Value.AsString;
 }
 
 // --- Exposure compensation ---------------------------------------------------

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cameras/camera_value_list.h"
+#include "cameras/drivers/nikon/nikon_lens_values.h"
 
 // Decoding tables of the Nikon N90 / N90s shooting-data records. Each list
 // is filled and sorted in its constructor; codes a list does not hold are
@@ -24,14 +25,10 @@ protected:
     void InterpolateValue(uint32_t OEMValue, int Index, TOEMCameraValue &Value) const override;
 };
 
-// Aperture (frame byte 1); shown as "F/5.6".
-class TList_N90_Aperture : public TCameraValueList {
+// Aperture (frame byte 1); shown as "F/5.6". "Hi" is code 85, "Lo" 86.
+class TList_N90_Aperture : public TList_Nikon_Aperture {
 public:
-    TList_N90_Aperture();
-    QString DisplayValue(const TOEMCameraValue &Value) const override;
-
-protected:
-    void InterpolateValue(uint32_t OEMValue, int Index, TOEMCameraValue &Value) const override;
+    TList_N90_Aperture() : TList_Nikon_Aperture(85, 86) {}
 };
 
 // Metering mode (bits 4-5 of frame byte 2); EXIF metering-mode codes.
@@ -55,14 +52,7 @@ protected:
 };
 
 // Focal length (frame byte 3) in millimetres; shown as "50mm".
-class TList_N90_FocalLength : public TCameraValueList {
-public:
-    TList_N90_FocalLength();
-    QString DisplayValue(const TOEMCameraValue &Value) const override;
-
-protected:
-    void InterpolateValue(uint32_t OEMValue, int Index, TOEMCameraValue &Value) const override;
-};
+class TList_N90_FocalLength : public TList_Nikon_FocalLength {};
 
 // Exposure and flash compensation (frame bytes 4 and 5): 1/6 EV steps as a
 // signed byte with the sign inverted; shown as "-1.3 EV".
