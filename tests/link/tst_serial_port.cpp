@@ -1,7 +1,7 @@
 // The real port against a pseudo-terminal peer that plays a scripted camera.
 
-#include "link/pty_server.h"
-#include "link/scripted_emulator.h"
+#include "emulators/pty_server.h"
+#include "emulators/scripted_emulator.h"
 #include "link/serial_port.h"
 
 #include <QElapsedTimer>

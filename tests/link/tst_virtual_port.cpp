@@ -1,8 +1,8 @@
 // The in-process port with a scripted camera: answers, thinking time, wire
 // timing, the faults every emulator offers, and the port trace.
 
-#include "link/scripted_emulator.h"
-#include "link/virtual_port.h"
+#include "emulators/scripted_emulator.h"
+#include "emulators/virtual_port.h"
 
 #include <QElapsedTimer>
 #include <QFile>
