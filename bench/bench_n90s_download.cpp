@@ -9,6 +9,7 @@
 #include "cameras/drivers/n90/n90_emulator.h"
 #include "common/app_paths.h"
 #include "emulators/virtual_port.h"
+#include "metered_port.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -17,63 +18,6 @@
 #include <QTextStream>
 
 namespace {
-
-// Passes everything to the port behind it and adds up what the protocol
-// cannot do faster than.
-class TMeteredPort : public TSerialPortBase {
-public:
-    explicit TMeteredPort(TSerialPortBase &Port) : FPort(Port) {}
-
-    bool Enumerate(QStringList &Ports) override { return FPort.Enumerate(Ports); }
-    bool Open(const QString &Name) override { return FPort.Open(Name); }
-    bool Close() override { return FPort.Close(); }
-    bool Configure(const TPortConfig &Config) override
-    {
-        FBaud = Config.BaudRate;
-        FFloorMsec += 20; // the settle every configuration is followed by
-        ++FConfigures;
-        return FPort.Configure(Config);
-    }
-    bool SendCommand(const TBinData &Data) override
-    {
-        Wire(Data.Length());
-        ++FCommands;
-        return FPort.SendCommand(Data);
-    }
-    TBinData ReadResponse(int TimeoutMsec, int ExpectedLength) override
-    {
-        const TBinData answer = FPort.ReadResponse(TimeoutMsec, ExpectedLength);
-        FLastIONsec = FClock.nsecsElapsed();
-        Wire(answer.Length());
-        if (ExpectedLength <= 0 || answer.Length() < ExpectedLength)
-            FFloorMsec += TimeoutMsec; // only silence ends this answer
-        return answer;
-    }
-
-    void StartClock() { FClock.start(); }
-    // Time from StartClock to the end of the last answer.
-    double LastIOMsec() const { return FLastIONsec / 1e6; }
-    double FloorMsec() const { return FFloorMsec; }
-    qint64 Bytes() const { return FBytes; }
-    int Commands() const { return FCommands; }
-    int Configures() const { return FConfigures; }
-
-private:
-    void Wire(int Count)
-    {
-        FBytes += Count;
-        FFloorMsec += Count * 10 * 1000.0 / double(FBaud ? FBaud : 1);
-    }
-
-    TSerialPortBase &FPort;
-    QElapsedTimer FClock;
-    qint64 FLastIONsec = 0;
-    uint32_t FBaud = 1200;
-    double FFloorMsec = 0;
-    qint64 FBytes = 0;
-    int FCommands = 0;
-    int FConfigures = 0;
-};
 
 // As many 36-frame films at level "_" as the ring holds, then a short one
 // in what is left.
@@ -116,7 +60,7 @@ int main(int argc, char *argv[])
     TVirtualSerialPort sim(std::move(camera), QStringLiteral("sim:N90s"));
     sim.SetWireTiming(true);
     sim.Open(QStringLiteral("sim:N90s"));
-    TMeteredPort port(sim);
+    TMeteredPort port(sim, 20); // the N90 settles 20 ms after each configuration
 
     int downloaded = 0;
     int accepted = 0;

@@ -1,6 +1,7 @@
 #include "cameras/camera_class_list.h"
 
 // Driver headers: one include per driver, next to its registry entry below.
+#include "cameras/drivers/eos1v/camera_1v.h"
 #include "cameras/drivers/lumu/camera_lumu.h"
 #include "cameras/drivers/maxxum/camera_maxxum_7.h"
 #include "cameras/drivers/maxxum/camera_maxxum_9.h"
@@ -16,7 +17,7 @@ TCameraClassList::TCameraClassList()
     // built yet stays commented out in its own slot; never append at the end.
     FClasses.append(&CameraClassOf<TCamera_Maxxum_7>()); // 0 "M7D"
     FClasses.append(&CameraClassOf<TCamera_Maxxum_9>()); // 1 "M9D"
-    // FClasses.append(&CameraClassOf<TCamera_1V>());    // 2 "1V"
+    FClasses.append(&CameraClassOf<TCamera_1V>());       // 2 "1V"
     FClasses.append(&CameraClassOf<TCamera_F6>());       // 3 "F6"
     FClasses.append(&CameraClassOf<TCamera_F100>());     // 4 "F100"
     // FClasses.append(&CameraClassOf<TCamera_F5>());    // 5 "F5"

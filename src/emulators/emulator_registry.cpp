@@ -1,5 +1,6 @@
 #include "emulators/emulator_registry.h"
 
+#include "cameras/drivers/eos1v/eos1v_emulator.h"
 #include "cameras/drivers/f100/f100_emulator.h"
 #include "cameras/drivers/f6/f6_emulator.h"
 #include "cameras/drivers/n90/n90_emulator.h"
@@ -37,6 +38,9 @@ void RegisterBuiltInEmulators()
         auto echo = std::make_unique<TScriptedEmulator>();
         echo->SetEcho(true);
         return echo;
+    });
+    RegisterEmulator(QStringLiteral("1V"), [](const QString &Films) -> std::unique_ptr<TCameraEmulator> {
+        return T1VEmulator::FromSpec(Films);
     });
     RegisterEmulator(QStringLiteral("F6"), [](const QString &Films) -> std::unique_ptr<TCameraEmulator> {
         return TF6Emulator::FromSpec(Films);
