@@ -2,6 +2,7 @@
 
 #include "cameras/drivers/eos1v/eos1v_emulator.h"
 #include "cameras/drivers/f100/f100_emulator.h"
+#include "cameras/drivers/f5/f5_emulator.h"
 #include "cameras/drivers/f6/f6_emulator.h"
 #include "cameras/drivers/n90/n90_emulator.h"
 #include "emulators/scripted_emulator.h"
@@ -47,6 +48,9 @@ void RegisterBuiltInEmulators()
     });
     RegisterEmulator(QStringLiteral("F100"), [](const QString &Films) -> std::unique_ptr<TCameraEmulator> {
         return TF100Emulator::FromSpec(Films);
+    });
+    RegisterEmulator(QStringLiteral("F5"), [](const QString &Films) -> std::unique_ptr<TCameraEmulator> {
+        return TF5Emulator::FromSpec(Films);
     });
     RegisterEmulator(QStringLiteral("N90s"), [](const QString &Films) -> std::unique_ptr<TCameraEmulator> {
         return TN90sEmulator::FromSpec(Films);

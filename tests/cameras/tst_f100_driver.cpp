@@ -6,6 +6,7 @@
 #include "emulators/emulator_registry.h"
 #include "emulators/scripted_emulator.h"
 #include "emulators/virtual_port.h"
+#include "support/film_rows.h"
 #include "test_cameras.h"
 
 #include <QSqlField>
@@ -53,33 +54,6 @@ struct TF100Rig {
 QByteArray hex(const char *Text)
 {
     return QByteArray::fromHex(Text);
-}
-
-// "column=value" pairs; "<NULL>" stands for SQL NULL.
-void compareColumns(const QSqlRecord &Row, const QStringList &Expected)
-{
-    QVERIFY(!Row.isEmpty());
-    for (const QString &pair : Expected) {
-        const QString column = pair.section(QLatin1Char('='), 0, 0);
-        const QString value = pair.section(QLatin1Char('='), 1);
-        QVERIFY2(Row.indexOf(column) >= 0, qPrintable(column));
-        const QString actual = Row.isNull(column) ? QStringLiteral("<NULL>") : Row.value(column).toString();
-        QVERIFY2(actual == value, qPrintable(QStringLiteral("%1: '%2', expected '%3'").arg(column, actual, value)));
-    }
-}
-
-QSqlRecord record(const QList<QPair<QString, QVariant>> &Values)
-{
-    QSqlRecord rec;
-    for (const auto &v : Values) {
-        QSqlField field(v.first, v.second.isValid() ? v.second.metaType() : QMetaType(QMetaType::Int));
-        if (v.second.isValid())
-            field.setValue(v.second);
-        else
-            field.clear();
-        rec.append(field);
-    }
-    return rec;
 }
 
 // A films row and one frames row to re-analyse; returns the frame id.
@@ -226,7 +200,7 @@ void TstF100Driver::downloadStoresEveryFilm()
     QVERIFY(!q.next());
 
     // The third frame of the generated films, fully decoded.
-    compareColumns(rig.frame(22, 3),
+    CompareColumns(rig.frame(22, 3),
                    {"frame_number=3", "is_bulb=0", "shutter_speed_text=1/500", "shutter_speed_exif=10/5000",
                     "aperture_text=F/4", "aperture_exif=40/10", "focal_length_text=105mm",
                     "focal_length_exif=1050/10", "lens=28-105mm F/3.5-4.5", "metering_mode_text=Center Weighted",
@@ -238,7 +212,7 @@ void TstF100Driver::downloadStoresEveryFilm()
              rig.Camera->Films().at(1).Frames.at(2));
     QVERIFY(!rig.frame(22, 3).isNull(QStringLiteral("frame_date")));
     // The seventh frame is a Bulb exposure.
-    compareColumns(rig.frame(21, 7), {"is_bulb=1", "shutter_speed_text=Bulb", "shutter_speed_exif="});
+    CompareColumns(rig.frame(21, 7), {"is_bulb=1", "shutter_speed_text=Bulb", "shutter_speed_exif="});
 }
 
 void TstF100Driver::downloadWithBasicRecords()
@@ -252,10 +226,10 @@ void TstF100Driver::downloadWithBasicRecords()
                              "exposure_mode_exif=<NULL>", "exposure_mode_text=<NULL>", "exposure_mode_letter=<NULL>",
                              "flash_exp_comp=<NULL>", "exp_comp_exif=<NULL>",        "exp_comp_text=<NULL>",
                              "ev_diff=<NULL>"};
-    compareColumns(rig.frame(5, 1), absent + QStringList{"flash_exif=0", "flash_metering_mode_text=No flash",
+    CompareColumns(rig.frame(5, 1), absent + QStringList{"flash_exif=0", "flash_metering_mode_text=No flash",
                                                           "flash_sync_mode_text="});
     // Without the extended record the flash always synced on the front curtain.
-    compareColumns(rig.frame(5, 5), absent + QStringList{"flash_exif=1", "flash_metering_mode_text=Manual",
+    CompareColumns(rig.frame(5, 5), absent + QStringList{"flash_exif=1", "flash_metering_mode_text=Manual",
                                                           "flash_sync_mode_text=Front curtain sync"});
     QCOMPARE(rig.frame(5, 5).value(QStringLiteral("raw_data")).toByteArray().size(), 5);
 }
@@ -482,7 +456,7 @@ void TstF100Driver::frameDecoding()
     QSqlQuery q(db.db());
     q.exec(QStringLiteral("SELECT * FROM frames WHERE id = %1").arg(frameId));
     QVERIFY(q.next());
-    compareColumns(q.record(), columns);
+    CompareColumns(q.record(), columns);
     QCOMPARE(q.value(QStringLiteral("raw_data")).toByteArray(), raw.left(raw.size() > 5 ? 13 : 5));
 }
 
@@ -852,7 +826,7 @@ void TstF100Driver::imageDetails()
     QFETCH(QStringList, expected);
 
     TCamera_F100 driver;
-    const QSqlRecord frame = record({{"exposure_mode_letter", letter},
+    const QSqlRecord frame = RecordOf({{"exposure_mode_letter", letter},
                                      {"flash_exif", flash},
                                      {"flash_exp_comp", QStringLiteral("-1.0 EV")},
                                      {"flash_sync_mode_text", QStringLiteral("Red-Eye")},
@@ -863,7 +837,7 @@ void TstF100Driver::imageDetails()
                                      {"ev_diff", QStringLiteral("+0.5 EV")},
                                      {"exp_comp_text", QStringLiteral("+0.2 EV")},
                                      {"lens", QStringLiteral("50mm F/1.4")}});
-    const QSqlRecord film = record({{"iso", iso}});
+    const QSqlRecord film = RecordOf({{"iso", iso}});
     QStringList values{QStringLiteral("stale=1")};
     driver.FillImageDetails(frame, film, values);
     QCOMPARE(values, expected);

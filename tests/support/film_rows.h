@@ -7,6 +7,8 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlField>
+#include <QSqlRecord>
 #include <QStringList>
 #include <QVariant>
 #include <QtTest>
@@ -67,4 +69,33 @@ inline qint64 InsertFrame(QSqlDatabase db, qint64 filmID, int frameNumber, const
     TRowValues values = {{QStringLiteral("film_id"), filmID}, {QStringLiteral("frame_number"), frameNumber}};
     values.append(extra);
     return InsertRow(db, QStringLiteral("frames"), values);
+}
+
+// Compares columns of a row with "column=value" pairs; "<NULL>" stands for
+// SQL NULL.
+inline void CompareColumns(const QSqlRecord &Row, const QStringList &Expected)
+{
+    QVERIFY(!Row.isEmpty());
+    for (const QString &pair : Expected) {
+        const QString column = pair.section(QLatin1Char('='), 0, 0);
+        const QString value = pair.section(QLatin1Char('='), 1);
+        QVERIFY2(Row.indexOf(column) >= 0, qPrintable(column));
+        const QString actual = Row.isNull(column) ? QStringLiteral("<NULL>") : Row.value(column).toString();
+        QVERIFY2(actual == value, qPrintable(QStringLiteral("%1: '%2', expected '%3'").arg(column, actual, value)));
+    }
+}
+
+// A record as a query row would carry it; an invalid value is a NULL field.
+inline QSqlRecord RecordOf(const TRowValues &Values)
+{
+    QSqlRecord rec;
+    for (const auto &[name, value] : Values) {
+        QSqlField field(name, value.isValid() ? value.metaType() : QMetaType(QMetaType::Int));
+        if (value.isValid())
+            field.setValue(value);
+        else
+            field.clear();
+        rec.append(field);
+    }
+    return rec;
 }

@@ -13,7 +13,7 @@ struct TCodeText {
 
 // Fast to slow; "1/x" rows are fractions of a second, the rest whole or
 // decimal seconds.
-constexpr TCodeText ShutterRows[] = {
+constexpr TList_F100_ShutterSpeed::TRow ShutterRows[] = {
     {125, "Hi"},     {126, "Lo"},     {78, "1/8000"}, {76, "1/6400"}, {75, "1/6000"}, {74, "1/5000"},
     {72, "1/4000"},  {70, "1/3200"},  {69, "1/3000"}, {68, "1/2500"}, {66, "1/2000"}, {64, "1/1600"},
     {63, "1/1500"},  {62, "1/1250"},  {60, "1/1000"}, {58, "1/800"},  {57, "1/750"},  {56, "1/640"},
@@ -58,9 +58,9 @@ void SetUnknown(uint32_t OEMValue, TOEMCameraValue &Value)
 
 } // namespace
 
-TList_F100_ISO::TList_F100_ISO()
+TList_F100_ISO::TList_F100_ISO(uint32_t FirstCode)
 {
-    uint32_t code = 1;
+    uint32_t code = FirstCode;
     for (int iso : ISORows) {
         AddValue(code++, QString::number(iso), iso, iso, QString::number(iso));
     }
@@ -73,8 +73,13 @@ void TList_F100_ISO::InterpolateValue(uint32_t OEMValue, int, TOEMCameraValue &V
 }
 
 TList_F100_ShutterSpeed::TList_F100_ShutterSpeed()
+    : TList_F100_ShutterSpeed(ShutterRows)
 {
-    for (const TCodeText &row : ShutterRows) {
+}
+
+TList_F100_ShutterSpeed::TList_F100_ShutterSpeed(std::span<const TRow> Rows)
+{
+    for (const TRow &row : Rows) {
         const QString text = QString::fromLatin1(row.Text);
         if (text == QLatin1String("Hi") || text == QLatin1String("Lo")) {
             AddValue(row.Code, text, 0, 0, QString());

@@ -7,12 +7,16 @@
 #include "cameras/camera_value_list.h"
 #include "cameras/drivers/nikon/nikon_lens_values.h"
 
+#include <span>
+
 // Film speed: codes 1..31 are ISO 6..6400 in third stops.
 class TList_F100_ISO : public TCameraValueList {
 public:
-    TList_F100_ISO();
+    TList_F100_ISO() : TList_F100_ISO(1) {}
 
 protected:
+    // The same film speeds counted from another first code (the F5's is 3).
+    explicit TList_F100_ISO(uint32_t FirstCode);
     void InterpolateValue(uint32_t OEMValue, int Index, TOEMCameraValue &Value) const override;
 };
 
@@ -21,7 +25,15 @@ class TList_F100_ShutterSpeed : public TCameraValueList {
 public:
     TList_F100_ShutterSpeed();
 
+    // A listed speed: "1/250" for fractions, "2.5" for seconds, "Hi", "Lo".
+    struct TRow {
+        uint8_t Code;
+        const char *Text;
+    };
+
 protected:
+    // Another camera's codes under the same column rule (the F5's).
+    explicit TList_F100_ShutterSpeed(std::span<const TRow> Rows);
     void InterpolateValue(uint32_t OEMValue, int Index, TOEMCameraValue &Value) const override;
 };
 
