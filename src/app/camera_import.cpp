@@ -88,7 +88,7 @@ void TCameraImport::Download(TCameraBase &Camera)
     Camera.OnFilmDataDownloadProgressStart = [this](int, int) { OnUI([this] { FView.ProgressStart(); }); };
     Camera.OnFilmDataDownloadProgress = [this](int FilmsDownloaded, int TotalFilms) {
         const double percent = TotalFilms > 0 ? FilmsDownloaded * 100.0 / TotalFilms : 0.0;
-        OnUI([&] { FView.Progress(percent); });
+        OnUI([&] { FView.Progress(percent, FilmsDownloaded, TotalFilms); });
     };
     Camera.OnFilmDataDownloadProgressComplete = [this](int, int) { OnUI([this] { FView.ProgressComplete(); }); };
 

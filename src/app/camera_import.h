@@ -24,7 +24,8 @@ public:
     // The download is over (also when it failed): busy indicator off.
     virtual void DownloadEnded() = 0;
     virtual void ProgressStart() = 0;
-    virtual void Progress(double Percent) = 0;
+    // Percent of the films read; Done of Total in the camera's own count.
+    virtual void Progress(double Percent, int Done, int Total) = 0;
     virtual void ProgressComplete() = 0;
     // The duplicate decision for a film already in the library.
     virtual bool AskFilmOverwrite(const TFilmInfo &FilmInfo) = 0;

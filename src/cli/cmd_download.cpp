@@ -23,10 +23,10 @@ public:
     void DownloadStarting() override {}
     void DownloadEnded() override {}
     void ProgressStart() override {}
-    void Progress(double Percent) override
+    void Progress(double, int Done, int Total) override
     {
         if (FSession.Verbose)
-            FSession.Err << "Downloaded " << qRound(Percent) << "%" << Qt::endl;
+            FSession.Err << "Downloaded " << Done << " of " << Total << Qt::endl;
     }
     void ProgressComplete() override {}
 

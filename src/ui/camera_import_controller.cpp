@@ -81,7 +81,7 @@ public:
         C->W.pbFilmImport->setValue(0);
         C->W.pbFilmImport->show();
     }
-    void Progress(double Percent) override
+    void Progress(double Percent, int, int) override
     {
         if (C)
             C->W.pbFilmImport->setValue(qRound(Percent));

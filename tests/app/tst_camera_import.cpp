@@ -37,7 +37,7 @@ public:
     void DownloadStarting() override { Note(QStringLiteral("download")); }
     void DownloadEnded() override { Note(QStringLiteral("ended")); }
     void ProgressStart() override { Note(QStringLiteral("progress start")); }
-    void Progress(double Percent) override { Note(QStringLiteral("progress %1").arg(Percent)); }
+    void Progress(double Percent, int, int) override { Note(QStringLiteral("progress %1").arg(Percent)); }
     void ProgressComplete() override { Note(QStringLiteral("progress complete")); }
     bool AskFilmOverwrite(const TFilmInfo &FilmInfo) override
     {
