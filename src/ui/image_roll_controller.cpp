@@ -24,6 +24,7 @@ namespace {
 
 constexpr int kItemHeight = 120;
 constexpr int kItemMaxWidth = 200;
+constexpr int kItemMinWidth = 40;
 constexpr double kFadeSeconds = 0.2;
 
 const char kNoImagesMessage[] = "No image files were found in this folder. Please choose another folder.";
@@ -101,10 +102,9 @@ TImageRollController::TImageRollController(const TImageRollWidgets &Widgets, TIm
     SetImageFrameRollDir(QString(), false, chooseAnother, QString());
 }
 
-TImageRollController::~TImageRollController()
-{
-    FImages.CancelThumbnailRequests();
-}
+// Requests still queued in the image manager finish there; their results
+// find no tile.
+TImageRollController::~TImageRollController() = default;
 
 // ---- The roll -------------------------------------------------------------------
 
@@ -150,7 +150,7 @@ bool TImageRollController::SetImageFrameRollDir(const QString &Folder, bool Chec
     // Tiles come at once with their names; the pool fills in the pictures.
     {
         const QSignalBlocker blocker(roll);
-        const QSize size(qMin(roll->width() - 24, kItemMaxWidth), kItemHeight);
+        const QSize size = ItemSize();
         for (const QString &file : files) {
             auto *item = new QListWidgetItem(QFileInfo(file).fileName());
             item->setData(kPathRole, file);
@@ -546,9 +546,14 @@ void TImageRollController::imgPreviewDblClick(Qt::KeyboardModifiers Modifiers)
         FImages.RegeneratePreview();
 }
 
+QSize TImageRollController::ItemSize() const
+{
+    return QSize(qBound(kItemMinWidth, W.lbFrameRoll->width() - 24, kItemMaxWidth), kItemHeight);
+}
+
 void TImageRollController::UpdateItemWidth()
 {
-    const QSize size(qMin(W.lbFrameRoll->width() - 24, kItemMaxWidth), kItemHeight);
+    const QSize size = ItemSize();
     for (int i = 0; i < W.lbFrameRoll->count(); ++i)
         W.lbFrameRoll->item(i)->setSizeHint(size);
 }

@@ -136,6 +136,7 @@ private:
     void ClearPreview();
     void ShowPreview();
     void ShowApplyGroup(bool Show, bool Animate);
+    QSize ItemSize() const;
     void UpdateItemWidth();
     void ReportError(const QString &Text);
 
