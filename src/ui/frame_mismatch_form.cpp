@@ -10,13 +10,13 @@
 
 namespace {
 
-QLabel *NamedLabel(const char *name, int pointSize = 0, bool wrap = false)
+QLabel *NamedLabel(const char *name, int pixelSize = 0, bool wrap = false)
 {
     auto *label = new QLabel;
     label->setObjectName(QString::fromLatin1(name));
-    if (pointSize > 0) {
+    if (pixelSize > 0) { // sizes as designed, in device-independent pixels
         QFont font = label->font();
-        font.setPointSize(pointSize);
+        font.setPixelSize(pixelSize);
         label->setFont(font);
     }
     label->setWordWrap(wrap);
