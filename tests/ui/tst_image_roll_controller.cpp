@@ -390,6 +390,15 @@ private slots:
         QTRY_COMPARE(roll->item(0)->data(Qt::DecorationRole).value<QPixmap>().size(), QSize(200, 300));
         QTRY_COMPARE(FController->PreviewImage().size(), QSize(200, 300));
 
+        // Ctrl+double-click rebuilds the preview; a plain double-click does nothing.
+        QTRY_VERIFY(FHost->W.layout_Transformations->isEnabled());
+        QSignalSpy loads(FImages.get(), &TImageManager::PreviewLoadStarted);
+        QTest::mouseDClick(FHost->W.imgPreview, Qt::LeftButton);
+        QCOMPARE(loads.size(), 0);
+        QTest::mouseDClick(FHost->W.imgPreview, Qt::LeftButton, Qt::ControlModifier);
+        QCOMPARE(loads.size(), 1);
+        QTRY_VERIFY(FHost->W.layout_Transformations->isEnabled());
+
         // A rotation still pending is dropped when the selection changes.
         FHost->W.bbRotateImageCW->click();
         roll->clearSelection();
