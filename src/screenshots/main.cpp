@@ -10,6 +10,7 @@
 #include "ui/app_session.h"
 #include "ui/app_style.h"
 #include "ui/film_overwrite_prompt_form.h"
+#include "ui/frame_mismatch_form.h"
 #include "ui/main_window.h"
 #include "ui/camera_import_controller.h"
 #include "ui/film_list_controller.h"
@@ -138,6 +139,14 @@ int Run(const QString &OutputFolder, const QString &WorkFolder)
     Settle(300);
     ok = Save(&prompt, OutputFolder, QStringLiteral("duplicate_prompt.png")) && ok;
     prompt.hide();
+
+    // The window that explains a folder of 37 scans for 36 frames.
+    TFrameMismatchForm mismatch(window);
+    mismatch.SetCounts(36, 37);
+    mismatch.show();
+    Settle(300);
+    ok = Save(&mismatch, OutputFolder, QStringLiteral("frame_mismatch.png")) && ok;
+    mismatch.hide();
     window->close();
     return ok ? 0 : 1;
 }

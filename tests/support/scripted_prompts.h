@@ -16,6 +16,8 @@ public:
     QList<bool> YesNoAnswers;
     // Buttons chosen for the next button questions; the default once empty.
     QList<int> ButtonAnswers;
+    // What the user leaves in a "Do not show again" box.
+    bool DoNotShowAgainAnswer = false;
 
     static QString KindName(Kind kind)
     {
@@ -41,9 +43,12 @@ public:
         Shown << KindName(kind) + QStringLiteral("? ") + text;
         return YesNoAnswers.isEmpty() ? false : YesNoAnswers.takeFirst();
     }
-    int AskWithButtons(Kind kind, const QString &text, const QStringList &, int defaultButton, bool *) override
+    int AskWithButtons(Kind kind, const QString &text, const QStringList &, int defaultButton,
+                       bool *doNotShowAgain) override
     {
         Shown << KindName(kind) + QStringLiteral("? ") + text;
+        if (doNotShowAgain)
+            *doNotShowAgain = DoNotShowAgainAnswer;
         return ButtonAnswers.isEmpty() ? defaultButton : ButtonAnswers.takeFirst();
     }
 };

@@ -1,0 +1,95 @@
+#include "app/image_roll_store.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+void TImageRollStore::Exec(const QString &Sql, const QList<QPair<QString, QVariant>> &Params) const
+{
+    QSqlQuery query(FDb);
+    if (!query.prepare(Sql))
+        throw EFilmDBError(query.lastError().text());
+    for (const auto &[name, value] : Params)
+        query.bindValue(name, value);
+    if (!query.exec())
+        throw EFilmDBError(query.lastError().text());
+}
+
+TImageRollStore::TFilmImageRoll TImageRollStore::Read(qint64 FilmID) const
+{
+    QSqlQuery query(FDb);
+    if (!query.prepare(QStringLiteral("SELECT sync_folder, image_file_order, sync_date FROM films WHERE id=:ID")))
+        throw EFilmDBError(query.lastError().text());
+    query.bindValue(QStringLiteral(":ID"), FilmID);
+    if (!query.exec())
+        throw EFilmDBError(query.lastError().text());
+    TFilmImageRoll roll;
+    if (query.next()) {
+        roll.Found = true;
+        roll.Folder = query.value(0).toString();
+        roll.FileOrder = query.value(1).toString();
+        roll.Embedded = !query.value(2).isNull();
+    }
+    return roll;
+}
+
+void TImageRollStore::SetFolder(qint64 FilmID, const QString &Folder)
+{
+    Exec(QStringLiteral("UPDATE films SET sync_folder=:FOLDER WHERE id=:ID"),
+         {{QStringLiteral(":FOLDER"), Folder}, {QStringLiteral(":ID"), FilmID}});
+}
+
+void TImageRollStore::SaveImageOrder(qint64 FilmID, const QString &FileOrder)
+{
+    StoreSortedOrder(FilmID, FileOrder);
+    RequireReEmbed(FilmID);
+}
+
+void TImageRollStore::StoreSortedOrder(qint64 FilmID, const QString &FileOrder)
+{
+    Exec(QStringLiteral("UPDATE films SET image_file_order=:FILE_ORDER WHERE id=:ID"),
+         {{QStringLiteral(":FILE_ORDER"), FileOrder}, {QStringLiteral(":ID"), FilmID}});
+}
+
+void TImageRollStore::ClearImageRoll(qint64 FilmID)
+{
+    Exec(QStringLiteral("UPDATE films SET sync_folder=NULL,image_file_order='' WHERE id=:ID"),
+         {{QStringLiteral(":ID"), FilmID}});
+}
+
+bool TImageRollStore::RequireReEmbed(qint64 FilmID)
+{
+    if (!Read(FilmID).Embedded)
+        return false;
+    Exec(QStringLiteral("UPDATE films SET sync_date=NULL WHERE id=:ID"), {{QStringLiteral(":ID"), FilmID}});
+    return true;
+}
+
+void TImageRollStore::SetFrameSync(qint64 FilmID, qint64 FrameID, bool Include)
+{
+    Exec(QStringLiteral("UPDATE frames SET  sync=:SYNC  WHERE id=:ID "),
+         {{QStringLiteral(":SYNC"), Include ? 1 : 0}, {QStringLiteral(":ID"), FrameID}});
+    RequireReEmbed(FilmID);
+}
+
+void TImageRollStore::SetAllFramesSync(qint64 FilmID, bool Include)
+{
+    Exec(QStringLiteral("UPDATE frames SET  sync=:SYNC  WHERE film_id=:FILM_ID "),
+         {{QStringLiteral(":SYNC"), Include ? 1 : 0}, {QStringLiteral(":FILM_ID"), FilmID}});
+    RequireReEmbed(FilmID);
+}
+
+QList<qint32> TImageRollStore::IncludedFrameIDs(qint64 FilmID) const
+{
+    QSqlQuery query(FDb);
+    if (!query.prepare(QStringLiteral(
+            "SELECT id FROM frames WHERE film_id=:FILM_ID AND sync<>0 ORDER BY frame_number ASC")))
+        throw EFilmDBError(query.lastError().text());
+    query.bindValue(QStringLiteral(":FILM_ID"), FilmID);
+    if (!query.exec())
+        throw EFilmDBError(query.lastError().text());
+    QList<qint32> ids;
+    while (query.next())
+        ids.append(query.value(0).toInt());
+    return ids;
+}

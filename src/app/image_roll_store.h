@@ -1,0 +1,46 @@
+#pragma once
+
+#include "common/film_db_errors.h"
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+
+// What the film library keeps of a film's image roll and frame inclusion.
+// Every call writes at once; SQL failures raise EFilmDBError.
+class TImageRollStore {
+public:
+    // The roll as stored with the film.
+    struct TFilmImageRoll {
+        bool Found = false;  // the film exists
+        QString Folder;      // sync_folder; empty when NULL
+        QString FileOrder;   // image_file_order; empty for '' or NULL
+        bool Embedded = false; // sync_date is set
+    };
+
+    explicit TImageRollStore(QSqlDatabase Db) : FDb(std::move(Db)) {}
+
+    TFilmImageRoll Read(qint64 FilmID) const;
+    // "Load Images" chose the folder.
+    void SetFolder(qint64 FilmID, const QString &Folder);
+    // A new order of the roll (moves, exclusion, a loaded folder); the film
+    // must be embedded again.
+    void SaveImageOrder(qint64 FilmID, const QString &FileOrder);
+    // A sorted order; sorting alone keeps the embedded state.
+    void StoreSortedOrder(qint64 FilmID, const QString &FileOrder);
+    // Every image was excluded: no folder, no order.
+    void ClearImageRoll(qint64 FilmID);
+    // Clears the embedded state; true when it was set.
+    bool RequireReEmbed(qint64 FilmID);
+    // Frame inclusion; both also clear the film's embedded state.
+    void SetFrameSync(qint64 FilmID, qint64 FrameID, bool Include);
+    void SetAllFramesSync(qint64 FilmID, bool Include);
+    // Ids of the film's included frames in frame-number order: the frames
+    // image 0, 1, ... belong to.
+    QList<qint32> IncludedFrameIDs(qint64 FilmID) const;
+
+private:
+    void Exec(const QString &Sql, const QList<QPair<QString, QVariant>> &Params) const;
+
+    QSqlDatabase FDb;
+};

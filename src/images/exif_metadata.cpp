@@ -1,0 +1,118 @@
+// The one place that speaks libexiv2 for reading: orientation and embedded
+// thumbnails. Its errors stop here and come out as Qt values or EExifMetadata.
+#include "images/exif_metadata.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <exiv2/exiv2.hpp>
+
+#include <filesystem>
+#include <mutex>
+
+namespace halvex {
+
+namespace {
+
+// exiv2 keeps process-wide state (XMP toolkit, log level) that must be set up
+// once before threads use it.
+void InitExiv2()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        Exiv2::XmpParser::initialize();
+        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
+    });
+}
+
+Exiv2::Image::AutoPtr OpenImage(const QString &ImageFilename)
+{
+    InitExiv2();
+    Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(QFile::encodeName(ImageFilename).toStdString());
+    image->readMetadata();
+    return image;
+}
+
+int OrientationOf(const Exiv2::ExifData &exif)
+{
+    const auto it = exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
+    if (it == exif.end() || it->count() == 0)
+        return 0;
+    const long value = it->toLong();
+    return value >= 1 && value <= 8 ? int(value) : 0;
+}
+
+} // namespace
+
+TExifSummary ReadExifSummary(const QString &ImageFilename)
+{
+    TExifSummary summary;
+    try {
+        Exiv2::Image::AutoPtr image = OpenImage(ImageFilename);
+        Exiv2::ExifData &exif = image->exifData();
+        if (exif.empty())
+            return summary;
+        summary.Orientation = OrientationOf(exif);
+        Exiv2::ExifThumbC thumb(exif);
+        const Exiv2::DataBuf data = thumb.copy();
+        if (data.size_ > 0)
+            summary.EmbeddedThumbnail = QByteArray(reinterpret_cast<const char *>(data.pData_), int(data.size_));
+    } catch (const Exiv2::AnyError &) {
+        // Not an image exiv2 reads: the caller decodes it without EXIF help.
+        return {};
+    }
+    return summary;
+}
+
+int ReadExifOrientation(const QString &ImageFilename)
+{
+    try {
+        return OrientationOf(OpenImage(ImageFilename)->exifData());
+    } catch (const Exiv2::AnyError &) {
+        return 0;
+    }
+}
+
+void WriteExifOrientation(const QString &ImageFilename, int Orientation)
+{
+    if (Orientation < 1 || Orientation > 8)
+        throw EExifMetadata(QStringLiteral("Invalid image orientation %1.").arg(Orientation));
+    // The change is written into a copy beside the image, which then replaces
+    // it in one rename: a failure at any point leaves the original as it was.
+    const QFileInfo info(ImageFilename);
+    if (!info.isFile() || !info.isWritable())
+        throw EExifMetadata(QStringLiteral("Cannot write the orientation of \"%1\": the file is missing or read-only.")
+                                .arg(ImageFilename));
+    QString workCopy;
+    {
+        QTemporaryFile reserve(info.absolutePath() + QStringLiteral("/.halvex-XXXXXX.") + info.suffix());
+        if (!reserve.open())
+            throw EExifMetadata(QStringLiteral("Cannot write the orientation of \"%1\": %2")
+                                    .arg(ImageFilename, reserve.errorString()));
+        workCopy = reserve.fileName();
+    }
+    QFile::remove(workCopy);
+    if (!QFile::copy(ImageFilename, workCopy))
+        throw EExifMetadata(QStringLiteral("Cannot write the orientation of \"%1\": the file cannot be copied.")
+                                .arg(ImageFilename));
+    try {
+        Exiv2::Image::AutoPtr image = OpenImage(workCopy);
+        image->exifData()["Exif.Image.Orientation"] = uint16_t(Orientation);
+        image->writeMetadata();
+    } catch (const Exiv2::AnyError &error) {
+        QFile::remove(workCopy);
+        throw EExifMetadata(QStringLiteral("Cannot write the orientation of \"%1\": %2")
+                                .arg(ImageFilename, QString::fromLocal8Bit(error.what())));
+    }
+    std::error_code renameError;
+    std::filesystem::rename(std::filesystem::path(workCopy.toStdU16String()),
+                            std::filesystem::path(ImageFilename.toStdU16String()), renameError);
+    if (renameError) {
+        QFile::remove(workCopy);
+        throw EExifMetadata(QStringLiteral("Cannot write the orientation of \"%1\": %2")
+                                .arg(ImageFilename, QString::fromStdString(renameError.message())));
+    }
+}
+
+} // namespace halvex

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "common/halvex_error.h"
+
+#include <QByteArray>
+#include <QString>
+
+// Raised when an image's EXIF block cannot be written; the message is the
+// text shown to the user.
+HALVEX_DECLARE_ERROR(EExifMetadata);
+
+namespace halvex {
+
+// What the thumbnail builder needs from an image's EXIF block.
+struct TExifSummary {
+    int Orientation = 0;          // EXIF orientation 1..8; 0 when the tag is missing
+    QByteArray EmbeddedThumbnail; // the encoded embedded thumbnail; empty when none
+};
+
+// Reads the EXIF block of the image file. A file without EXIF data, or one
+// the EXIF library does not understand, gives an empty summary: such an image
+// is shown as it is decoded. Safe to call from any thread.
+TExifSummary ReadExifSummary(const QString &ImageFilename);
+
+// The image's EXIF orientation, 0 when it has none.
+int ReadExifOrientation(const QString &ImageFilename);
+
+// Writes Orientation (1..8) into the image file's EXIF block, leaving the
+// pixels untouched. On failure the file stays as it was and EExifMetadata
+// is raised.
+void WriteExifOrientation(const QString &ImageFilename, int Orientation);
+
+} // namespace halvex

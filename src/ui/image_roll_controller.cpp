@@ -1,0 +1,577 @@
+#include "ui/image_roll_controller.h"
+
+#include "app/image_roll_store.h"
+#include "app/user_prompts.h"
+#include "images/exif_metadata.h"
+#include "images/image_manager.h"
+#include "images/image_roll_files.h"
+#include "ui/frame_mismatch_form.h"
+#include "ui/image_tile_delegate.h"
+#include "ui/scroll_list_box.h"
+#include "ui/ux_ani.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPixmap>
+
+namespace {
+
+constexpr int kItemHeight = 120;
+constexpr int kItemMaxWidth = 200;
+constexpr int kItemMinWidth = 40;
+constexpr double kFadeSeconds = 0.2;
+
+const char kNoImagesMessage[] = "No image files were found in this folder. Please choose another folder.";
+const char kExcludeQuestion[] = "Are you sure you want to exclude selected image from synchronization? If "
+                                "required, you can reload this list by clicking \"Load Images\" button above.";
+
+} // namespace
+
+TImageRollController::TImageRollController(const TImageRollWidgets &Widgets, TImageRollFilmSide &FilmSide,
+                                           TImageManager &Images, QSqlDatabase FilmDb, TUserPrompts &Prompts,
+                                           QObject *parent)
+    : QObject(parent), W(Widgets), FFilmSide(FilmSide), FImages(Images), FFilmDb(std::move(FilmDb)),
+      FPrompts(Prompts)
+{
+    TScrollListBox *roll = W.lbFrameRoll;
+    roll->setItemDelegate(new TImageTileDelegate(roll));
+    roll->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    roll->setDragDropMode(QAbstractItemView::NoDragDrop); // moves go through the roll's own operations
+    roll->AllowKeyMoves = true;
+    roll->setUniformItemSizes(true);
+    roll->installEventFilter(this);
+    W.imgPreview->installEventFilter(this);
+    W.imgPreview->setScaledContents(false);
+
+    connect(roll, &QListWidget::itemSelectionChanged, this, &TImageRollController::lbFrameRollChange);
+    connect(roll, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
+        if (item && item->isSelected())
+            lbFrameRollChange();
+    });
+    connect(roll, &TScrollListBox::ItemOrderChange, this, [this] {
+        SaveImageOrder();
+        lbFrameRollChange();
+    });
+    connect(roll, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        if (W.popupMenu_FrameRoll && W.lbFrameRoll->count() > 0)
+            W.popupMenu_FrameRoll->popup(W.lbFrameRoll->viewport()->mapToGlobal(pos));
+    });
+
+    connect(W.actLoadImages, &QAction::triggered, this, &TImageRollController::actLoadImagesExecute);
+    connect(W.actMoveImageToTop, &QAction::triggered, roll, &TScrollListBox::MoveSelectedToTop);
+    connect(W.actMoveImageUp, &QAction::triggered, roll, &TScrollListBox::MoveSelectedUp);
+    connect(W.actMoveImageDown, &QAction::triggered, roll, &TScrollListBox::MoveSelectedDown);
+    connect(W.actMoveImageToBottom, &QAction::triggered, roll, &TScrollListBox::MoveSelectedToBottom);
+    connect(W.actSortImagesByFilename, &QAction::triggered, this,
+            [this] { SortImageRoll(halvex::TFilenameComparer()); });
+    connect(W.actSortImagesByFileDate, &QAction::triggered, this, [this] {
+        if (!FImageRollDir.isEmpty() && QFileInfo(FImageRollDir).isDir())
+            SortImageRoll(halvex::TFileDateComparer(FImageRollDir));
+    });
+    connect(W.actDeleteImages, &QAction::triggered, this, &TImageRollController::actDeleteImagesExecute);
+    connect(W.bbRotateImageCW, &QAbstractButton::clicked, this, &TImageRollController::bbRotateImageCWClick);
+    connect(W.bbRotateImageCCW, &QAbstractButton::clicked, this, &TImageRollController::bbRotateImageCCWClick);
+    connect(W.bbApplyTransformations, &QAbstractButton::clicked, this,
+            &TImageRollController::bbApplyTransformationsClick);
+    connect(W.bbCancelTransformations, &QAbstractButton::clicked, this,
+            &TImageRollController::bbCancelTransformationsClick);
+    for (QAbstractButton *button :
+         {W.bbRotateImageCW, W.bbRotateImageCCW, W.bbApplyTransformations, W.bbCancelTransformations})
+        button->setEnabled(true); // the group's state rules them
+
+    connect(&FImages, &TImageManager::ThumbnailReady, this, &TImageRollController::ThumbnailReady);
+    connect(&FImages, &TImageManager::ThumbnailFailed, this, &TImageRollController::ThumbnailFailed);
+    connect(&FImages, &TImageManager::PreviewShown, this, &TImageRollController::PreviewShown);
+    connect(&FImages, &TImageManager::PreviewCleared, this, [this] {
+        if (FRequestedPreview.isEmpty())
+            ClearPreview();
+    });
+    // No rotation can be applied while the preview is being replaced.
+    connect(&FImages, &TImageManager::PreviewLoadStarted, this,
+            [this] { W.layout_Transformations->setEnabled(false); });
+    connect(&FImages, &TImageManager::PreviewLoadFinished, this,
+            [this] { W.layout_Transformations->setEnabled(true); });
+
+    bool chooseAnother = false;
+    SetImageFrameRollDir(QString(), false, chooseAnother, QString());
+}
+
+// Requests still queued in the image manager finish there; their results
+// find no tile.
+TImageRollController::~TImageRollController() = default;
+
+// ---- The roll -------------------------------------------------------------------
+
+QStringList TImageRollController::ImageFilenames() const
+{
+    QStringList paths;
+    for (int i = 0; i < W.lbFrameRoll->count(); ++i)
+        paths << W.lbFrameRoll->item(i)->data(kPathRole).toString();
+    return paths;
+}
+
+bool TImageRollController::SetImageFrameRollDir(const QString &Folder, bool CheckMismatch, bool &ChooseAnother,
+                                                const QString &FileOrder)
+{
+    TScrollListBox *roll = W.lbFrameRoll;
+    ChooseAnother = false;
+    FImages.CancelThumbnailRequests();
+    {
+        const QSignalBlocker blocker(roll);
+        roll->clear();
+    }
+    roll->setContextMenuPolicy(Qt::NoContextMenu);
+    for (QAction *action : {W.actEmbedImageMetadata, W.actSortImagesByFilename, W.actSortImagesByFileDate})
+        action->setEnabled(false);
+    lbFrameRollChange();
+    FImageRollDir.clear();
+
+    if (Folder.isEmpty() || !QFileInfo(Folder).isDir())
+        return false;
+    const QStringList files =
+        FileOrder.isEmpty() ? halvex::ListImageFiles(Folder) : halvex::ImageFilesInOrder(Folder, FileOrder);
+    if (CheckMismatch) {
+        if (files.isEmpty()) {
+            FPrompts.ShowMessage(TUserPrompts::Kind::Information, QString::fromLatin1(kNoImagesMessage),
+                                 QStringLiteral("OK"));
+            return false;
+        }
+        CheckFrameImageCount(int(files.size()), ChooseAnother);
+        if (ChooseAnother)
+            return false;
+    }
+
+    // Tiles come at once with their names; the pool fills in the pictures.
+    {
+        const QSignalBlocker blocker(roll);
+        const QSize size = ItemSize();
+        for (const QString &file : files) {
+            auto *item = new QListWidgetItem(QFileInfo(file).fileName());
+            item->setData(kPathRole, file);
+            item->setSizeHint(size);
+            roll->addItem(item);
+            FImages.RequestThumbnail(file);
+        }
+        if (roll->count() > 0) {
+            roll->item(0)->setSelected(true);
+            roll->setCurrentItem(roll->item(0), QItemSelectionModel::NoUpdate);
+        }
+    }
+    if (roll->count() > 0) {
+        for (QAction *action : {W.actEmbedImageMetadata, W.actSortImagesByFilename, W.actSortImagesByFileDate})
+            action->setEnabled(true);
+        roll->setContextMenuPolicy(Qt::CustomContextMenu);
+    }
+    FImageRollDir = Folder;
+    lbFrameRollChange();
+    return true;
+}
+
+bool TImageRollController::CheckFrameImageCount(int ImageCount, bool &ChooseAnother)
+{
+    ChooseAnother = false;
+    const int frameCount = int(FFilmSide.FrameIDsToSync().size());
+    if (frameCount == ImageCount)
+        return true;
+    if (MismatchChooser) {
+        ChooseAnother = MismatchChooser(frameCount, ImageCount);
+    } else {
+        TFrameMismatchForm form(W.lbFrameRoll->window());
+        form.SetCounts(frameCount, ImageCount);
+        ChooseAnother = form.exec() == TFrameMismatchForm::kChooseAnotherResult;
+    }
+    return false;
+}
+
+QString TImageRollController::PickImageFolder(const QString &InitialFolder)
+{
+    if (FolderChooser)
+        return FolderChooser(InitialFolder);
+    const QString start = !InitialFolder.isEmpty() && QFileInfo(InitialFolder).isDir() ? InitialFolder : QString();
+    QFileDialog dialog(W.lbFrameRoll->window(), QStringLiteral("Select a Directory"), start);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Select"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().first();
+}
+
+void TImageRollController::actLoadImagesExecute()
+{
+    const qint64 film = FFilmSide.SelectedFilmID();
+    if (film == 0)
+        return;
+    for (;;) {
+        const QString folder = PickImageFolder(FImageRollDir);
+        if (folder.isEmpty())
+            return;
+        bool chooseAnother = false;
+        if (SetImageFrameRollDir(folder, true, chooseAnother, QString())) {
+            try {
+                TImageRollStore(FFilmDb).SetFolder(film, folder);
+            } catch (const EHalvexError &error) {
+                ReportError(error.message());
+                return;
+            }
+            FFilmSide.FilmDataChanged();
+            SaveImageOrder();
+        }
+        if (!chooseAnother)
+            return;
+    }
+}
+
+void TImageRollController::SaveImageOrder()
+{
+    const qint64 film = FFilmSide.SelectedFilmID();
+    if (film == 0)
+        return;
+    try {
+        TImageRollStore(FFilmDb).SaveImageOrder(film, halvex::JoinImageOrder(ImageFilenames()));
+    } catch (const EHalvexError &error) {
+        ReportError(error.message());
+        return;
+    }
+    FFilmSide.FilmDataChanged();
+    W.actEmbedImageMetadata->setEnabled(W.lbFrameRoll->count() > 0);
+}
+
+void TImageRollController::SortImageRoll(const halvex::TStringComparer &Comparer)
+{
+    const qint64 film = FFilmSide.SelectedFilmID();
+    if (film == 0)
+        return;
+    try {
+        TImageRollStore store(FFilmDb);
+        const TImageRollStore::TFilmImageRoll stored = store.Read(film);
+        QStringList names = halvex::SplitImageOrder(stored.FileOrder);
+        if (names.isEmpty())
+            return;
+        halvex::SortNames(names, Comparer);
+        const QString order = names.join(QLatin1Char('|'));
+        bool chooseAnother = false;
+        SetImageFrameRollDir(stored.Folder, false, chooseAnother, order);
+        store.StoreSortedOrder(film, order);
+    } catch (const EHalvexError &error) {
+        ReportError(error.message());
+        return;
+    }
+    FFilmSide.FilmDataChanged();
+}
+
+void TImageRollController::actDeleteImagesExecute()
+{
+    TScrollListBox *roll = W.lbFrameRoll;
+    QListWidgetItem *first = nullptr;
+    if (roll->GetFirstSelectedItem(first) < 0)
+        return;
+    if (!FSkipImageDeletionWarning) {
+        bool doNotShowAgain = false;
+        const int answer =
+            FPrompts.AskWithButtons(TUserPrompts::Kind::Confirmation, QString::fromLatin1(kExcludeQuestion),
+                                    {QStringLiteral("Yes"), QStringLiteral("No")}, 1, &doNotShowAgain);
+        FSkipImageDeletionWarning = doNotShowAgain;
+        if (answer != 0)
+            return;
+    }
+    {
+        // The image files themselves are never touched.
+        FInhibitFrameRollChange = true;
+        const QSignalBlocker blocker(roll);
+        for (QListWidgetItem *item : roll->selectedItems())
+            delete roll->takeItem(roll->row(item));
+        FInhibitFrameRollChange = false;
+    }
+    roll->doItemsLayout();
+    lbFrameRollChange();
+    roll->ScrollToSelectedItems(TEdgeAnchor::Top);
+    if (roll->count() > 0) {
+        SaveImageOrder();
+        return;
+    }
+    bool chooseAnother = false;
+    SetImageFrameRollDir(QString(), false, chooseAnother, QString());
+    const qint64 film = FFilmSide.SelectedFilmID();
+    if (film == 0)
+        return;
+    try {
+        TImageRollStore(FFilmDb).ClearImageRoll(film);
+    } catch (const EHalvexError &error) {
+        ReportError(error.message());
+        return;
+    }
+    FFilmSide.FilmDataChanged();
+}
+
+void TImageRollController::lbFrameRollChange()
+{
+    if (FInhibitFrameRollChange)
+        return;
+    TScrollListBox *roll = W.lbFrameRoll;
+    FRotationAngle = 0; // a pending rotation is dropped unwritten
+    ShowApplyGroup(false, false);
+
+    QListWidgetItem *item = nullptr;
+    const int index = roll->GetFirstSelectedItem(item);
+    if (item) {
+        FRequestedPreview = item->data(kPathRole).toString();
+        FImages.LoadPreview(FRequestedPreview);
+        W.layout_Transformations->show();
+        W.imgNoImageSelected->hide();
+        W.actDeleteImages->setEnabled(true);
+        const bool firstSelected = roll->item(0)->isSelected();
+        const bool lastSelected = roll->item(roll->count() - 1)->isSelected();
+        W.actMoveImageToTop->setEnabled(!firstSelected);
+        W.actMoveImageUp->setEnabled(!firstSelected);
+        W.actMoveImageDown->setEnabled(!lastSelected);
+        W.actMoveImageToBottom->setEnabled(!lastSelected);
+        if (index < FFilmSide.FrameRowCount() && !roll->IsMultiItemSelection()) {
+            // The frame of the image is shown; its handler must not come back here.
+            FInhibitFrameRollChange = true;
+            FFilmSide.SelectFrameRow(index);
+            FInhibitFrameRollChange = false;
+        }
+    } else {
+        W.layout_Transformations->hide();
+    }
+    W.actSyncImageMetadataRecords->setEnabled(roll->IsMultiItemSelection());
+    if (!item) {
+        W.imgNoImageSelected->show();
+        if (!FRequestedPreview.isEmpty()) {
+            FRequestedPreview.clear();
+            FImages.LoadPreview(QString()); // also drops a load still on its way
+        }
+        ClearPreview();
+        for (QAction *action : {W.actMoveImageToTop, W.actMoveImageUp, W.actMoveImageDown, W.actMoveImageToBottom,
+                                W.actDeleteImages})
+            action->setEnabled(false);
+    }
+}
+
+// ---- Called by the window --------------------------------------------------------
+
+void TImageRollController::FilmSelected()
+{
+    bool chooseAnother = false;
+    SetImageFrameRollDir(QString(), false, chooseAnother, QString());
+    const qint64 film = FFilmSide.SelectedFilmID();
+    W.actLoadImages->setEnabled(film != 0);
+    if (film == 0)
+        return;
+    TImageRollStore::TFilmImageRoll stored;
+    try {
+        stored = TImageRollStore(FFilmDb).Read(film);
+    } catch (const EHalvexError &error) {
+        ReportError(error.message());
+        return;
+    }
+    if (stored.Folder.isEmpty())
+        return;
+    const bool loaded = SetImageFrameRollDir(stored.Folder, false, chooseAnother, stored.FileOrder);
+    W.actEmbedImageMetadata->setEnabled(loaded && !stored.Embedded);
+}
+
+void TImageRollController::SelectImageForFrameRow(int Row, bool FrameIncluded)
+{
+    TScrollListBox *roll = W.lbFrameRoll;
+    {
+        const QSignalBlocker blocker(roll);
+        roll->ClearSelection();
+        if (Row >= 0 && FrameIncluded && Row < roll->count()) {
+            roll->item(Row)->setSelected(true);
+            roll->ScrollToItem(roll->item(Row));
+        }
+    }
+    roll->viewport()->update();
+    lbFrameRollChange();
+}
+
+void TImageRollController::SetFrameSyncFlag(qint32 FrameID, bool Include, int Row)
+{
+    const qint64 film = FFilmSide.SelectedFilmID();
+    if (film == 0 || Row < 0)
+        return;
+    try {
+        TImageRollStore(FFilmDb).SetFrameSync(film, FrameID, Include);
+    } catch (const EHalvexError &error) {
+        ReportError(error.message());
+        return;
+    }
+    FFilmSide.ReloadFrames(Row);
+    FFilmSide.FilmDataChanged();
+    W.actEmbedImageMetadata->setEnabled(W.lbFrameRoll->count() > 0);
+}
+
+void TImageRollController::SetAllFramesSyncFlag(bool Include)
+{
+    const qint64 film = FFilmSide.SelectedFilmID();
+    if (film == 0)
+        return;
+    try {
+        TImageRollStore(FFilmDb).SetAllFramesSync(film, Include);
+    } catch (const EHalvexError &error) {
+        ReportError(error.message());
+        return;
+    }
+    FFilmSide.ReloadFrames(-1);
+    FFilmSide.FilmDataChanged();
+    W.actEmbedImageMetadata->setEnabled(W.lbFrameRoll->count() > 0);
+}
+
+// ---- Thumbnails and preview -----------------------------------------------------------
+
+void TImageRollController::ThumbnailReady(const QString &ImageFilename, const QImage &Thumbnail)
+{
+    const QPixmap picture = QPixmap::fromImage(Thumbnail);
+    for (int i = 0; i < W.lbFrameRoll->count(); ++i) {
+        QListWidgetItem *item = W.lbFrameRoll->item(i);
+        if (item->data(kPathRole).toString() == ImageFilename) {
+            item->setData(Qt::DecorationRole, picture);
+            item->setData(kThumbnailErrorRole, QVariant());
+            item->setToolTip(QString());
+        }
+    }
+}
+
+void TImageRollController::ThumbnailFailed(const QString &ImageFilename, const QString &Message)
+{
+    // The tile stays without a picture; its tooltip says why.
+    for (int i = 0; i < W.lbFrameRoll->count(); ++i) {
+        QListWidgetItem *item = W.lbFrameRoll->item(i);
+        if (item->data(kPathRole).toString() == ImageFilename) {
+            item->setData(kThumbnailErrorRole, Message);
+            item->setToolTip(Message);
+        }
+    }
+}
+
+void TImageRollController::PreviewShown(const QString &ImageFilename, const QImage &Image, bool IsThumbnail)
+{
+    Q_UNUSED(IsThumbnail); // both stages fill the pane
+    if (ImageFilename != FRequestedPreview)
+        return; // a load the selection has left behind
+    FPreviewImage = Image;
+    ShowPreview();
+}
+
+void TImageRollController::ClearPreview()
+{
+    FPreviewImage = QImage();
+    W.imgPreview->clear();
+}
+
+QImage TImageRollController::PreviewImage() const
+{
+    return TImageManager::Rotated(FPreviewImage, FRotationAngle);
+}
+
+void TImageRollController::ShowPreview()
+{
+    if (FPreviewImage.isNull()) {
+        W.imgPreview->clear();
+        return;
+    }
+    const QSize space = W.imgPreview->size();
+    W.imgPreview->setPixmap(
+        QPixmap::fromImage(PreviewImage()).scaled(space, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+// ---- Rotation tools ---------------------------------------------------------------
+
+void TImageRollController::SetRotationAngle(int Angle)
+{
+    FRotationAngle = TImageManager::NormalizeAngle(Angle);
+    ShowPreview();
+    ShowApplyGroup(true, true);
+}
+
+void TImageRollController::bbCancelTransformationsClick()
+{
+    FRotationAngle = 0;
+    ShowPreview();
+    ShowApplyGroup(false, true);
+}
+
+void TImageRollController::bbApplyTransformationsClick()
+{
+    const QString file = FImages.CurrentPreviewFilename();
+    if (!file.isEmpty() && QFileInfo::exists(file)) {
+        try {
+            // Only the orientation tag changes; the pixels stay as scanned.
+            const int current = TImageManager::EXIFOrientationToAngle(halvex::ReadExifOrientation(file));
+            halvex::WriteExifOrientation(
+                file, TImageManager::AngleToEXIFOrientation(TImageManager::NormalizeAngle(current + FRotationAngle)));
+            FImages.DeleteThumbnails(file);
+            QListWidgetItem *item = nullptr;
+            if (W.lbFrameRoll->GetFirstSelectedItem(item) >= 0) {
+                const QString path = item->data(kPathRole).toString();
+                FImages.RequestThumbnail(path);
+                FRequestedPreview = path;
+                FImages.LoadPreview(path);
+            }
+        } catch (const EHalvexError &error) {
+            ReportError(error.message());
+        }
+    }
+    FRotationAngle = 0;
+    ShowPreview();
+    ShowApplyGroup(false, true);
+}
+
+void TImageRollController::ShowApplyGroup(bool Show, bool Animate)
+{
+    QWidget *group = W.layout_ApplyTransformations;
+    TUXAni *animator = TUXAni::AnimatorOf(group);
+    if (Show) {
+        animator->EaseIn(kFadeSeconds);
+    } else if (Animate && group->isVisible()) {
+        animator->EaseOut(kFadeSeconds);
+    } else {
+        animator->StopAllAnimation();
+        group->hide();
+    }
+    group->setProperty("pending", Show);
+}
+
+void TImageRollController::imgPreviewDblClick(Qt::KeyboardModifiers Modifiers)
+{
+    if (Modifiers & Qt::ControlModifier)
+        FImages.RegeneratePreview();
+}
+
+QSize TImageRollController::ItemSize() const
+{
+    return QSize(qBound(kItemMinWidth, W.lbFrameRoll->width() - 24, kItemMaxWidth), kItemHeight);
+}
+
+void TImageRollController::UpdateItemWidth()
+{
+    const QSize size = ItemSize();
+    for (int i = 0; i < W.lbFrameRoll->count(); ++i)
+        W.lbFrameRoll->item(i)->setSizeHint(size);
+}
+
+void TImageRollController::ReportError(const QString &Text)
+{
+    FPrompts.ShowMessage(TUserPrompts::Kind::Error, Text);
+}
+
+bool TImageRollController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == W.lbFrameRoll && event->type() == QEvent::Resize)
+        UpdateItemWidth();
+    if (watched == W.imgPreview) {
+        if (event->type() == QEvent::Resize)
+            ShowPreview();
+        else if (event->type() == QEvent::MouseButtonDblClick)
+            imgPreviewDblClick(static_cast<QMouseEvent *>(event)->modifiers());
+    }
+    return QObject::eventFilter(watched, event);
+}

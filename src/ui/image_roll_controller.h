@@ -1,0 +1,152 @@
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QObject>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QAbstractButton;
+class QAction;
+class QLabel;
+class QListWidgetItem;
+class QMenu;
+class QWidget;
+class TImageManager;
+class TScrollListBox;
+class TUserPrompts;
+namespace halvex {
+class TStringComparer;
+}
+
+// The widgets the image roll drives; the window owns them.
+struct TImageRollWidgets {
+    TScrollListBox *lbFrameRoll = nullptr;
+    QLabel *imgPreview = nullptr;
+    QLabel *imgNoImageSelected = nullptr;
+    QWidget *layout_Transformations = nullptr;      // rotation tools
+    QWidget *layout_ApplyTransformations = nullptr; // "Apply" and "Revert"
+    QAbstractButton *bbRotateImageCCW = nullptr;
+    QAbstractButton *bbRotateImageCW = nullptr;
+    QAbstractButton *bbApplyTransformations = nullptr;
+    QAbstractButton *bbCancelTransformations = nullptr;
+    QAction *actLoadImages = nullptr;
+    QAction *actMoveImageToTop = nullptr;
+    QAction *actMoveImageUp = nullptr;
+    QAction *actMoveImageDown = nullptr;
+    QAction *actMoveImageToBottom = nullptr;
+    QAction *actSortImagesByFilename = nullptr;
+    QAction *actSortImagesByFileDate = nullptr;
+    QAction *actDeleteImages = nullptr;
+    QAction *actSyncImageMetadataRecords = nullptr;
+    QAction *actEmbedImageMetadata = nullptr;
+    QMenu *popupMenu_FrameRoll = nullptr;
+};
+
+// What the image roll needs of the film and frame side of the window.
+// Every call is made on the UI thread.
+class TImageRollFilmSide {
+public:
+    virtual ~TImageRollFilmSide() = default;
+    // The selected film's id; 0 when none.
+    virtual qint64 SelectedFilmID() const = 0;
+    // Ids of the film's included frames in frame-number order: image i
+    // belongs to FrameIDsToSync()[i].
+    virtual QList<qint32> FrameIDsToSync() const = 0;
+    virtual int FrameRowCount() const = 0;
+    // Selects the frame grid's row (the frame of the selected image).
+    virtual void SelectFrameRow(int Row) = 0;
+    // The selected film's stored row changed: refresh the film list.
+    virtual void FilmDataChanged() = 0;
+    // Frame inclusion changed: read the frames again, run the grid's
+    // selection handler and select row min(KeepRow, rows - 1) when rows
+    // remain (KeepRow -1: no row).
+    virtual void ReloadFrames(int KeepRow) = 0;
+};
+
+// The image roll beside the frame grid, the preview pane and their actions:
+// loading a folder of scans, pairing by position with the included frames,
+// moves, sorts, exclusion, frame inclusion and the rotation tools. Tiles
+// appear at once with their names; each picture fills in when the image
+// manager's pool has built its thumbnail.
+class TImageRollController : public QObject {
+    Q_OBJECT
+public:
+    TImageRollController(const TImageRollWidgets &Widgets, TImageRollFilmSide &FilmSide, TImageManager &Images,
+                         QSqlDatabase FilmDb, TUserPrompts &Prompts, QObject *parent = nullptr);
+    ~TImageRollController() override;
+
+    // Folder picker; unset, the folder dialog asks. Empty: cancelled.
+    std::function<QString(const QString &InitialFolder)> FolderChooser;
+    // The mismatch window; unset, it is shown modally. Returns true for
+    // "Choose another image folder".
+    std::function<bool(int FrameCount, int ImageCount)> MismatchChooser;
+
+    // ---- Called by the window ------------------------------------------------
+    // A film was selected (or none): its stored roll comes back.
+    void FilmSelected();
+    // The frame grid selected an included frame's row: the paired image
+    // follows (row -1 or an excluded frame: no image).
+    void SelectImageForFrameRow(int Row, bool FrameIncluded);
+    void SetFrameSyncFlag(qint32 FrameID, bool Include, int Row);
+    void SetAllFramesSyncFlag(bool Include);
+    // Embedding asks too (counts compared, mismatch window).
+    bool CheckFrameImageCount(int ImageCount, bool &ChooseAnother);
+
+    // ---- The roll ---------------------------------------------------------------
+    bool SetImageFrameRollDir(const QString &Folder, bool CheckMismatch, bool &ChooseAnother,
+                              const QString &FileOrder);
+    QString ImageRollDir() const { return FImageRollDir; }
+    // Full paths in roll order.
+    QStringList ImageFilenames() const;
+    QString PickImageFolder(const QString &InitialFolder);
+    void SaveImageOrder();
+    void SortImageRoll(const halvex::TStringComparer &Comparer);
+    void lbFrameRollChange();
+    void actLoadImagesExecute();
+    void actDeleteImagesExecute();
+    bool FInhibitFrameRollChange = false;
+    bool FSkipImageDeletionWarning = false;
+
+    // ---- Rotation tools ---------------------------------------------------------
+    int RotationAngle() const { return FRotationAngle; }
+    void SetRotationAngle(int Angle);
+    void bbRotateImageCWClick() { SetRotationAngle(FRotationAngle + 90); }
+    void bbRotateImageCCWClick() { SetRotationAngle(FRotationAngle - 90); }
+    void bbApplyTransformationsClick();
+    void bbCancelTransformationsClick();
+    // Ctrl+double-click on the preview.
+    void imgPreviewDblClick(Qt::KeyboardModifiers Modifiers);
+    // The picture the preview shows now (turned by a pending rotation).
+    QImage PreviewImage() const;
+
+    // Data roles of a roll item.
+    static constexpr int kPathRole = Qt::UserRole;        // full path (TagString)
+    static constexpr int kThumbnailErrorRole = Qt::UserRole + 1;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void ThumbnailReady(const QString &ImageFilename, const QImage &Thumbnail);
+    void ThumbnailFailed(const QString &ImageFilename, const QString &Message);
+    void PreviewShown(const QString &ImageFilename, const QImage &Image, bool IsThumbnail);
+    void ClearPreview();
+    void ShowPreview();
+    void ShowApplyGroup(bool Show, bool Animate);
+    QSize ItemSize() const;
+    void UpdateItemWidth();
+    void ReportError(const QString &Text);
+
+    TImageRollWidgets W;
+    TImageRollFilmSide &FFilmSide;
+    TImageManager &FImages;
+    QSqlDatabase FFilmDb;
+    TUserPrompts &FPrompts;
+    QString FImageRollDir;
+    int FRotationAngle = 0;
+    QImage FPreviewImage; // as cached, before a pending rotation
+    QString FRequestedPreview; // the image whose preview the pane waits for
+};

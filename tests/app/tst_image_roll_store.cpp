@@ -1,0 +1,105 @@
+// The film's image folder and order, frame inclusion and the embedded state
+// in the film library.
+#include "app/film_database.h"
+#include "app/image_roll_store.h"
+#include "support/film_rows.h"
+#include "support/test_env.h"
+
+#include <QtTest>
+
+class TestImageRollStore : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        FData = std::make_unique<TestDataDir>();
+        FConnection = std::make_unique<TScopedDbConnection>(
+            halvex::openUserFilmDatabase(halvex::uniqueConnectionName(QStringLiteral("roll"))));
+        FFilm = InsertFilm(Db(), QStringLiteral("F100"), QStringLiteral("F100"), 1, QStringLiteral("7"), 400,
+                           QStringLiteral("2023-04-01 10:00:00"),
+                           {{QStringLiteral("sync_date"), QStringLiteral("2023-04-05 10:00:00")}});
+        FOther = InsertFilm(Db(), QStringLiteral("F100"), QStringLiteral("F100"), 1, QStringLiteral("8"), 400,
+                            QStringLiteral("2023-04-02 10:00:00"),
+                            {{QStringLiteral("sync_date"), QStringLiteral("2023-04-05 10:00:00")}});
+        for (int n = 1; n <= 5; ++n)
+            FFrames << InsertFrame(Db(), FFilm, n);
+        InsertFrame(Db(), FOther, 1);
+    }
+    void cleanup()
+    {
+        FFrames.clear();
+        FConnection.reset();
+        FData.reset();
+    }
+
+    void folderAndOrder()
+    {
+        TImageRollStore store(Db());
+        QCOMPARE(store.Read(FFilm).Folder, QString());
+        store.SetFolder(FFilm, QStringLiteral("/scans/roll 7"));
+        QVERIFY(store.Read(FFilm).Embedded); // choosing the folder alone keeps it
+
+        store.StoreSortedOrder(FFilm, QStringLiteral("a.tif|b.tif"));
+        TImageRollStore::TFilmImageRoll roll = store.Read(FFilm);
+        QCOMPARE(roll.Folder, QStringLiteral("/scans/roll 7"));
+        QCOMPARE(roll.FileOrder, QStringLiteral("a.tif|b.tif"));
+        QVERIFY(roll.Embedded); // a sort keeps the embedded state
+
+        store.SaveImageOrder(FFilm, QStringLiteral("b.tif|a.tif"));
+        roll = store.Read(FFilm);
+        QCOMPARE(roll.FileOrder, QStringLiteral("b.tif|a.tif"));
+        QVERIFY(!roll.Embedded);
+        QVERIFY(store.Read(FOther).Embedded);
+
+        store.ClearImageRoll(FFilm);
+        QSqlQuery query(Db());
+        QVERIFY(query.exec(QStringLiteral("SELECT sync_folder IS NULL, image_file_order FROM films WHERE id=%1")
+                               .arg(FFilm)));
+        QVERIFY(query.next());
+        QVERIFY(query.value(0).toBool());
+        QCOMPARE(query.value(1).toString(), QString());
+        QVERIFY(!store.Read(12345).Found);
+    }
+
+    // Excluding a frame shifts the pairing of every later image by one.
+    void frameInclusion()
+    {
+        TImageRollStore store(Db());
+        QCOMPARE(store.IncludedFrameIDs(FFilm), QList<qint32>({qint32(FFrames[0]), qint32(FFrames[1]),
+                                                               qint32(FFrames[2]), qint32(FFrames[3]),
+                                                               qint32(FFrames[4])}));
+        store.SetFrameSync(FFilm, FFrames[1], false);
+        QCOMPARE(store.IncludedFrameIDs(FFilm),
+                 QList<qint32>({qint32(FFrames[0]), qint32(FFrames[2]), qint32(FFrames[3]), qint32(FFrames[4])}));
+        QVERIFY(!store.Read(FFilm).Embedded);
+        QVERIFY(store.Read(FOther).Embedded);
+
+        store.SetAllFramesSync(FFilm, false);
+        QVERIFY(store.IncludedFrameIDs(FFilm).isEmpty());
+        QCOMPARE(store.IncludedFrameIDs(FOther).size(), 1);
+        store.SetAllFramesSync(FFilm, true);
+        QCOMPARE(store.IncludedFrameIDs(FFilm).size(), 5);
+        QVERIFY(!store.RequireReEmbed(FFilm)); // already cleared
+    }
+
+    void failuresReachTheCaller()
+    {
+        TImageRollStore store(Db());
+        QSqlQuery query(Db());
+        QVERIFY(query.exec(QStringLiteral("DROP TABLE frames")));
+        QVERIFY_THROWS_EXCEPTION(EFilmDBError, store.IncludedFrameIDs(FFilm));
+        QVERIFY_THROWS_EXCEPTION(EFilmDBError, store.SetAllFramesSync(FFilm, true));
+    }
+
+private:
+    QSqlDatabase Db() { return FConnection->db(); }
+
+    std::unique_ptr<TestDataDir> FData;
+    std::unique_ptr<TScopedDbConnection> FConnection;
+    qint64 FFilm = 0;
+    qint64 FOther = 0;
+    QList<qint64> FFrames;
+};
+
+QTEST_GUILESS_MAIN(TestImageRollStore)
+#include "tst_image_roll_store.moc"

@@ -1,0 +1,154 @@
+// Which files make a roll, their order, the comparers, pairing with frames
+// and the mismatch texts.
+#include "images/frame_matching.h"
+#include "images/image_roll_files.h"
+
+#include <QtTest>
+
+using namespace halvex;
+
+namespace {
+
+void Touch(const QString &path, const QDateTime &modified = {})
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("x");
+    file.flush();
+    if (modified.isValid())
+        QVERIFY(file.setFileTime(modified, QFileDevice::FileModificationTime));
+}
+
+QStringList Names(const QStringList &paths)
+{
+    QStringList names;
+    for (const QString &path : paths)
+        names << QFileInfo(path).fileName();
+    return names;
+}
+
+} // namespace
+
+class TestImageRollFiles : public QObject {
+    Q_OBJECT
+private slots:
+    void filenameComparer_data()
+    {
+        QTest::addColumn<QString>("left");
+        QTest::addColumn<QString>("right");
+        QTest::addColumn<int>("sign");
+        QTest::newRow("digits by value") << "scan2.tif" << "scan10.tif" << -1;
+        QTest::newRow("same digits, other extension") << "IMG_0005.jpg" << "IMG_0005.tif" << 0;
+        QTest::newRow("all digits of the name") << "r2_f1.tif" << "r1_f9.tif" << 1;
+        QTest::newRow("no digits: ordinal, upper case first") << "beta.tif" << "Alpha.tif" << 1;
+        QTest::newRow("one without digits: ordinal") << "b.tif" << "a1.tif" << 1;
+        QTest::newRow("equal") << "x.tif" << "x.tif" << 0;
+        // A date and time in the name is a long number; it still orders.
+        QTest::newRow("long digit runs") << "Scan_20230405_101010.tif" << "Scan_20230405_101011.tif" << -1;
+        QTest::newRow("leading zeros") << "s007.tif" << "s12.tif" << -1;
+    }
+    void filenameComparer()
+    {
+        QFETCH(QString, left);
+        QFETCH(QString, right);
+        QFETCH(int, sign);
+        const TFilenameComparer comparer;
+        const auto signOf = [](int v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); };
+        QCOMPARE(signOf(comparer.Compare(left, right)), sign);
+        QCOMPARE(signOf(comparer.Compare(right, left)), -sign);
+    }
+
+    void fileDateComparer()
+    {
+        QTemporaryDir dir;
+        const QDateTime t0(QDate(2020, 1, 1), QTime(10, 0), Qt::UTC);
+        Touch(dir.filePath("c.tif"), t0);
+        Touch(dir.filePath("a.tif"), t0.addSecs(60));
+        Touch(dir.filePath("b.tif"), t0.addSecs(30));
+        QStringList names{"a.tif", "b.tif", "gone.tif", "c.tif"};
+        SortNames(names, TFileDateComparer(dir.path()));
+        QCOMPARE(names, QStringList({"gone.tif", "c.tif", "b.tif", "a.tif"}));
+    }
+
+    // Only the folder's own scans, hidden files left out, any letter case.
+    void listImageFiles()
+    {
+        QTemporaryDir dir;
+        for (const char *name : {"a.tif", "b.jpg", "._a.tif", "notes.txt", "sub/c.tif", "SCAN01.TIF", "d.JPEG",
+                                 "e.tiff", ".hidden.jpg"})
+            Touch(dir.filePath(QLatin1String(name)));
+        // a.tif has no digits, so it and SCAN01.TIF compare ordinally.
+        QCOMPARE(Names(ListImageFiles(dir.path())),
+                 QStringList({"SCAN01.TIF", "a.tif", "b.jpg", "d.JPEG", "e.tiff"}));
+        QCOMPARE(ListImageFiles(dir.path()).at(1), dir.filePath("a.tif"));
+        QVERIFY(ListImageFiles(dir.filePath("missing")).isEmpty());
+    }
+
+    void listImageFilesSorted()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("roll 42 of 99"));
+        for (const char *name : {"scan10.tif", "scan2.tif", "scan1.jpg"})
+            Touch(folder + '/' + QLatin1String(name));
+        QCOMPARE(Names(ListImageFiles(folder)), QStringList({"scan1.jpg", "scan2.tif", "scan10.tif"}));
+
+        QTemporaryDir plain;
+        Touch(plain.filePath("beta.tif"));
+        Touch(plain.filePath("Alpha.tif"));
+        QCOMPARE(Names(ListImageFiles(plain.path())), QStringList({"Alpha.tif", "beta.tif"}));
+    }
+
+    void storedOrder()
+    {
+        QTemporaryDir dir;
+        for (const char *name : {"a.tif", "b.tif", "c.tif"})
+            Touch(dir.filePath(QLatin1String(name)));
+        // Vanished files drop out; the stored order is kept otherwise.
+        const QStringList paths = ImageFilesInOrder(dir.path(), QStringLiteral("c.tif|gone.tif|a.tif|b.tif"));
+        QCOMPARE(Names(paths), QStringList({"c.tif", "a.tif", "b.tif"}));
+        QCOMPARE(JoinImageOrder(paths), QStringLiteral("c.tif|a.tif|b.tif"));
+        QVERIFY(ImageFilesInOrder(dir.path(), QString()).isEmpty());
+        QVERIFY(SplitImageOrder(QString()).isEmpty());
+        QCOMPARE(JoinImageOrder({}), QString());
+    }
+
+    void pairing()
+    {
+        const QStringList images{"/r/1.tif", "/r/2.tif", "/r/3.tif"};
+        const QList<TImageFramePair> pairs = PairImagesWithFrames(images, {11, 13});
+        QCOMPARE(pairs.size(), 2);
+        QCOMPARE(pairs.at(1).ImageFilename, QStringLiteral("/r/2.tif"));
+        QCOMPARE(pairs.at(1).FrameID, 13);
+        QCOMPARE(PairedFrameID(1, {11, 13}), 13);
+        QCOMPARE(PairedFrameID(2, {11, 13}), 0);
+        QCOMPARE(PairedFrameID(-1, {11, 13}), 0);
+    }
+
+    void mismatchTexts()
+    {
+        const TFrameMismatchTexts more = FrameMismatchTexts(36, 37);
+        QVERIFY(more.TooManyImages);
+        QCOMPARE(more.NumFrames, QStringLiteral("36"));
+        QCOMPARE(more.NumImages, QStringLiteral("37"));
+        QCOMPARE(more.ChooseAnotherHeader, QStringLiteral("Choose another image folder"));
+        QCOMPARE(more.ChooseAnotherExplanation, QStringLiteral("Select another folder containing 36 images"));
+        QCOMPARE(more.Explanation, QStringLiteral("The selected folder contains more images than there are frame "
+                                                  "records on this roll of film. Please choose one of the options "
+                                                  "below."));
+        QCOMPARE(more.ContinueAsIsHeader, QStringLiteral("Remove extra image files"));
+        QCOMPARE(more.ContinueAsIsExplanation,
+                 QStringLiteral("Select image files to be excluded, right-click and choose \"Exclude from "
+                                "Embedding\""));
+
+        const TFrameMismatchTexts fewer = FrameMismatchTexts(36, 35);
+        QVERIFY(!fewer.TooManyImages);
+        QVERIFY(fewer.Explanation.startsWith(QStringLiteral("The selected folder contains fewer images")));
+        QCOMPARE(fewer.ContinueAsIsHeader, QStringLiteral("Select data to sync"));
+        QCOMPARE(fewer.ContinueAsIsExplanation,
+                 QStringLiteral("Highlight the frame data to be excluded, right-click and choose \"Exclude\""));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestImageRollFiles)
+#include "tst_image_roll_files.moc"
