@@ -72,6 +72,9 @@ public:
     void SelectFilmRow(int Row);
     // Runs the selection handler for the current selection.
     void sgFilmsSelChanged();
+    // Reads the list again after the selected film's row changed; the
+    // selection and the scroll position stay.
+    void RefreshSelectedFilm() { RefreshFilmQuery(SelectedFilmRow()); }
     // The "Films" expander's caption as UpdateFilms set it.
     QString FilmsCaption() const;
 

@@ -8,7 +8,6 @@
 #include "ui/error_display.h"
 #include "ui/grid_ex.h"
 #include "ui/mouse_press_filter.h"
-#include "ui/scroll_list_box.h"
 
 #include <QAction>
 #include <QDesktopServices>
@@ -193,14 +192,32 @@ void TFrameGridController::UpdateFrameDetails()
     }
 
     // The image paired with an included frame follows the frame.
-    if (TScrollListBox *roll = W.lbFrameRoll) {
-        roll->ClearSelection();
-        if (row >= 0 && qFrames->rowCount() > 0 && qFrames->Value(row, QStringLiteral("sync")).toInt() != 0 &&
-            row < roll->count()) {
-            roll->item(row)->setSelected(true);
-            roll->ScrollToItem(roll->item(row));
-        }
+    if (OnFrameSelected) {
+        const bool included = row >= 0 && row < qFrames->rowCount() &&
+                              qFrames->Value(row, QStringLiteral("sync")).toInt() != 0;
+        OnFrameSelected(row < qFrames->rowCount() ? row : -1, included);
     }
+}
+
+void TFrameGridController::SelectFrameRow(int Row)
+{
+    W.sgFrames->SelectRow(Row);
+}
+
+void TFrameGridController::ReloadFrames(int KeepRow)
+{
+    if (FFilm.isEmpty())
+        return;
+    OpenFrameQuery(FFilm.value(QStringLiteral("id")).toLongLong());
+    UpdateFrameDetails();
+    const int rows = qFrames->rowCount();
+    if (KeepRow >= 0 && rows > 0)
+        W.sgFrames->SelectRow(qMin(KeepRow, rows - 1));
+}
+
+qint32 TFrameGridController::FrameIDAt(int Row) const
+{
+    return Row >= 0 && Row < qFrames->rowCount() ? qFrames->Value(Row, QStringLiteral("id")).toInt() : 0;
 }
 
 void TFrameGridController::lbImageInfo9Click()

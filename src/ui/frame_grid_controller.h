@@ -15,7 +15,6 @@ class QPixmap;
 class TCameraBase;
 class TCameraClassList;
 class TGridEx;
-class TScrollListBox;
 class TSqlGridModel;
 class TUserPrompts;
 struct TCellLayout;
@@ -23,7 +22,6 @@ struct TCellLayout;
 // The widgets the frame grid and its details drive; owned by the main window.
 struct TFrameGridWidgets {
     TGridEx *sgFrames = nullptr;
-    TScrollListBox *lbFrameRoll = nullptr;
     QLabel *imgImageInfoFlash = nullptr;
     QLabel *lbImageInfoExpModeLetter = nullptr;
     QList<QLabel *> lbImageInfo; // lbImageInfo1 .. lbImageInfo9
@@ -66,6 +64,15 @@ public:
     QString FrameInfoValue(const QString &Key) const;
     // Fills the image-info strip from the selected frame.
     void UpdateFrameDetails();
+    void SelectFrameRow(int Row);
+    // Reads the frames again after their inclusion changed, runs the
+    // selection handler and selects min(KeepRow, rows - 1) (-1: none).
+    void ReloadFrames(int KeepRow);
+    // The frame under the pointer's id (Include/Exclude act on it).
+    qint32 FrameIDAt(int Row) const;
+
+    // A frame row was selected (-1: none); the paired image follows it.
+    std::function<void(int Row, bool Included)> OnFrameSelected;
 
     void ReparseSelectedFilm();
     void ReparseAllFilmsFromCamera();

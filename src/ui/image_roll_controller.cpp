@@ -47,6 +47,7 @@ TImageRollController::TImageRollController(const TImageRollWidgets &Widgets, TIm
     roll->setUniformItemSizes(true);
     roll->installEventFilter(this);
     W.imgPreview->installEventFilter(this);
+    FFiltered = {roll, W.imgPreview};
     W.imgPreview->setScaledContents(false);
 
     connect(roll, &QListWidget::itemSelectionChanged, this, &TImageRollController::lbFrameRollChange);
@@ -104,7 +105,13 @@ TImageRollController::TImageRollController(const TImageRollWidgets &Widgets, TIm
 
 // Requests still queued in the image manager finish there; their results
 // find no tile.
-TImageRollController::~TImageRollController() = default;
+TImageRollController::~TImageRollController()
+{
+    // Qt keeps plain pointers to event filters: leave the widgets that outlive us.
+    for (const QPointer<QObject> &watched : FFiltered)
+        if (watched)
+            watched->removeEventFilter(this);
+}
 
 // ---- The roll -------------------------------------------------------------------
 

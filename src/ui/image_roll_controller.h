@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -149,4 +150,5 @@ private:
     int FRotationAngle = 0;
     QImage FPreviewImage; // as cached, before a pending rotation
     QString FRequestedPreview; // the image whose preview the pane waits for
+    QList<QPointer<QObject>> FFiltered;
 };

@@ -3,6 +3,7 @@
 #include "app/app_settings.h"
 #include "app/adapter_port.h"
 #include "app/film_database.h"
+#include "images/image_manager.h"
 #include "app/adapter_port.h"
 #include "cameras/camera_base.h"
 #include "cameras/camera_class_list.h"
@@ -15,6 +16,7 @@
 #include "ui/file_import_controller.h"
 #include "ui/film_list_controller.h"
 #include "ui/frame_grid_controller.h"
+#include "ui/image_roll_controller.h"
 #include "ui/roll_export_controller.h"
 #include "ui/message_dialog_ex.h"
 
@@ -121,10 +123,14 @@ THalvexMainForm::THalvexMainForm(QWidget *parent)
 
 THalvexMainForm::~THalvexMainForm()
 {
-    FormDestroy();
-    // Views and models may hold queries on the connection: release them
-    // before it closes. The settings store stays until the window goes.
+    // The import borrows the port, the registry and the dialogs.
+    if (FCameraImport)
+        FCameraImport->WaitForImportTask();
+    // The widgets go first: controllers watch their events. Then the
+    // controllers, views and models, which may hold queries on the connection,
+    // go before it closes. The settings store stays until the window goes.
     delete takeCentralWidget();
+    FormDestroy();
     const QList<QAbstractItemModel *> models = findChildren<QAbstractItemModel *>(Qt::FindDirectChildrenOnly);
     qDeleteAll(models);
     CloseFilmDatabase();
@@ -134,15 +140,16 @@ THalvexMainForm::~THalvexMainForm()
 
 void THalvexMainForm::FormDestroy()
 {
-    // The import borrows the port, the registry and the dialogs.
-    if (FCameraImport)
-        FCameraImport->WaitForImportTask();
     // The controllers hold drivers and queries: they go before what they borrow.
+    delete FImageRoll;
+    delete FImageManager; // waits for the thumbnails it is building
     delete FCameraImport;
     delete FFileImport;
     delete FRollExport;
     delete FFilms;
     delete FFrames;
+    FImageRoll = nullptr;
+    FImageManager = nullptr;
     FCameraImport = nullptr;
     FFileImport = nullptr;
     FRollExport = nullptr;

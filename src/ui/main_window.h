@@ -13,6 +13,7 @@
 
 #include "app/user_prompts.h"
 #include "ui/import_services.h"
+#include "ui/prompts_forwarder.h"
 
 #include "ui/grid_ex.h"
 #include "ui/scroll_list_box.h"
@@ -38,6 +39,8 @@ class TCameraImportController;
 class TFileImportController;
 class TFilmListController;
 class TFrameGridController;
+class TImageManager;
+class TImageRollController;
 class TRollExportController;
 class TCameraBase;
 class TSqlGridModel;
@@ -119,6 +122,8 @@ public:
     TCameraImportController *CameraImport() const { return FCameraImport; }
     TFileImportController *FileImport() const { return FFileImport; }
     TRollExportController *RollExport() const { return FRollExport; }
+    TImageRollController *ImageRoll() const { return FImageRoll; }
+    TImageManager *ImageManager() const { return FImageManager; }
 
     // The dialogs of the flows; tests put scripted ones in.
     TUserPrompts &Prompts();
@@ -309,6 +314,9 @@ private:
     TCameraImportController *FCameraImport = nullptr;
     TFileImportController *FFileImport = nullptr;
     TRollExportController *FRollExport = nullptr;
+    TImageRollController *FImageRoll = nullptr;
+    TImageManager *FImageManager = nullptr;
+    std::unique_ptr<TPromptsForwarder> FPromptsForwarder;
     std::unique_ptr<TUserPrompts> FPrompts;
     TWalkthrough *FWalkthrough = nullptr;
     int FStartProcedureScheduleCount = 0;

@@ -7,7 +7,41 @@
 #include "ui/file_import_controller.h"
 #include "ui/film_list_controller.h"
 #include "ui/frame_grid_controller.h"
+#include "ui/image_roll_controller.h"
+#include "ui/prompts_forwarder.h"
 #include "ui/roll_export_controller.h"
+
+#include "app/sql_grid_model.h"
+#include "images/image_manager.h"
+
+#include <QAction>
+
+namespace {
+
+// The film and frame side of the window as the image roll sees it.
+class TFilmSideOfWindow : public QObject, public TImageRollFilmSide {
+public:
+    TFilmSideOfWindow(TFilmListController &Films, TFrameGridController &Frames, QObject *Parent)
+        : QObject(Parent), FFilms(Films), FFrames(Frames)
+    {
+    }
+
+    qint64 SelectedFilmID() const override
+    {
+        return FFilms.SelectedFilm().value(QStringLiteral("id")).toLongLong();
+    }
+    QList<qint32> FrameIDsToSync() const override { return FFrames.FrameIDsToSync(); }
+    int FrameRowCount() const override { return FFrames.Model()->rowCount(); }
+    void SelectFrameRow(int Row) override { FFrames.SelectFrameRow(Row); }
+    void FilmDataChanged() override { FFilms.RefreshSelectedFilm(); }
+    void ReloadFrames(int KeepRow) override { FFrames.ReloadFrames(KeepRow); }
+
+private:
+    TFilmListController &FFilms;
+    TFrameGridController &FFrames;
+};
+
+} // namespace
 
 TUserPrompts &THalvexMainForm::Prompts()
 {
@@ -20,7 +54,6 @@ void THalvexMainForm::CreateControllers()
 {
     TFrameGridWidgets frameWidgets;
     frameWidgets.sgFrames = sgFrames;
-    frameWidgets.lbFrameRoll = lbFrameRoll;
     frameWidgets.imgImageInfoFlash = imgImageInfoFlash;
     frameWidgets.lbImageInfoExpModeLetter = lbImageInfoExpModeLetter;
     frameWidgets.lbImageInfo = lbImageInfo;
@@ -31,6 +64,7 @@ void THalvexMainForm::CreateControllers()
     frameWidgets.actReparseFilm = actReparseFilm;
     frameWidgets.actReparseAllFilmsFromCamera = actReparseAllFilmsFromCamera;
     frameWidgets.popupMenu_Frames = popupMenu_Frames;
+    FPromptsForwarder = std::make_unique<TPromptsForwarder>([this]() -> TUserPrompts & { return Prompts(); });
     FFrames = new TFrameGridController(frameWidgets, dbConnFilmData, *CameraClasses,
                                        [this]() -> TUserPrompts & { return Prompts(); }, this);
 
@@ -52,6 +86,46 @@ void THalvexMainForm::CreateControllers()
     filmWidgets.actReparseAllFilmsFromCamera = actReparseAllFilmsFromCamera;
     filmWidgets.popupMenu_Films = popupMenu_Films;
     FFilms = new TFilmListController(filmWidgets, dbConnFilmData, *CameraClasses, *FFrames, this);
+
+    // The image roll: scans paired with the included frames, the preview.
+    FImageManager = new TImageManager(this);
+    TImageRollWidgets rollWidgets;
+    rollWidgets.lbFrameRoll = lbFrameRoll;
+    rollWidgets.imgPreview = imgPreview;
+    rollWidgets.imgNoImageSelected = imgNoImageSelected;
+    rollWidgets.layout_Transformations = layout_Transformations;
+    rollWidgets.layout_ApplyTransformations = layout_ApplyTransformations;
+    rollWidgets.bbRotateImageCCW = bbRotateImageCCW;
+    rollWidgets.bbRotateImageCW = bbRotateImageCW;
+    rollWidgets.bbApplyTransformations = bbApplyTransformations;
+    rollWidgets.bbCancelTransformations = bbCancelTransformations;
+    rollWidgets.actLoadImages = actLoadImages;
+    rollWidgets.actMoveImageToTop = actMoveImageToTop;
+    rollWidgets.actMoveImageUp = actMoveImageUp;
+    rollWidgets.actMoveImageDown = actMoveImageDown;
+    rollWidgets.actMoveImageToBottom = actMoveImageToBottom;
+    rollWidgets.actSortImagesByFilename = actSortImagesByFilename;
+    rollWidgets.actSortImagesByFileDate = actSortImagesByFileDate;
+    rollWidgets.actDeleteImages = actDeleteImages;
+    rollWidgets.actSyncImageMetadataRecords = actSyncImageMetadataRecords;
+    rollWidgets.actEmbedImageMetadata = actEmbedImageMetadata;
+    rollWidgets.popupMenu_FrameRoll = popupMenu_FrameRoll;
+    auto *filmSide = new TFilmSideOfWindow(*FFilms, *FFrames, this);
+    FImageRoll = new TImageRollController(rollWidgets, *filmSide, *FImageManager, dbConnFilmData,
+                                          *FPromptsForwarder, this);
+    connect(FFilms, &TFilmListController::FilmSelected, FImageRoll, [this] { FImageRoll->FilmSelected(); });
+    FFrames->OnFrameSelected = [this](int Row, bool Included) { FImageRoll->SelectImageForFrameRow(Row, Included); };
+    const auto includeSelectedFrame = [this](bool Include) {
+        const int row = FFrames->SelectedFrameRow();
+        if (row >= 0)
+            FImageRoll->SetFrameSyncFlag(FFrames->FrameIDAt(row), Include, row);
+    };
+    for (QAction *action : {actIncludeFrame, actExcludeFrame, actIncludeAllFrames, actExcludeAllFrames})
+        action->setEnabled(true);
+    connect(actIncludeFrame, &QAction::triggered, this, [includeSelectedFrame] { includeSelectedFrame(true); });
+    connect(actExcludeFrame, &QAction::triggered, this, [includeSelectedFrame] { includeSelectedFrame(false); });
+    connect(actIncludeAllFrames, &QAction::triggered, this, [this] { FImageRoll->SetAllFramesSyncFlag(true); });
+    connect(actExcludeAllFrames, &QAction::triggered, this, [this] { FImageRoll->SetAllFramesSyncFlag(false); });
 
     FRollExport = new TRollExportController(actExportSelectedRoll, dbConnFilmData, *FFilms, this);
 

@@ -154,7 +154,6 @@ void THalvexMainForm::BuildLayout()
     lbFrameRoll = Named(new TScrollListBox, "lbFrameRoll");
     lbFrameRoll->setMinimumWidth(kFrameRollMinWidth);
     lbFrameRoll->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    lbFrameRoll->setDragDropMode(QAbstractItemView::InternalMove); // keyboard and mouse moves
     lbFrameRoll->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     FrameRollSplitter->addWidget(lbFrameRoll);
     FrameRollSplitter->addWidget(BuildPreviewPane());
@@ -209,10 +208,8 @@ QWidget *THalvexMainForm::BuildToolbar()
     bbRotateImageCW = TextButton("bbRotateImageCW", QStringLiteral("Rotate CW"), QStringLiteral("rotate_cw"));
     bbApplyTransformations = TextButton("bbApplyTransformations", QStringLiteral("Apply"), QStringLiteral("apply"));
     bbCancelTransformations = TextButton("bbCancelTransformations", QStringLiteral("Revert"), QStringLiteral("revert"));
-    for (QToolButton *button : {bbRotateImageCCW, bbRotateImageCW, bbApplyTransformations, bbCancelTransformations}) {
+    for (QToolButton *button : {bbRotateImageCCW, bbRotateImageCW, bbApplyTransformations, bbCancelTransformations})
         button->setToolButtonStyle(Qt::ToolButtonIconOnly);
-        button->setEnabled(false); // rotation comes with the image roll
-    }
     layout_ApplyTransformations =
         Group("layout_ApplyTransformations", {bbApplyTransformations, bbCancelTransformations});
     layout_ApplyTransformations->hide();
