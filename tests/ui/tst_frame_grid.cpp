@@ -7,6 +7,8 @@
 #include "ui/main_window.h"
 #include "ui/film_list_controller.h"
 #include "ui/frame_grid_controller.h"
+#include "ui/image_roll_controller.h"
+#include "ui/scroll_list_box.h"
 
 #include <QAction>
 #include <QLabel>
@@ -104,6 +106,48 @@ private slots:
         f.SelectFilm(otherF100); // same type (letter case aside): the driver stays
         QCOMPARE(f.Window->Frames()->DisplayCamera(), driver);
         QCOMPARE(f.Frames->model()->rowCount(), 0);
+    }
+
+    // The image roll as the window wires it: a film's scans pair with its
+    // included frames, a frame selects its scan, excluding a frame from the
+    // frame menu shifts the pairing, and the roll comes back with the film.
+    void imageRollFollowsFilmAndFrames()
+    {
+        TWindowFixture f;
+        const qint64 film = InsertFilm(f.DB, QStringLiteral("N90s"), QStringLiteral("N90s"), QVariant(),
+                                       QStringLiteral("1"), 100, QStringLiteral("2016-01-01 00:00:00.000"));
+        const qint64 other = InsertFilm(f.DB, QStringLiteral("N90s"), QStringLiteral("N90s"), QVariant(),
+                                        QStringLiteral("2"), 100, QStringLiteral("2016-01-02 00:00:00.000"));
+        for (int frame = 1; frame <= 3; ++frame)
+            InsertFrame(f.DB, film, frame);
+        QTemporaryDir scans;
+        for (const char *name : {"scan01.jpg", "scan02.jpg", "scan03.jpg"}) {
+            QImage picture(64, 48, QImage::Format_RGB32);
+            picture.fill(Qt::darkGreen);
+            QVERIFY(picture.save(scans.filePath(QString::fromLatin1(name))));
+        }
+        auto *roll = Component<TScrollListBox>(f.Window, "lbFrameRoll");
+        auto *load = Component<QAction>(f.Window, "actLoadImages");
+
+        f.SelectFilm(film);
+        QVERIFY(load->isEnabled());
+        f.Window->ImageRoll()->FolderChooser = [&scans](const QString &) { return scans.path(); };
+        load->trigger();
+        QCOMPARE(roll->count(), 3);
+
+        f.Frames->SelectRow(1);
+        QCOMPARE(roll->selectedItems().size(), 1);
+        QCOMPARE(roll->row(roll->selectedItems().first()), 1);
+
+        f.Frames->SelectRow(0);
+        Component<QAction>(f.Window, "actExcludeFrame")->trigger();
+        QCOMPARE(f.Window->Frames()->FrameIDsToSync().size(), 2);
+
+        f.SelectFilm(other);
+        QCOMPARE(roll->count(), 0);
+        f.SelectFilm(film);
+        QCOMPARE(roll->count(), 3);
+        QCOMPARE(f.Window->ImageRoll()->ImageRollDir(), QDir(scans.path()).absolutePath());
     }
 
     void includedFramesFirstExcludedDimmed()
