@@ -38,6 +38,7 @@ class TCameraImportController;
 class TFileImportController;
 class TFilmListController;
 class TFrameGridController;
+class THelpMenuController;
 class TRollExportController;
 class TCameraBase;
 class TSqlGridModel;
@@ -109,6 +110,7 @@ public:
     static constexpr int kTopRightButtonsMinWindowWidth = 1251;
 
     // ---- Entry points of flows built elsewhere ------------------------------------
+    // The update check (help_menu_controller), manual or automatic.
     virtual void CheckForUpdates(bool Automatic);
     // The main window's tour from its first step (main_window_walkthrough.cpp).
     virtual void ShowWalkthrough();
@@ -119,6 +121,7 @@ public:
     TCameraImportController *CameraImport() const { return FCameraImport; }
     TFileImportController *FileImport() const { return FFileImport; }
     TRollExportController *RollExport() const { return FRollExport; }
+    THelpMenuController *Help() const { return FHelp; }
 
     // The dialogs of the flows; tests put scripted ones in.
     TUserPrompts &Prompts();
@@ -309,6 +312,7 @@ private:
     TCameraImportController *FCameraImport = nullptr;
     TFileImportController *FFileImport = nullptr;
     TRollExportController *FRollExport = nullptr;
+    THelpMenuController *FHelp = nullptr;
     std::unique_ptr<TUserPrompts> FPrompts;
     TWalkthrough *FWalkthrough = nullptr;
     int FStartProcedureScheduleCount = 0;

@@ -7,6 +7,7 @@
 #include "ui/file_import_controller.h"
 #include "ui/film_list_controller.h"
 #include "ui/frame_grid_controller.h"
+#include "ui/help_menu_controller.h"
 #include "ui/roll_export_controller.h"
 
 TUserPrompts &THalvexMainForm::Prompts()
@@ -78,4 +79,17 @@ void THalvexMainForm::CreateControllers()
     fileWidgets.actImportDataFromFolder = actImportDataFromFolder;
     fileWidgets.pbFilmImport = pbFilmImport;
     FFileImport = new TFileImportController(fileWidgets, FImportServices, this);
+
+    THelpMenuWidgets helpWidgets;
+    helpWidgets.actWatchVideoTutorials = actWatchVideoTutorials;
+    helpWidgets.actGetMoreInformation = actGetMoreInformation;
+    helpWidgets.actBuyAdapter = actBuyAdapter;
+    helpWidgets.actTroubleshooting = actTroubleshooting;
+    helpWidgets.actSuggestImprovement = actSuggestImprovement;
+    helpWidgets.actLegalInformation = actLegalInformation;
+    helpWidgets.actCheckForUpdates = actCheckForUpdates;
+    helpWidgets.actAbout = actAbout;
+    FHelp = new THelpMenuController(
+        helpWidgets, *FAppSettings, [this]() -> TUserPrompts & { return Prompts(); },
+        [this](bool automatic) { CheckForUpdates(automatic); }, this);
 }
