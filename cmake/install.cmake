@@ -35,6 +35,8 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${HALVEX_WEBSITE_URL})
 # would be found by reading the executables' links.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "libqt6widgets6, libqt6network6, libqt6sql6, libqt6sql6-sqlite, libqt6serialport6, libqt6concurrent6, libqt6svg6, qt6-image-formats-plugins, libexiv2-27, exiv2")
+# The build type keeps debug information; the package does not need it.
+set(CPACK_STRIP_FILES ON)
 set(CPACK_OUTPUT_FILE_PREFIX ${CMAKE_BINARY_DIR}/packages)
 include(CPack)
 
