@@ -9,6 +9,7 @@ HALVEX_PACKAGES=(
   qt6-base-dev qt6-serialport-dev libqt6sql6-sqlite qt6-image-formats-plugins libqt6svg6
   exiv2 libexiv2-dev sqlite3
   libimage-exiftool-perl
+  desktop-file-utils appstream
 )
 
 halvex_install_packages() {

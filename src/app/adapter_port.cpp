@@ -91,6 +91,11 @@ bool TAdapterPort::Open(const QString &Name)
     return FCurrent->Open(Name);
 }
 
+QString TAdapterPort::OpenFailureMessage() const
+{
+    return FCurrent ? FCurrent->OpenFailureMessage() : QString();
+}
+
 bool TAdapterPort::Configure(const TPortConfig &Config)
 {
     return FCurrent && FCurrent->Configure(Config);

@@ -36,6 +36,7 @@ public:
     bool Close() override;
     bool SendCommand(const TBinData &Data) override;
     TBinData ReadResponse(int TimeoutMsec, int ExpectedLength) override;
+    QString OpenFailureMessage() const override;
 
     // The port behind the last Open (nullptr before); for tests and tools.
     TSerialPortBase *Current() const { return FCurrent; }

@@ -43,8 +43,11 @@ QString TCameraDetection::OpenAdapter()
     QString name;
     if (!FPort.Find(name) || name.isEmpty())
         return kNoAdapterMessage;
-    if (!FPort.Open(name))
-        return kCannotActivateMessage;
+    if (!FPort.Open(name)) {
+        // A port the user may not open needs another fix than reconnecting.
+        const QString reason = FPort.OpenFailureMessage();
+        return reason.isEmpty() ? kCannotActivateMessage : reason;
+    }
     FPortReady = true;
     return {};
 }

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace halvex {
@@ -25,7 +26,20 @@ QString resourceDir()
     const QString override = qEnvironmentVariable("HALVEX_RESOURCE_DIR");
     if (!override.isEmpty())
         return QDir::cleanPath(override);
-    return QCoreApplication::applicationDirPath();
+    const QString exeDir = QCoreApplication::applicationDirPath();
+    return resourceDirFor(exeDir);
+}
+
+QString resourceDirFor(const QString &exeDir)
+{
+    // The build tree (and a Windows install) keeps them beside the executable.
+    if (QFileInfo::exists(exeDir + QStringLiteral("/Database")))
+        return exeDir;
+    // An install on a desktop: <prefix>/bin/halvex reads <prefix>/share/halvex.
+    const QString shared = QDir::cleanPath(exeDir + QStringLiteral("/../") + QLatin1String(kInstalledResourceSubdir));
+    if (QFileInfo::exists(shared + QStringLiteral("/Database")))
+        return shared;
+    return exeDir;
 }
 
 } // namespace halvex

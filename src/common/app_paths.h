@@ -15,8 +15,15 @@ QString userDataDir();
 // with HALVEX_DATA_DIR set, the per-user folder is exactly that variable.
 QString userDataDirFor(const QString &appName);
 
-// Folder of the read-only resources ("Database", "legal.txt"): beside the
-// running executable, or $HALVEX_RESOURCE_DIR when set.
+// Where an install on a desktop puts the read-only resources, below the prefix.
+inline constexpr const char *kInstalledResourceSubdir = "share/halvex";
+
+// Folder of the read-only resources ("Database", "legal.txt"):
+// $HALVEX_RESOURCE_DIR when set, otherwise resourceDirFor the running
+// executable's folder.
 QString resourceDir();
+// exeDir when it holds "Database" (the build tree), else
+// exeDir/../share/halvex when that does (an installed tree), else exeDir.
+QString resourceDirFor(const QString &exeDir);
 
 } // namespace halvex

@@ -3,10 +3,15 @@
 #include "link/port_trace.h"
 #include "link/response_reader.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QSerialPort>
 #include <QSerialPortInfo>
 #include <QThread>
 
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 #ifdef Q_OS_LINUX
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -43,6 +48,16 @@ bool toQtParity(TSerialPortParity Parity, QSerialPort::Parity &Out)
 
 // A generous bound for one write to leave the computer, even at 1200 baud.
 constexpr int kWriteTimeoutMsec = 5000;
+
+bool userMayReadWrite(const QString &Path)
+{
+#ifdef Q_OS_UNIX
+    return ::access(QFile::encodeName(Path).constData(), R_OK | W_OK) == 0;
+#else
+    Q_UNUSED(Path);
+    return false;
+#endif
+}
 
 } // namespace
 
@@ -96,12 +111,18 @@ bool TSerialPort::Open(const QString &Name)
         Close();
     StartIoThread();
     bool pty = false;
-    const bool ok = OnIoThread([this, &Name, &pty] {
+    bool denied = false;
+    QString location;
+    FOpenFailure.clear();
+    const bool ok = OnIoThread([this, &Name, &pty, &denied, &location] {
         delete FPort;
         FPort = new QSerialPort;
         FPort->setPortName(Name);
-        if (!FPort->open(QIODevice::ReadWrite))
+        if (!FPort->open(QIODevice::ReadWrite)) {
+            denied = FPort->error() == QSerialPort::PermissionError;
+            location = QSerialPortInfo(*FPort).systemLocation();
             return false;
+        }
         // Whatever waited on the line belongs to an earlier conversation.
         if (!FPort->clear(QSerialPort::AllDirections)) {
             FPort->close();
@@ -112,6 +133,11 @@ bool TSerialPort::Open(const QString &Name)
     });
     FOpen = ok;
     FPseudoTerminal = ok && pty;
+    // Qt also reports a port locked by another program as a permission
+    // error; only a device file this user may not read and write is one.
+    const QFileInfo device(location.isEmpty() ? Name : location);
+    if (denied && device.exists() && !userMayReadWrite(device.filePath()))
+        FOpenFailure = PortPermissionMessage(device.filePath(), device.group());
     FTrace->Opened(Name, ok);
     if (ok && FPseudoTerminal)
         FTrace->Note(QStringLiteral("pseudo-terminal: parity is not carried"));
@@ -203,4 +229,19 @@ bool TSerialPort::ReadSome(int MaxBytes, QByteArray &Out)
     });
     FTrace->Received(Out);
     return ok;
+}
+
+QString PortPermissionMessage(const QString &Location, const QString &Group)
+{
+    QString text = QStringLiteral("Cannot open the camera adapter at %1: permission denied.").arg(Location);
+#ifdef Q_OS_LINUX
+    const QString group = Group.isEmpty() ? QStringLiteral("dialout") : Group;
+    text += QStringLiteral("\r\n\r\nYour user must belong to the group \"%1\", which owns the port. "
+                           "Add it with \"sudo usermod -aG %1 $USER\", then log out and back in.")
+                .arg(group);
+#else
+    Q_UNUSED(Group);
+    text += QStringLiteral("\r\n\r\nClose any other program that uses the adapter and try again.");
+#endif
+    return text;
 }

@@ -30,6 +30,9 @@ public:
     bool SendCommand(const TBinData &Data) override;
     TBinData ReadResponse(int TimeoutMsec, int ExpectedLength) override;
 
+    // Set when the device exists but may not be opened by this user.
+    QString OpenFailureMessage() const override { return FOpenFailure; }
+
     bool IsOpen() const { return FOpen; }
     // The open device is a pseudo-terminal (no parity on such a line).
     bool IsPseudoTerminal() const { return FPseudoTerminal; }
@@ -45,7 +48,12 @@ private:
     std::unique_ptr<TPortTrace> FTrace;
     bool FOpen = false;
     bool FPseudoTerminal = false;
+    QString FOpenFailure;
 };
+
+// The message for a port that exists but may not be opened: Location is the
+// device file, Group the group owning it (empty when unknown).
+QString PortPermissionMessage(const QString &Location, const QString &Group);
 
 namespace halvex {
 // USB vendor id of FTDI, the maker of the adapter's USB-serial chip.

@@ -25,6 +25,9 @@ public:
     virtual bool Configure(const TPortConfig &Config) = 0;
     // true when a port was open.
     virtual bool Close() = 0;
+    // Why the last Open failed, as the user's text, when the port knows a
+    // reason the user can fix (a port without permission); empty otherwise.
+    virtual QString OpenFailureMessage() const { return {}; }
     virtual bool SendCommand(const TBinData &Data) = 0;
     // Collects bytes until TimeoutMsec of inactivity (counted in 2 ms waits)
     // or until ExpectedLength bytes (when > 0) have arrived; cursor 0.

@@ -7,11 +7,14 @@
 #include "cameras/camera_base.h"
 #include "common/sql_text.h"
 #include "screenshots/demo_library.h"
+#include "common/app_version.h"
+#include "ui/about_form.h"
 #include "ui/app_session.h"
 #include "ui/app_style.h"
 #include "ui/film_overwrite_prompt_form.h"
 #include "ui/frame_mismatch_form.h"
 #include "ui/main_window.h"
+#include "ui/settings_form.h"
 #include "ui/camera_import_controller.h"
 #include "ui/film_list_controller.h"
 #include "ui/walkthrough.h"
@@ -147,6 +150,21 @@ int Run(const QString &OutputFolder, const QString &WorkFolder)
     Settle(300);
     ok = Save(&mismatch, OutputFolder, QStringLiteral("frame_mismatch.png")) && ok;
     mismatch.hide();
+
+    // The preferences, as the demo settings left them.
+    TSettingsForm *preferences = session.SettingsForm();
+    window->LoadSettings();
+    preferences->show();
+    Settle(300);
+    ok = Save(preferences, OutputFolder, QStringLiteral("preferences.png")) && ok;
+    preferences->hide();
+
+    // The about window with the running version.
+    TAboutForm about(TAppVersion::Current(), {}, window);
+    about.show();
+    Settle(300);
+    ok = Save(&about, OutputFolder, QStringLiteral("about.png")) && ok;
+    about.hide();
     window->close();
     return ok ? 0 : 1;
 }

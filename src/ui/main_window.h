@@ -41,6 +41,7 @@ class TFilmListController;
 class TFrameGridController;
 class TImageManager;
 class TImageRollController;
+class THelpMenuController;
 class TRollExportController;
 class TCameraBase;
 class TSqlGridModel;
@@ -112,6 +113,7 @@ public:
     static constexpr int kTopRightButtonsMinWindowWidth = 1251;
 
     // ---- Entry points of flows built elsewhere ------------------------------------
+    // The update check (help_menu_controller), manual or automatic.
     virtual void CheckForUpdates(bool Automatic);
     // The main window's tour from its first step (main_window_walkthrough.cpp).
     virtual void ShowWalkthrough();
@@ -124,6 +126,7 @@ public:
     TRollExportController *RollExport() const { return FRollExport; }
     TImageRollController *ImageRoll() const { return FImageRoll; }
     TImageManager *ImageManager() const { return FImageManager; }
+    THelpMenuController *Help() const { return FHelp; }
 
     // The dialogs of the flows; tests put scripted ones in.
     TUserPrompts &Prompts();
@@ -317,6 +320,7 @@ private:
     TImageRollController *FImageRoll = nullptr;
     TImageManager *FImageManager = nullptr;
     std::unique_ptr<TPromptsForwarder> FPromptsForwarder;
+    THelpMenuController *FHelp = nullptr;
     std::unique_ptr<TUserPrompts> FPrompts;
     TWalkthrough *FWalkthrough = nullptr;
     int FStartProcedureScheduleCount = 0;

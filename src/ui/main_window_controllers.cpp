@@ -9,6 +9,7 @@
 #include "ui/frame_grid_controller.h"
 #include "ui/image_roll_controller.h"
 #include "ui/prompts_forwarder.h"
+#include "ui/help_menu_controller.h"
 #include "ui/roll_export_controller.h"
 
 #include "app/sql_grid_model.h"
@@ -152,4 +153,17 @@ void THalvexMainForm::CreateControllers()
     fileWidgets.actImportDataFromFolder = actImportDataFromFolder;
     fileWidgets.pbFilmImport = pbFilmImport;
     FFileImport = new TFileImportController(fileWidgets, FImportServices, this);
+
+    THelpMenuWidgets helpWidgets;
+    helpWidgets.actWatchVideoTutorials = actWatchVideoTutorials;
+    helpWidgets.actGetMoreInformation = actGetMoreInformation;
+    helpWidgets.actBuyAdapter = actBuyAdapter;
+    helpWidgets.actTroubleshooting = actTroubleshooting;
+    helpWidgets.actSuggestImprovement = actSuggestImprovement;
+    helpWidgets.actLegalInformation = actLegalInformation;
+    helpWidgets.actCheckForUpdates = actCheckForUpdates;
+    helpWidgets.actAbout = actAbout;
+    FHelp = new THelpMenuController(
+        helpWidgets, *FAppSettings, [this]() -> TUserPrompts & { return Prompts(); },
+        [this](bool automatic) { CheckForUpdates(automatic); }, this);
 }

@@ -2,9 +2,11 @@
 #include "ui/main_window.h"
 
 #include "app/app_settings.h"
+#include "app/update_check.h"
 #include "common/delphi_datetime.h"
 #include "common/ui_thread.h"
 #include "ui/camera_import_controller.h"
+#include "ui/help_menu_controller.h"
 #include "ui/message_dialog_ex.h"
 #include "ui/settings_form.h"
 
@@ -16,8 +18,6 @@
 #include <QPointer>
 
 namespace {
-
-constexpr double kUpdateCheckIntervalDays = 7.0;
 
 const char *const kCableWarning =
     "ATTENTION: If you have a cable connected to your camera, make sure to disconnect the cable from your camera "
@@ -32,7 +32,8 @@ bool THalvexMainForm::IsSyncTaskActive() const
 
 void THalvexMainForm::CheckForUpdates(bool Automatic)
 {
-    Q_UNUSED(Automatic);
+    if (FHelp)
+        FHelp->UpdateCheck().CheckForUpdates(Automatic);
 }
 
 void THalvexMainForm::showEvent(QShowEvent *event)
@@ -46,7 +47,7 @@ void THalvexMainForm::FormShow()
     if (FRepeatedFormShow || !FAppSettings)
         return;
     FRepeatedFormShow = true;
-    const bool updateCheckEnabled = !FAppSettings->ReadValue(QStringLiteral("disable_auto_update_check"), false);
+    const bool updateCheckEnabled = IsAutomaticUpdateCheckEnabled(*FAppSettings);
     const bool walkthroughEnabled = !FAppSettings->ReadValue(QStringLiteral("skip_walkthrough"), false);
     if (!updateCheckEnabled && !walkthroughEnabled)
         return;
@@ -66,10 +67,11 @@ void THalvexMainForm::RunStartProcedure(bool updateCheckEnabled, bool walkthroug
 {
     if (!FAppSettings)
         return;
+    // The enabled state is the one read at the first showing.
     if (updateCheckEnabled) {
-        const double lastCheck = FAppSettings->ReadValue(QStringLiteral("last_update_check_date"), 0.01);
         const double now = halvex::toDelphiDateTime(QDateTime::currentDateTime());
-        if (now - lastCheck > kUpdateCheckIntervalDays)
+        const double lastCheck = FAppSettings->ReadValue(QString::fromLatin1(kLastUpdateCheckDateKey), 0.01);
+        if (now - lastCheck > kAutomaticUpdateCheckIntervalDays)
             CheckForUpdates(true);
     }
     if (walkthroughEnabled)

@@ -1,6 +1,7 @@
 #include "app/camera_detection.h"
 #include "app/user_prompts.h"
 #include "cameras/camera_class_list.h"
+#include "link/serial_port.h"
 #include "cameras/test_cameras.h"
 
 #include <QtTest>
@@ -12,6 +13,7 @@ class TTestPort : public TSerialPortBase {
 public:
     QStringList Present;
     bool OpenWorks = true;
+    QString OpenFailure;
     QStringList Calls;
 
     bool Enumerate(QStringList &Ports) override
@@ -25,6 +27,7 @@ public:
         Calls << QStringLiteral("Open ") + Name;
         return OpenWorks;
     }
+    QString OpenFailureMessage() const override { return OpenFailure; }
     bool Configure(const TPortConfig &) override { return true; }
     bool Close() override { return true; }
     bool SendCommand(const TBinData &) override { return false; }
@@ -106,10 +109,14 @@ void TestCameraDetection::portProblems_data()
     QTest::addColumn<bool>("present");
     QTest::addColumn<bool>("suppress");
     QTest::addColumn<QString>("message"); // empty: nothing shown
-    QTest::newRow("no adapter") << false << false << TCameraDetection::kNoAdapterMessage;
-    QTest::newRow("adapter does not open") << true << false << TCameraDetection::kCannotActivateMessage;
-    QTest::newRow("no adapter, suppressed") << false << true << QString();
-    QTest::newRow("does not open, suppressed") << true << true << QString();
+    QTest::addColumn<QString>("openFailure");
+    const QString denied = PortPermissionMessage(QStringLiteral("/dev/ttyUSB0"), QStringLiteral("dialout"));
+    QTest::newRow("no adapter") << false << false << TCameraDetection::kNoAdapterMessage << QString();
+    QTest::newRow("adapter does not open") << true << false << TCameraDetection::kCannotActivateMessage << QString();
+    // The port's own reason replaces the advice to reconnect.
+    QTest::newRow("no permission") << true << false << denied << denied;
+    QTest::newRow("no adapter, suppressed") << false << true << QString() << QString();
+    QTest::newRow("does not open, suppressed") << true << true << QString() << QString();
 }
 
 void TestCameraDetection::portProblems()
@@ -117,9 +124,11 @@ void TestCameraDetection::portProblems()
     QFETCH(bool, present);
     QFETCH(bool, suppress);
     QFETCH(QString, message);
+    QFETCH(QString, openFailure);
     if (!present)
         Port.Present.clear();
     Port.OpenWorks = false;
+    Port.OpenFailure = openFailure;
     TCamera_Probe<1>::Answers = true;
 
     std::unique_ptr<TCameraBase> camera;

@@ -5,6 +5,9 @@
 #include "link/serial_port.h"
 
 #include <QElapsedTimer>
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 #include <QtTest>
 
 namespace {
@@ -44,6 +47,7 @@ class TstSerialPort : public QObject {
 private slots:
     void closedPortRefusesEverything();
     void openUnknownDeviceFails();
+    void portWithoutPermissionNamesTheGroup();
     void expectedLengthStopsEarly();
     void inactivityTimeoutSpansBursts();
     void zeroTimeoutReadsOnlyWhatIsWaiting();
@@ -80,6 +84,31 @@ void TstSerialPort::openUnknownDeviceFails()
     TSerialPort port;
     QVERIFY(!port.Open(QStringLiteral("/dev/halvex-no-such-port")));
     QVERIFY(!port.IsOpen());
+    QVERIFY(port.OpenFailureMessage().isEmpty()); // nothing the user could fix by permission
+}
+
+void TstSerialPort::portWithoutPermissionNamesTheGroup()
+{
+    const QString text = PortPermissionMessage(QStringLiteral("/dev/ttyUSB0"), QStringLiteral("uucp"));
+    QVERIFY(text.startsWith(QStringLiteral("Cannot open the camera adapter at /dev/ttyUSB0: permission denied.")));
+#ifdef Q_OS_LINUX
+    QVERIFY(text.contains(QStringLiteral("\"uucp\"")));
+    QVERIFY(PortPermissionMessage(QStringLiteral("/dev/ttyUSB0"), {}).contains(QStringLiteral("dialout")));
+    if (::geteuid() == 0)
+        QSKIP("root opens any device");
+    TPtyFixture f;
+    QVERIFY(f.Server->Start());
+    QVERIFY(QFile::setPermissions(f.Server->DevicePath(), {}));
+    TSerialPort port;
+    QVERIFY(!port.Open(f.Server->DevicePath()));
+    const QString message = port.OpenFailureMessage();
+    QVERIFY2(message.contains(f.Server->DevicePath()), qPrintable(message));
+    QVERIFY2(message.contains(QFileInfo(f.Server->DevicePath()).group()), qPrintable(message));
+    // The permission is the reason, not a missing device: a later open that
+    // fails for another reason does not keep the old text.
+    QVERIFY(!port.Open(QStringLiteral("/dev/halvex-no-such-port")));
+    QVERIFY(port.OpenFailureMessage().isEmpty());
+#endif
 }
 
 void TstSerialPort::expectedLengthStopsEarly()
