@@ -12,7 +12,9 @@
 #include "ui/app_session.h"
 #include "ui/app_style.h"
 #include "ui/film_overwrite_prompt_form.h"
+#include "ui/frame_grid_controller.h"
 #include "ui/frame_mismatch_form.h"
+#include "ui/image_roll_controller.h"
 #include "ui/main_window.h"
 #include "ui/settings_form.h"
 #include "ui/camera_import_controller.h"
@@ -26,6 +28,9 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -88,6 +93,37 @@ TFilmInfo StoredFilm(const QSqlDatabase &DB)
     return info;
 }
 
+// A folder of scan-like pictures (sky, hills, a sun that moves from frame to
+// frame), one per included frame of the film shown.
+bool WriteDemoScans(const QString &Folder, int Count)
+{
+    QDir().mkpath(Folder);
+    for (int i = 0; i < Count; ++i) {
+        QImage scan(1500, 1000, QImage::Format_RGB32);
+        QPainter painter(&scan);
+        QLinearGradient sky(0, 0, 0, 700);
+        sky.setColorAt(0, QColor(40 + 5 * i, 90, 160));
+        sky.setColorAt(1, QColor(235, 190 - 3 * i, 140));
+        painter.fillRect(scan.rect(), sky);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setBrush(QColor(255, 230, 170));
+        painter.setPen(Qt::NoPen);
+        painter.drawEllipse(QPointF(200 + 80 * (i % 14), 520 - 25 * (i % 7)), 70, 70);
+        QPainterPath hills;
+        hills.moveTo(0, 1000);
+        hills.lineTo(0, 700);
+        hills.cubicTo(400, 560 + 10 * (i % 5), 900, 820, 1500, 640);
+        hills.lineTo(1500, 1000);
+        painter.setBrush(QColor(45, 70 + 4 * (i % 9), 50));
+        painter.drawPath(hills);
+        painter.end();
+        if (!scan.save(QDir(Folder).filePath(QStringLiteral("SCAN%1.JPG").arg(i + 1, 2, 10, QLatin1Char('0'))),
+                       "JPG", 85))
+            return false;
+    }
+    return true;
+}
+
 int Run(const QString &OutputFolder, const QString &WorkFolder)
 {
     ApplyHalvexStyle();
@@ -115,6 +151,17 @@ int Run(const QString &OutputFolder, const QString &WorkFolder)
     Settle(300);
 
     bool ok = Save(window, OutputFolder, QStringLiteral("main_window.png"));
+
+    // The same film with its scans loaded: tiles beside the frames, the preview.
+    const QString scans = WorkFolder + QStringLiteral("/scans");
+    ok = WriteDemoScans(scans, int(window->Frames()->FrameIDsToSync().size())) && ok;
+    window->ImageRoll()->FolderChooser = [scans](const QString &) { return scans; };
+    window->actLoadImages->trigger();
+    window->ImageRoll()->FolderChooser = nullptr;
+    Settle(2500);
+    window->sgFrames->SelectRow(2);
+    Settle(1500);
+    ok = Save(window, OutputFolder, QStringLiteral("main_window_roll.png")) && ok;
 
     // The filter callout, limited to one camera.
     window->cbFilmFilterLimitByCamera->setChecked(true);
