@@ -35,6 +35,7 @@ class QTimeEdit;
 class QToolButton;
 class TAniCallout;
 class TCameraImportController;
+class TCameraSetupController;
 class TFileImportController;
 class TFilmListController;
 class TFrameGridController;
@@ -119,6 +120,7 @@ public:
     TCameraImportController *CameraImport() const { return FCameraImport; }
     TFileImportController *FileImport() const { return FFileImport; }
     TRollExportController *RollExport() const { return FRollExport; }
+    TCameraSetupController *CameraSetup() const { return FCameraSetup; }
 
     // The dialogs of the flows; tests put scripted ones in.
     TUserPrompts &Prompts();
@@ -309,6 +311,7 @@ private:
     TCameraImportController *FCameraImport = nullptr;
     TFileImportController *FFileImport = nullptr;
     TRollExportController *FRollExport = nullptr;
+    TCameraSetupController *FCameraSetup = nullptr;
     std::unique_ptr<TUserPrompts> FPrompts;
     TWalkthrough *FWalkthrough = nullptr;
     int FStartProcedureScheduleCount = 0;
