@@ -28,7 +28,8 @@
 
 namespace {
 
-constexpr int32_t kN90Field = int32_t(0xFD300202u); // register 0xFD30, bits 2-3
+constexpr int32_t kN90Level = int32_t(0xFD400005u);
+constexpr int32_t kF100Range = TCamera_F100::CSMAddress(2, 24, false);
 constexpr int32_t kF100Parent = TCamera_F100::CSMAddress(1, 12, false);
 constexpr int32_t kF100Sub = TCamera_F100::CSMAddress(3, 16, false);
 constexpr int32_t kF100SubList = TCamera_F100::CSMAddress(2, 20, false);
@@ -36,12 +37,12 @@ constexpr int32_t kF100SubList = TCamera_F100::CSMAddress(2, 20, false);
 QStringList extraRows()
 {
     return {
-        // N90s: an int_list 1..3 (default 2) in a group of its own.
-        QStringLiteral("INSERT INTO fgroups (id,camera_type_id,name,sort_order) VALUES (1099,10,'Test',9)"),
+        // F100: an int_list 1..3 (default 2) in a group of its own.
+        QStringLiteral("INSERT INTO fgroups (id,camera_type_id,name,sort_order) VALUES (2099,20,'Test',9)"),
         QStringLiteral("INSERT INTO functions (id,fgroup_id,code,description,sort_order,data_int,display_as,"
                        "value_int_min,value_int_max,value_int_default,value_display_format,prompt) VALUES "
-                       "(10099,1099,'T1','Test range',1,%1,'int_list',1,3,2,'%d','Pick one')")
-            .arg(kN90Field),
+                       "(20096,2099,'T1','Test range',1,%1,'int_list',1,3,2,'%d','Pick one')")
+            .arg(kF100Range),
         // F100: a checkbox_parent with a text and a dropdown_def under it.
         QStringLiteral("INSERT INTO functions (id,fgroup_id,parent_function_id,code,description,sort_order,data_int,"
                        "display_as,prompt,value_int_min,value_int_max,value_check_regexp) VALUES "
@@ -93,12 +94,18 @@ struct TFormRig {
     }
 };
 
-std::unique_ptr<TN90sEmulator> n90s(uint8_t Register = 0x0C)
+std::unique_ptr<TN90sEmulator> n90s()
 {
     auto camera = std::make_unique<TN90sEmulator>();
     camera->StoreFilms(TN90EmuMemory{});
     camera->SetLevel(14);
-    camera->Poke(0xFD30, Register);
+    return camera;
+}
+
+std::unique_ptr<TF100Emulator> f100(uint32_t Block)
+{
+    auto camera = TF100Emulator::FromSpec(QStringLiteral("none"));
+    camera->SetCSMBlock(Block);
     return camera;
 }
 
@@ -121,13 +128,14 @@ private slots:
 
 void TstCameraSetupForm::listsFollowTheCatalogue()
 {
-    TFormRig rig(n90s(), CameraClassOf<TCamera_N90s>());
+    TFormRig rig(f100(0), CameraClassOf<TCamera_F100>());
     QVERIFY2(rig.Catalogue.Error().isEmpty(), qPrintable(rig.Catalogue.Error()));
     QCOMPARE(rig.Form->lbGroups->count(), 3);
     QCOMPARE(rig.Form->lbGroups->item(0)->text(), QStringLiteral("All Functions"));
     QCOMPARE(rig.Form->lbFunctions->count(), 3);
     QCOMPARE(rig.Form->lbFunctions->currentRow(), 0); // the first is chosen at once
-    QCOMPARE(rig.Form->lbFunctions->item(0)->text(), QStringLiteral("DL: Shooting data recording level"));
+    QCOMPARE(rig.Form->lbFunctions->item(0)->text(), QStringLiteral("SD1: Record detailed shooting data"));
+    QCOMPARE(rig.Form->lbFunctions->item(1)->text(), QStringLiteral("T1: Test range"));
     QVERIFY(!rig.Form->moFunctionDescription->toPlainText().isEmpty());
     rig.Form->lbGroups->setCurrentRow(2);
     QCOMPARE(rig.Form->lbFunctions->count(), 1);
@@ -136,7 +144,7 @@ void TstCameraSetupForm::listsFollowTheCatalogue()
 
 void TstCameraSetupForm::intListExampleAndNoSpuriousWrite()
 {
-    TFormRig rig(n90s(0x0C), CameraClassOf<TCamera_N90s>()); // field value 3
+    TFormRig rig(f100(0x03000000), CameraClassOf<TCamera_F100>()); // range value 3
     QVERIFY(rig.Form->LoadCSMFromCamera(false));
     rig.SelectFunction(QStringLiteral("T1"));
     QListWidget *values = rig.Form->lbValues;
@@ -151,31 +159,31 @@ void TstCameraSetupForm::intListExampleAndNoSpuriousWrite()
     // Showing the value is no edit.
     QVERIFY(!rig.Form->ApplySettingsTimer()->isActive());
     QVERIFY(!rig.Form->Session().UnsavedChanges());
+
+    // A choice is applied 200 ms later.
+    values->setCurrentRow(1);
+    QVERIFY(rig.Form->ApplySettingsTimer()->isActive());
+    QTRY_VERIFY(!rig.Form->ApplySettingsTimer()->isActive());
+    QCOMPARE(rig.Value(kF100Range), 1);
+    QVERIFY(rig.Form->Session().UnsavedChanges());
 }
 
 void TstCameraSetupForm::listChoiceAppliedAndExported()
 {
-    auto emulator = n90s(0x0C);
+    auto emulator = n90s();
     TN90sEmulator *camera = emulator.get();
     TFormRig rig(std::move(emulator), CameraClassOf<TCamera_N90s>());
     QVERIFY(rig.Form->LoadCSMFromCamera(false));
-    rig.SelectFunction(QStringLiteral("T1"));
-    rig.Form->lbValues->setCurrentRow(1);
-    QVERIFY(rig.Form->ApplySettingsTimer()->isActive());
-    QTRY_VERIFY(!rig.Form->ApplySettingsTimer()->isActive());
-    QCOMPARE(rig.Value(kN90Field), 1);
-    QVERIFY(rig.Form->Session().UnsavedChanges());
-
-    // value_list with its value description.
     rig.SelectFunction(QStringLiteral("DL"));
     QCOMPARE(rig.Entry(rig.Form->lbValues->currentRow())->Label()->text(), QStringLiteral("N"));
+    QCOMPARE(rig.Entry(1)->findChild<QLabel *>(QStringLiteral("lbDefault")) != nullptr, true);
     rig.Form->lbValues->setCurrentRow(0);
     rig.Form->ApplySelectedListValue();
+    QCOMPARE(rig.Value(kN90Level), 5);
     QCOMPARE(rig.Form->moValueDescription->toPlainText(), QStringLiteral("Shutter speed and aperture."));
 
     rig.Form->ExportToCamera();
     QVERIFY(!rig.Form->Session().UnsavedChanges());
-    QCOMPARE((camera->Peek(0xFD30) >> 2) & 3, 1);
     QCOMPARE(camera->Level() & 0x1F, 5);
     QVERIFY(rig.Prompts.Shown.isEmpty());
 }
@@ -192,18 +200,16 @@ void TstCameraSetupForm::filmDataChoiceWithoutAdapterReverts()
     QCOMPARE(rig.Prompts.Shown.size(), 1);
     QVERIFY(rig.Prompts.Shown[0].startsWith(QStringLiteral("Information: Modifying this setting requires")));
     QCOMPARE(rig.Form->lbValues->currentRow(), held);
-    QCOMPARE(rig.Value(int32_t(0xFD400005u)), 14);
+    QCOMPARE(rig.Value(kN90Level), 14);
     QVERIFY(!rig.Form->Session().UnsavedChanges());
 }
 
 void TstCameraSetupForm::textFieldValidation()
 {
-    auto emulator = TF100Emulator::FromSpec(QStringLiteral("none"));
-    emulator->SetCSMBlock(0x00001000); // parent on, sub number 0
-    TFormRig rig(std::move(emulator), CameraClassOf<TCamera_F100>());
+    TFormRig rig(f100(0x00001000), CameraClassOf<TCamera_F100>()); // parent on, sub number 0
     QVERIFY(rig.Form->LoadCSMFromCamera(false));
     rig.SelectFunction(QStringLiteral("P1"));
-    auto *edit = rig.Form->lbValues->findChild<TCSMEdit *>();
+    auto *edit = rig.Entry(1)->findChild<TCSMEdit *>();
     QVERIFY(edit);
     QVERIFY(edit->isEnabled());
     struct TCase {
@@ -227,14 +233,12 @@ void TstCameraSetupForm::textFieldValidation()
 
 void TstCameraSetupForm::checkboxParentDimsOtherEntries()
 {
-    auto emulator = TF100Emulator::FromSpec(QStringLiteral("none"));
-    emulator->SetCSMBlock(0); // parent off
-    TFormRig rig(std::move(emulator), CameraClassOf<TCamera_F100>());
+    TFormRig rig(f100(0), CameraClassOf<TCamera_F100>()); // parent off
     QVERIFY(rig.Form->LoadCSMFromCamera(false));
     rig.SelectFunction(QStringLiteral("P1"));
     QListWidget *values = rig.Form->lbValues;
     QCOMPARE(values->count(), 3);
-    auto *toggle = values->findChild<QCheckBox *>(QStringLiteral("swValue"));
+    auto *toggle = rig.Entry(0)->findChild<QCheckBox *>(QStringLiteral("swValue"));
     QVERIFY(toggle && !toggle->isChecked());
     auto *choice = rig.Entry(2)->findChild<QComboBox *>();
     QCOMPARE(choice->itemText(1), QStringLiteral("High *"));
@@ -261,9 +265,7 @@ void TstCameraSetupForm::checkboxParentDimsOtherEntries()
 
 void TstCameraSetupForm::presetCallout()
 {
-    auto emulator = TF100Emulator::FromSpec(QStringLiteral("none"));
-    emulator->SetCSMBlock(0x00001000);
-    TFormRig rig(std::move(emulator), CameraClassOf<TCamera_F100>());
+    TFormRig rig(f100(0x00001000), CameraClassOf<TCamera_F100>());
     QVERIFY(rig.Form->LoadCSMFromCamera(false));
     rig.Form->show();
     QString typedName = QStringLiteral("Sports");
@@ -323,15 +325,15 @@ void TstCameraSetupForm::closingWithUnsavedChanges()
     TFormRig rig(n90s(), CameraClassOf<TCamera_N90s>());
     QVERIFY(rig.Form->LoadCSMFromCamera(false));
     rig.Form->show();
-    rig.SelectFunction(QStringLiteral("T1"));
-    rig.Form->lbValues->setCurrentRow(1);
+    rig.SelectFunction(QStringLiteral("DL"));
+    rig.Form->lbValues->setCurrentRow(0);
     rig.Form->ApplySelectedListValue();
     QVERIFY(rig.Form->Session().UnsavedChanges());
 
     rig.Form->close(); // "No": stays open with its state
     QCoreApplication::processEvents();
     QVERIFY(rig.Form->isVisible());
-    QCOMPARE(rig.Value(kN90Field), 1);
+    QCOMPARE(rig.Value(kN90Level), 5);
     rig.Prompts.YesNoAnswers = {true};
     rig.Form->close();
     QVERIFY(!rig.Form->isVisible());
