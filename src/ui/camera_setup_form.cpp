@@ -43,6 +43,8 @@ TImageButton *toolButton(QWidget *parent, const char *name, const QString &text,
     button->setObjectName(QLatin1String(name));
     button->setText(text);
     button->setIcon(HalvexIcon(icon));
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    button->setAutoRaise(true);
     button->setIconSize(QSize(32, 32));
     button->SetImageMargin(14);
     button->setFixedSize(93, 89);
@@ -55,6 +57,7 @@ TImageButton *smallButton(QWidget *parent, const char *name, const QString &icon
     button->setObjectName(QLatin1String(name));
     button->setIcon(HalvexIcon(icon));
     button->setToolTip(tip);
+    button->setAutoRaise(true);
     button->SetImageMargin(5);
     button->setFixedSize(33, 33);
     return button;
