@@ -47,7 +47,8 @@ TImageButton *toolButton(QWidget *parent, const char *name, const QString &text,
     button->setAutoRaise(true);
     button->setIconSize(QSize(32, 32));
     button->SetImageMargin(14);
-    button->setFixedSize(93, 89);
+    // 93 wide unless the caption needs more: a clipped caption says nothing.
+    button->setFixedSize(qMax(93, button->fontMetrics().horizontalAdvance(text) + 16), 89);
     return button;
 }
 
