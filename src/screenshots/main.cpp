@@ -18,6 +18,9 @@
 #include "ui/main_window.h"
 #include "ui/settings_form.h"
 #include "ui/camera_import_controller.h"
+#include "ui/camera_setup_controller.h"
+#include "ui/camera_setup_form.h"
+#include "app/adapter_port.h"
 #include "ui/film_list_controller.h"
 #include "ui/walkthrough.h"
 
@@ -71,7 +74,7 @@ bool WriteSettings(const QString &Folder)
     QFile file(Folder + QStringLiteral("/settings.txt"));
     return file.open(QIODevice::WriteOnly)
         && file.write("skip_walkthrough=1\r\ndisable_auto_update_check=1\r\nauto_delete_film_data=never\r\n"
-                      "allow_camera_disconnection_prompt=0\r\nexif_author=Alex Morgan\r\n"
+                      "skip_csm_walkthrough=1\r\nallow_camera_disconnection_prompt=0\r\nexif_author=Alex Morgan\r\n"
                       "exif_copyright=(c) Alex Morgan\r\n") > 0;
 }
 
@@ -212,6 +215,25 @@ int Run(const QString &OutputFolder, const QString &WorkFolder)
     Settle(300);
     ok = Save(&about, OutputFolder, QStringLiteral("about.png")) && ok;
     about.hide();
+
+    // Camera setup with the N90s's settings loaded and the preset callout open.
+    qputenv(TAdapterPort::EnvironmentVariable(), "sim:N90s");
+    bool shown = false, setupDone = false;
+    window->CameraSetup()->ShowForm = [&](TCameraSetupForm &Form) {
+        setupDone = true;
+        Form.show();
+        Settle(300);
+        Form.lbGroups->setCurrentRow(1);
+        Form.OpenPresets(TPresetUse::Load);
+        Settle(700);
+        shown = Save(&Form, OutputFolder, QStringLiteral("camera_setup.png"));
+        Form.hide();
+    };
+    window->actCameraSetup->trigger();
+    for (QDeadlineTimer deadline(120000); !setupDone && !deadline.hasExpired();)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    qunsetenv(TAdapterPort::EnvironmentVariable());
+    ok = shown && ok;
     window->close();
     return ok ? 0 : 1;
 }

@@ -128,6 +128,8 @@ private:
         C->W.actImportDataFromFolder->setEnabled(Enabled);
         C->W.actImportDataFromFile->setEnabled(Enabled);
         C->W.bbShowFilmFilters->setEnabled(Enabled);
+        if (C->W.actCameraSetup)
+            C->W.actCameraSetup->setEnabled(Enabled);
     }
 
     QPointer<TCameraImportController> C;

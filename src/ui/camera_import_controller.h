@@ -17,6 +17,7 @@ struct TCameraImportWidgets {
     QToolButton *bbShowFilmFilters = nullptr;
     QProgressBar *pbFilmImport = nullptr;
     QWidget *aniFilmImport = nullptr; // busy indicator
+    QAction *actCameraSetup = nullptr; // off while an import uses the port
 };
 
 // "Import Data": finds the connected camera and downloads its films on a pool

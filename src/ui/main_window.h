@@ -36,6 +36,7 @@ class QTimeEdit;
 class QToolButton;
 class TAniCallout;
 class TCameraImportController;
+class TCameraSetupController;
 class TFileImportController;
 class TFilmListController;
 class TFrameGridController;
@@ -127,6 +128,7 @@ public:
     TImageRollController *ImageRoll() const { return FImageRoll; }
     TImageManager *ImageManager() const { return FImageManager; }
     THelpMenuController *Help() const { return FHelp; }
+    TCameraSetupController *CameraSetup() const { return FCameraSetup; }
 
     // The dialogs of the flows; tests put scripted ones in.
     TUserPrompts &Prompts();
@@ -321,6 +323,7 @@ private:
     TImageManager *FImageManager = nullptr;
     std::unique_ptr<TPromptsForwarder> FPromptsForwarder;
     THelpMenuController *FHelp = nullptr;
+    TCameraSetupController *FCameraSetup = nullptr;
     std::unique_ptr<TUserPrompts> FPrompts;
     TWalkthrough *FWalkthrough = nullptr;
     int FStartProcedureScheduleCount = 0;

@@ -3,6 +3,7 @@
 #include "ui/main_window.h"
 
 #include "ui/camera_import_controller.h"
+#include "ui/camera_setup_controller.h"
 #include "ui/dialog_prompts.h"
 #include "ui/file_import_controller.h"
 #include "ui/film_list_controller.h"
@@ -146,6 +147,7 @@ void THalvexMainForm::CreateControllers()
     importWidgets.bbShowFilmFilters = bbShowFilmFilters;
     importWidgets.pbFilmImport = pbFilmImport;
     importWidgets.aniFilmImport = aniFilmImport;
+    importWidgets.actCameraSetup = actCameraSetup;
     FCameraImport = new TCameraImportController(importWidgets, FImportServices, this);
 
     TFileImportWidgets fileWidgets;
@@ -166,4 +168,10 @@ void THalvexMainForm::CreateControllers()
     FHelp = new THelpMenuController(
         helpWidgets, *FAppSettings, [this]() -> TUserPrompts & { return Prompts(); },
         [this](bool automatic) { CheckForUpdates(automatic); }, this);
+    TCameraSetupWidgets setupWidgets;
+    setupWidgets.actCameraSetup = actCameraSetup;
+    setupWidgets.bbCameraSetup = bbCameraSetup;
+    setupWidgets.actImportData = actImportData;
+    FCameraSetup = new TCameraSetupController(setupWidgets, FImportServices, [this] { return IsSyncTaskActive(); },
+                                              this);
 }
