@@ -2,6 +2,7 @@
 
 #include "cameras/drivers/f5/f5_protocol.h"
 #include "cameras/film_writer.h"
+#include "common/sql_text.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ QDateTime RecordDate(const QByteArray &Record)
     const QTime time(ByteAt(Record, f5::kDateAt + 3), ByteAt(Record, f5::kDateAt + 4), ByteAt(Record, f5::kDateAt + 5));
     if (!day.isValid() || !time.isValid())
         return {};
-    return QDateTime(day, time);
+    return halvex::wallClockDateTime(day, time);
 }
 
 // The comment: single-byte Latin-1 characters up to the first zero, the

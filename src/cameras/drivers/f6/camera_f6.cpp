@@ -2,6 +2,7 @@
 
 #include "cameras/drivers/f6/f6_text.h"
 #include "cameras/film_writer.h"
+#include "common/sql_text.h"
 
 #include <QSqlQuery>
 #include <iterator>
@@ -256,7 +257,7 @@ TSQLParams TCamera_F6::DecodeFrame(bool IsLong, const QByteArray &Record, QDateT
     const QTime time = IsLong ? QTime(at(Record, 21), at(Record, 22), 0) : QTime(0, 0);
     if (!day.isValid() || !time.isValid())
         throw ECamera_F6(QStringLiteral("Frame %1 has an invalid date or time").arg(at(Record, 0)));
-    FrameDate = QDateTime(day, time);
+    FrameDate = halvex::wallClockDateTime(day, time);
     c.append({QStringLiteral("frame_date"), FrameDate});
     KeepEmptyTexts(c);
     return c;
