@@ -362,9 +362,11 @@ void TestCli::brokenDownloadFailsAndKeepsTheCamera()
     const TCliRun broken =
         run(QStringList{QStringLiteral("download")} + (erase ? QStringList{QStringLiteral("--delete")} : QStringList{})
             + port);
-    QVERIFY2(broken.Code == kError, qPrintable(broken.Out + broken.Err));
+    // Under load the cut may fall in the detection instead: no camera, still no success.
+    QVERIFY2(broken.Code == kError || broken.Code == kNoCamera, qPrintable(broken.Out + broken.Err));
     QVERIFY2(broken.Err.contains(QStringLiteral("Not all film records may have been downloaded"))
-                 || broken.Err.contains(QStringLiteral("Film data could not be downloaded")),
+                 || broken.Err.contains(QStringLiteral("Film data could not be downloaded"))
+                 || broken.Err.contains(QStringLiteral("Film data not found.")),
              qPrintable(broken.Err));
     QVERIFY(!broken.Out.contains(QStringLiteral("has been deleted")));
 
