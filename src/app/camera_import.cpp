@@ -109,8 +109,15 @@ void TCameraImport::Download(TCameraBase &Camera)
         return;
     }
     if (!downloaded) {
+        // Films stored before the failure stay; the camera is never erased.
         FResult = TCameraImportResult::NotDownloaded;
-        OnUI([&] { FPrompts.ShowMessage(TUserPrompts::Kind::Confirmation, QLatin1String(kNotDownloaded)); });
+        QString text = QLatin1String(kNotDownloaded);
+        const QString reason = Camera.TakeLastErrorMessage();
+        if (!reason.isEmpty())
+            text += QStringLiteral("\r\n\r\n") + reason;
+        if (FRollsAccepted > 0)
+            FCameraTypeTag = Camera.CameraClass().GetCameraTypeTag();
+        OnUI([&] { FPrompts.ShowMessage(TUserPrompts::Kind::Confirmation, text); });
         return;
     }
     const TCameraClass &cls = Camera.CameraClass();
@@ -118,7 +125,7 @@ void TCameraImport::Download(TCameraBase &Camera)
     FResult = TCameraImportResult::Completed;
     FInterrupted = Camera.LastFilmDataDownloadInterrupted();
     ShowSummary(Camera);
-    if (FDeleteCameraData && cls.SupportsFilmDeletion())
+    if (FDeleteCameraData && cls.SupportsFilmDeletion() && !FInterrupted)
         EraseCamera(Camera);
 }
 
@@ -130,6 +137,7 @@ void TCameraImport::ShowSummary(TCameraBase &Camera)
     input.SupportsDirectFilmDownload = cls.SupportsDirectFilmDownload();
     input.SupportsFilmDeletion = cls.SupportsFilmDeletion();
     input.DownloadInterrupted = Camera.LastFilmDataDownloadInterrupted();
+    input.DriverMessage = Camera.TakeLastErrorMessage();
     input.RollsDownloaded = FRollsDownloaded;
     input.RollsAccepted = FRollsAccepted;
     OnUI([&] { input.DeletionWord = FView.FilmDataDeletionWord(); });

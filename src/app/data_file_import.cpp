@@ -13,6 +13,8 @@ bool TDataFileImport::ImportDataFile(const QString &FileName, QString &CameraTyp
 {
     const TFileImportResult result = Import(FileName);
     CameraTypeTag = result.CameraTypeTag;
+    if (result.Outcome == TFileImportOutcome::Rejected)
+        throw EDataFileRejected(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(FileName), result.Message));
     return result.Outcome == TFileImportOutcome::Imported;
 }
 
@@ -30,9 +32,17 @@ TFileImportResult TDataFileImport::Import(const QString &FileName)
         camera->SetFilmDB(FFilmDB);
         camera->AfterAddFilm = AfterAddFilm;
         camera->OnFilmAlreadyExists = OnFilmAlreadyExists;
-        if (camera->ImportDataFromFile(path)) {
+        const bool imported = camera->ImportDataFromFile(path);
+        result.Message = camera->TakeLastErrorMessage();
+        if (imported) {
             result.Outcome = TFileImportOutcome::Imported;
             result.CameraTypeTag = cls->GetCameraTypeTag();
+            result.CameraFullName = cls->GetCameraFullName();
+            break;
+        }
+        if (!result.Message.isEmpty()) {
+            // Refused, not "nothing new": the user must learn why.
+            result.Outcome = TFileImportOutcome::Rejected;
             result.CameraFullName = cls->GetCameraFullName();
             break;
         }

@@ -9,17 +9,24 @@
 class TCameraClassList;
 class TSerialPortBase;
 
+// A recognised data file a driver refused; the message is the user's text.
+HALVEX_DECLARE_ERROR(EDataFileRejected);
+
 // How one data file fared.
 enum class TFileImportOutcome {
     Imported,     // a driver stored new films from it
     NotNew,       // a driver recognised it but stored nothing new
     NotADataFile, // no file-import driver recognised it
+    Rejected,     // a driver recognised it but refused it (Message says why)
 };
 
 struct TFileImportResult {
     TFileImportOutcome Outcome = TFileImportOutcome::NotADataFile;
     QString CameraTypeTag; // the driver that imported it (Imported only)
     QString CameraFullName;
+    // The driver's LastErrorMessage: why it was rejected, or what an
+    // imported film lacks (an incomplete file).
+    QString Message;
 };
 
 // Offers data files to the registered file-import drivers in registry order
@@ -35,7 +42,7 @@ public:
     TFilmAlreadyExistsEvent OnFilmAlreadyExists;
 
     // True when a driver imported the file; CameraTypeTag is its tag then,
-    // empty otherwise.
+    // empty otherwise. A rejected file raises EDataFileRejected.
     bool ImportDataFile(const QString &FileName, QString &CameraTypeTag);
     // The same with the difference between "nothing new" and "not a data file".
     TFileImportResult Import(const QString &FileName);

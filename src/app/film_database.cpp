@@ -59,6 +59,19 @@ void copyTemplate(const QString &templatePath, const QString &target)
     temp.setAutoRemove(false);
 }
 
+void setJournalModeWal(QSqlDatabase &db)
+{
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !query.next())
+        throw EFilmDBError(QStringLiteral("Film database error: %1").arg(query.lastError().text()));
+    // SQLite answers with the mode it kept (e.g. "delete" where the file
+    // system cannot share memory): a library that would lock its own window out.
+    const QString mode = query.value(0).toString();
+    if (mode.compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+        throw EFilmDBError(QStringLiteral("Film database error: write-ahead journal not available (journal mode %1).")
+                               .arg(mode));
+}
+
 } // namespace
 
 QSqlDatabase openFilmDatabase(const QString &path, const QString &connectionName)
@@ -80,7 +93,11 @@ QSqlDatabase openFilmDatabase(const QString &path, const QString &connectionName
         exec(db, QStringLiteral("PRAGMA locking_mode=NORMAL"));
         exec(db, QStringLiteral("PRAGMA foreign_keys=ON"));
         exec(db, QStringLiteral("PRAGMA synchronous=FULL"));
-        exec(db, QStringLiteral("PRAGMA journal_mode=DELETE"));
+        // WAL: the grids read lazily and keep a statement open; under a rollback
+        // journal that read lock makes another connection's COMMIT (the import
+        // task, halvex-cli) fail with "database is locked". In WAL readers never
+        // block the writer.
+        setJournalModeWal(db);
         exec(db, QStringLiteral("PRAGMA cache_size=10000"));
         // Reading the schema is what rejects a file that is not a database.
         exec(db, QStringLiteral("SELECT count(*) FROM sqlite_master"));

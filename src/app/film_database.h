@@ -20,7 +20,7 @@ inline constexpr char kFilmDbFileName[] = "filmdata.db";
 inline constexpr char kFilmDbTemplateRelPath[] = "/Database/filmdata_template.db";
 
 // Opens the existing SQLite file at path as the named connection and applies
-// the library's pragmas (foreign keys on, full sync, rollback journal).
+// the library's pragmas (foreign keys on, full sync, write-ahead journal).
 // Never creates a file. EFilmDBError on failure; the connection is then removed.
 QSqlDatabase openFilmDatabase(const QString &path, const QString &connectionName);
 

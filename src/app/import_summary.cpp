@@ -31,8 +31,14 @@ TImportSummary BuildImportSummary(const TImportSummaryInput &Input)
         msg += QStringLiteral(" No new film records were found.");
     else
         msg += QStringLiteral(" %1 new film record(s) were imported.").arg(Input.RollsAccepted);
+    if (!Input.DriverMessage.isEmpty())
+        msg += paragraph + Input.DriverMessage;
 
-    if (Input.SupportsFilmDeletion && Input.RollsDownloaded > 0) {
+    if (Input.DownloadInterrupted) {
+        // Never erase a camera whose memory was not read to its end.
+        if (Input.SupportsFilmDeletion)
+            msg += paragraph + QLatin1String(kDataRemains);
+    } else if (Input.SupportsFilmDeletion && Input.RollsDownloaded > 0) {
         if (Input.DeletionWord == QLatin1String("prompt")) {
             msg += paragraph
                    + QStringLiteral("Your camera storage contains %1 film roll(s). Do you want to delete this data? "

@@ -36,6 +36,7 @@ struct TImportSummaryInput {
     bool SupportsDirectFilmDownload = true;
     bool SupportsFilmDeletion = true;
     bool DownloadInterrupted = false;     // LastFilmDataDownloadInterrupted
+    QString DriverMessage;                // the driver's TakeLastErrorMessage, shown as it is
     int RollsDownloaded = 0;
     int RollsAccepted = 0;
     // The auto_delete_film_data preference: "prompt", "never" or "always";
@@ -51,6 +52,8 @@ struct TImportSummary {
     bool AskToDelete = false;
     // "always": erase without asking.
     bool DeleteWithoutAsking = false;
+    // After an interrupted download neither happens: the films not read are
+    // only in the camera.
     // Otherwise Message + Extra is shown as a notice.
 };
 

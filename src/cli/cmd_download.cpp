@@ -61,7 +61,8 @@ TCliExitCode ExitCodeOf(const TCameraImport &Import)
     case TCameraImportResult::NoCamera:
         return kExitNoCamera;
     case TCameraImportResult::Completed:
-        return Import.EraseFailed() ? kExitError : kExitOk;
+        // Films may be left unread in the camera: no script may take that for success.
+        return Import.EraseFailed() || Import.Interrupted() ? kExitError : kExitOk;
     default:
         return kExitError;
     }
@@ -98,6 +99,8 @@ int RunDownloadCommand(const QStringList &Args)
         session.Out << "Camera: " << import.CameraFullName() << "\n";
         session.Out << "Films found: " << import.RollsDownloaded() << "\n";
         session.Out << "Films stored: " << import.RollsAccepted() << "\n";
+        if (import.Interrupted())
+            session.Out << "Not all films may have been downloaded.\n";
         const TCameraClass *cls = session.Classes.ClassByTag(import.CameraTypeTag());
         if (erase && cls && !cls->SupportsFilmDeletion())
             session.Out << "The " << import.CameraFullName() << " keeps its film data: nothing to erase.\n";

@@ -88,6 +88,12 @@ int RunImportCommand(const QStringList &Args)
                     case TFileImportOutcome::Imported:
                         ++tally.Imported;
                         session.Out << file << ": imported as " << result.CameraFullName << "\n";
+                        if (!result.Message.isEmpty())
+                            session.Err << file << ": " << TCliPrompts::PlainText(result.Message) << "\n";
+                        break;
+                    case TFileImportOutcome::Rejected:
+                        ++tally.Failed;
+                        session.Err << file << ": rejected: " << TCliPrompts::PlainText(result.Message) << "\n";
                         break;
                     case TFileImportOutcome::NotNew:
                         ++tally.NotNew;

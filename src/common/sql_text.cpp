@@ -5,11 +5,31 @@
 
 namespace halvex {
 
+namespace {
+// The offset that marks a wall-clock value in a daylight-saving gap: one
+// second, which no real time zone uses.
+constexpr int kWallClockMarkerOffset = 1;
+} // namespace
+
 QString dateTimeToDbText(const QDateTime &dt)
 {
     if (!dt.isValid())
         return {};
+    // A wall-clock value kept in a daylight-saving gap (wallClockDateTime)
+    // is written as it reads, never shifted.
+    if (dt.timeSpec() == Qt::OffsetFromUTC && dt.offsetFromUtc() == kWallClockMarkerOffset)
+        return dt.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
     return dt.toLocalTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
+}
+
+QDateTime wallClockDateTime(const QDate &Date, const QTime &Time)
+{
+    if (!Date.isValid() || !Time.isValid())
+        return {};
+    QDateTime local(Date, Time);
+    if (local.isValid() && local.time() == Time && local.date() == Date)
+        return local;
+    return QDateTime(Date, Time, Qt::OffsetFromUTC, kWallClockMarkerOffset);
 }
 
 QVariant dateTimeToDbValue(const QDateTime &dt)

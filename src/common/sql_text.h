@@ -15,6 +15,12 @@ QDateTime dbTextToDateTime(const QString &text);
 // For binding: the text form, or SQL NULL for an invalid date-time.
 QVariant dateTimeToDbValue(const QDateTime &dt);
 
+// A wall-clock time read from a camera or a data file. A local time that does
+// not exist (inside a daylight-saving gap) is still the time the camera wrote:
+// it is kept as a zone-less value, which dateTimeToDbText writes as written.
+// Invalid only when Date or Time is.
+QDateTime wallClockDateTime(const QDate &Date, const QTime &Time);
+
 // Frame statements for drivers that keep their frame columns in a list.
 // Lines are joined with "\n"; parameters are the upper-cased column names.
 //   INSERT INTO frames (\n a,b\n) values(\n :A,:B\n)

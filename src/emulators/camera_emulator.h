@@ -59,6 +59,9 @@ public:
 
     void SetFaults(const TEmulatorFaults &Faults);
     const TEmulatorFaults &Faults() const { return FFaults; }
+    // Answer bytes delivered since the faults were last set (a fault sweep
+    // sizes itself by a clean run).
+    qint64 AnsweredBytes() const { return FAnswered; }
 
     // Microseconds since the emulator was made; all hosts share this clock.
     qint64 ClockUsec() const;

@@ -56,6 +56,6 @@ void THalvexSession::RequestClose()
     QPointer<THalvexMainForm> window(FMainForm.get());
     QTimer::singleShot(0, window, [window] {
         if (window)
-            window->close();
+            window->CloseUnattended();
     });
 }

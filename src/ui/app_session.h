@@ -25,7 +25,8 @@ public:
 
     // Shows the main window, centred on its screen unless it opens maximized.
     void ShowMainWindow();
-    // Closes open dialogs, then the main window the way "Quit" does.
+    // Closes open dialogs, then the main window without any question (a
+    // termination signal: nobody may be there to answer).
     void RequestClose();
 
 private:

@@ -7,6 +7,8 @@
 #include "ui/ux_ani.h"
 
 #include <QAction>
+#include <QEventLoop>
+#include <QFutureWatcher>
 #include <QCoreApplication>
 #include <QPointer>
 #include <QProgressBar>
@@ -157,8 +159,18 @@ bool TCameraImportController::IsSyncTaskActive() const
 
 void TCameraImportController::WaitForImportTask()
 {
-    while (IsSyncTaskActive())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (!IsSyncTaskActive())
+        return;
+    // The task calls into this thread while it runs: serve those calls in a
+    // local loop that sleeps until something happens, and leave it when the
+    // task ends (no polling, so no CPU spent while the camera talks).
+    QEventLoop loop;
+    QFutureWatcher<void> watcher;
+    QObject::connect(&watcher, &QFutureWatcher<void>::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&watcher, &QFutureWatcher<void>::canceled, &loop, &QEventLoop::quit);
+    watcher.setFuture(FSyncTask);
+    if (IsSyncTaskActive())
+        loop.exec();
 }
 
 void TCameraImportController::actImportDataExecute()

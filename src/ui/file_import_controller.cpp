@@ -93,10 +93,17 @@ void TFileImportController::actImportDataFromFolderExecute()
         else
             films.AdjustFilmFiltersForImport(tally.CameraTypeTag());
     };
+    QStringList rejected;
     try {
         for (int i = 0; i < files.size(); ++i) {
             QString tag;
-            const bool imported = ImportDataFile(files[i], tag);
+            bool imported = false;
+            try {
+                imported = ImportDataFile(files[i], tag);
+            } catch (const EDataFileRejected &e) {
+                // A refused file is reported, the other files are still read.
+                rejected << e.message();
+            }
             tally.FileExamined(imported, tag);
             W.pbFilmImport->setValue((i + 1) * 100 / int(files.size()));
         }
@@ -115,8 +122,13 @@ void TFileImportController::actImportDataFromFolderExecute()
     }
     W.pbFilmImport->hide();
 
+    if (!rejected.isEmpty())
+        prompts.ShowMessage(TUserPrompts::Kind::Error,
+                            QLatin1String(halvex::import_texts::kImportError) + rejected.join(QStringLiteral("\r\n")));
     try {
         if (tally.Count() == 0) {
+            if (!rejected.isEmpty())
+                return;
             prompts.ShowMessage(TUserPrompts::Kind::Confirmation,
                                 QString::fromLatin1(halvex::import_texts::kFolderNothingNew));
             return;

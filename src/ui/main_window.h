@@ -103,6 +103,9 @@ public:
     // ---- Import task (camera import runs on a pool task) ----------------------
     // While the task is created, waiting or running, closing is refused.
     bool IsSyncTaskActive() const;
+    // SIGTERM/SIGINT: close without any modal question; a running import
+    // ends first, then the window closes and writes its settings.
+    void CloseUnattended();
 
     // ---- Start procedure (update check, walkthrough) --------------------------
     // How often the first showing scheduled the start procedure (0 or 1).
@@ -307,7 +310,7 @@ private:
     bool FRepeatedFormShow = false;
     TAppSettings *FAppSettings = nullptr;
     TSettingsForm *FSettingsForm = nullptr;
-    QFuture<void> FStartProcedure;
+    bool FUnattendedClose = false;
 
     // main_window_controllers.cpp
     void CreateControllers();

@@ -14,8 +14,10 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QFutureWatcher>
 #include <QLabel>
 #include <QPointer>
+#include <QTimer>
 
 namespace {
 
@@ -51,16 +53,13 @@ void THalvexMainForm::FormShow()
     const bool walkthroughEnabled = !FAppSettings->ReadValue(QStringLiteral("skip_walkthrough"), false);
     if (!updateCheckEnabled && !walkthroughEnabled)
         return;
-    QPointer<THalvexMainForm> self(this);
     ++FStartProcedureScheduleCount;
-    FStartProcedure = halvex::SetTimeout(
-        [self, updateCheckEnabled, walkthroughEnabled] {
-            // At shutdown the delay may end after the application is gone.
-            if (!QCoreApplication::instance() || !self)
-                return;
-            self->RunStartProcedure(updateCheckEnabled, walkthroughEnabled);
-        },
-        kStartProcedureDelayMsec);
+    // A timer of the window: it dies with the window, so no thread is left
+    // sleeping towards an application that is shutting down.
+    QTimer::singleShot(kStartProcedureDelayMsec, this, [this, updateCheckEnabled, walkthroughEnabled] {
+        if (!FUnattendedClose)
+            RunStartProcedure(updateCheckEnabled, walkthroughEnabled);
+    });
 }
 
 void THalvexMainForm::RunStartProcedure(bool updateCheckEnabled, bool walkthroughEnabled)
@@ -83,10 +82,29 @@ bool THalvexMainForm::FormCloseQuery()
     return !IsSyncTaskActive();
 }
 
+void THalvexMainForm::CloseUnattended()
+{
+    FUnattendedClose = true;
+    if (!IsSyncTaskActive()) {
+        close();
+        return;
+    }
+    // The import stops at its own pace; the window closes when it is over.
+    auto *watcher = new QFutureWatcher<void>(this);
+    connect(watcher, &QFutureWatcher<void>::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        close();
+    });
+    watcher->setFuture(FCameraImport->SyncTask());
+}
+
 void THalvexMainForm::FormClose()
 {
     if (FAppSettings)
         FAppSettings->SaveControls();
+    // Nobody is there to answer when the session ends.
+    if (FUnattendedClose)
+        return;
     if (FSettingsForm && FSettingsForm->cbWarnOnExitAboutCameraConnection->isChecked())
         TMessageDialogEx::Show(QString::fromLatin1(kCableWarning), TMsgDlgType::mtWarning, {TMsgDlgBtn::mbOK}, {},
                                TMsgDlgBtn::mbOK);

@@ -58,9 +58,11 @@ public:
 // A driver whose download reports progress and then ends as a test says.
 class TCamera_Scripted : public TCameraBase {
 public:
-    enum class TEnd { Success, Failure, Error };
+    enum class TEnd { Success, Failure, Error, Interrupted };
     static inline TEnd End = TEnd::Success;
     static inline bool DeleteWorks = true;
+    static inline int Erases = 0;
+    static inline QString Message;
     static inline bool StoresAFilm = false;
 
     explicit TCamera_Scripted(TSerialPortBase *APort) : TCameraBase(APort) {}
@@ -82,9 +84,15 @@ public:
             AfterAddFilm(7);
         if (End == TEnd::Error)
             throw EFilmDBError(QStringLiteral("disk I/O error"));
-        return End == TEnd::Success;
+        FLastErrorMessage = Message;
+        FLastFilmDataDownloadInterrupted = End == TEnd::Interrupted;
+        return End != TEnd::Failure;
     }
-    bool DeleteFilmData() override { return DeleteWorks; }
+    bool DeleteFilmData() override
+    {
+        ++Erases;
+        return DeleteWorks;
+    }
     QString GetExtraAfterImportPrompt() override { return QStringLiteral(" [extra]"); }
     void FillImageDetails(const QSqlRecord &, const QSqlRecord &, QStringList &) override {}
 };
@@ -201,6 +209,7 @@ private slots:
     }
     void downloadEndings()
     {
+        TCamera_Scripted::Message.clear();
         QFETCH(int, end);
         QFETCH(bool, answerYes);
         QFETCH(bool, deleteWorks);
@@ -223,6 +232,57 @@ private slots:
         QCOMPARE(view.Calls, (QStringList{"starting", "download", "progress start", "progress 25", "progress 75",
                                           "progress complete", "ended", "finished " + finishedTag, "restored"}));
         QCOMPARE(prompts.Shown, shown);
+    }
+
+    // A failed or cut-off download is never followed by an erase, with any
+    // preference and any answer, and the driver's reason reaches the user.
+    void brokenDownloadNeverErases_data()
+    {
+        QTest::addColumn<int>("end");
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<QStringList>("shown");
+        const QString P = QStringLiteral("\r\n\r\n");
+        const QString failed = "Confirmation: Film data could not be downloaded. Please power cycle your camera and "
+                               "try again." + P + "The film data could not be read.";
+        const QString cut = "Information: Import was completed." + P +
+                            QString::fromLatin1(halvex::import_texts::kInterrupted) + P +
+                            " No new film records were found." + P + "The film data could not be read." + P +
+                            QString::fromLatin1(halvex::import_texts::kDataRemains) + " [extra]" +
+                            QString::fromLatin1(halvex::import_texts::kDisconnectCamera);
+        for (const char *word : {"prompt", "always", "never"}) {
+            QTest::addRow("failed, %s", word) << int(TCamera_Scripted::TEnd::Failure) << word << QStringList{failed};
+            QTest::addRow("interrupted, %s", word)
+                << int(TCamera_Scripted::TEnd::Interrupted) << word << QStringList{cut};
+        }
+    }
+    void brokenDownloadNeverErases()
+    {
+        QFETCH(int, end);
+        QFETCH(QString, word);
+        QFETCH(QStringList, shown);
+        TCamera_Scripted::End = TCamera_Scripted::TEnd(end);
+        TCamera_Scripted::Erases = 0;
+        TCamera_Scripted::Message = QStringLiteral("The film data could not be read.");
+        auto restore = qScopeGuard([] {
+            qputenv(TAdapterPort::EnvironmentVariable(), "sim:F100");
+            TCamera_Scripted::Message.clear();
+            TCamera_Scripted::End = TCamera_Scripted::TEnd::Success;
+        });
+        qputenv(TAdapterPort::EnvironmentVariable(), "sim:ECHO");
+        TestDataDir data;
+        TScopedDbConnection main(halvex::openUserFilmDatabase(QStringLiteral("main")));
+        TCameraClassList classes({&CameraClassOf<TCamera_Scripted>()});
+        TAdapterPort port;
+        TScriptedPrompts prompts;
+        prompts.YesNoAnswers = {true};
+        TRecordingView view;
+        view.DeletionWord = word;
+        TCameraImport import(port, classes, main.db().databaseName(), prompts, view);
+        RunImport(import);
+        QCOMPARE(prompts.Shown, shown);
+        QCOMPARE(TCamera_Scripted::Erases, 0);
+        QVERIFY(!import.DeletionPromptShown());
+        QVERIFY(!import.Erased());
     }
 
     // A failure of the window's after-add defaults (on the UI thread) ends

@@ -1,6 +1,10 @@
 #include "app/data_file_import.h"
+#include "app/film_database.h"
 #include "cameras/camera_class_list.h"
+#include "cameras/data_file_fixtures.h"
 #include "cameras/test_cameras.h"
+
+using namespace fixtures;
 
 #include <QtTest>
 
@@ -60,6 +64,9 @@ class TestDataFileImport : public QObject {
 private slots:
     void offersFilesInRegistryOrder();
     void folderListing();
+    void databaseErrorIsAnError_data();
+    void databaseErrorIsAnError();
+    void rejectedFileIsNeverNothingNew();
 };
 
 void TestDataFileImport::offersFilesInRegistryOrder()
@@ -100,6 +107,79 @@ void TestDataFileImport::offersFilesInRegistryOrder()
     QVERIFY(tag.isEmpty());
     QCOMPARE(importer.Import(QStringLiteral("other.txt")).Outcome, TFileImportOutcome::NotADataFile);
     QCOMPARE(importer.Import(QStringLiteral("missing.txt")).Outcome, TFileImportOutcome::NotADataFile);
+}
+
+// A database failure while a data file is stored reaches the caller as the
+// database's error, never as "nothing new", and leaves no film behind.
+void TestDataFileImport::databaseErrorIsAnError_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QString>("name");
+    QFile f6(QStringLiteral(HALVEX_TEST_SOURCE_DIR "/cameras/data/f6/N0012.TXT"));
+    QVERIFY(f6.open(QIODevice::ReadOnly));
+    QTest::newRow("Nikon F6") << QString::fromUtf8(f6.readAll()).split(QStringLiteral("\r\n")) << "N0012.TXT";
+    QTest::newRow("Maxxum 7") << maxxum7File(QStringLiteral("dn1-0012,ISO:100"), {maxxum7Row(1), maxxum7Row(2)})
+                              << "m7.txt";
+    QTest::newRow("Lumu") << lumuFile(QStringLiteral("400\tPortra\tLeica M6"),
+                                      {lumuRow(1, "1/250", "F5.6", "note", "48.8566", "2.3522")})
+                          << "lumu.txt";
+}
+
+void TestDataFileImport::databaseErrorIsAnError()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(QString, name);
+    TestDataDir data;
+    TScopedDbConnection db(halvex::openUserFilmDatabase(QStringLiteral("files")));
+    QSqlQuery q(db.db());
+    QVERIFY(q.exec(QStringLiteral("CREATE TRIGGER full_disk BEFORE INSERT ON frames "
+                                  "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END")));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(name);
+    QVERIFY(writeLines(file, lines));
+    const TCameraClassList classes;
+    TDataFileImport importer(classes, db.db());
+    QString error;
+    try {
+        const TFileImportResult result = importer.Import(file);
+        error = QStringLiteral("no error, outcome %1").arg(int(result.Outcome));
+    } catch (const EFilmDBError &e) {
+        error = e.message();
+    }
+    QVERIFY2(error.contains(QStringLiteral("database or disk is full")), qPrintable(error));
+    QVERIFY(q.exec(QStringLiteral("SELECT count(*) FROM films")) && q.next());
+    QCOMPARE(q.value(0).toInt(), 0);
+}
+
+// A recognised file a driver refuses is reported with the driver's reason;
+// an F6 file cut after its header stores no empty film that would later
+// block the complete file.
+void TestDataFileImport::rejectedFileIsNeverNothingNew()
+{
+    TestDataDir data;
+    TScopedDbConnection db(halvex::openUserFilmDatabase(QStringLiteral("files")));
+    QFile f6(QStringLiteral(HALVEX_TEST_SOURCE_DIR "/cameras/data/f6/N0012.TXT"));
+    QVERIFY(f6.open(QIODevice::ReadOnly));
+    const QStringList whole = QString::fromUtf8(f6.readAll()).split(QStringLiteral("\r\n"));
+    QTemporaryDir dir;
+    QVERIFY(writeLines(dir.filePath("N0012.TXT"), whole.mid(0, 3)));
+    const TCameraClassList classes;
+    TDataFileImport importer(classes, db.db());
+    const TFileImportResult cut = importer.Import(dir.filePath("N0012.TXT"));
+    QCOMPARE(cut.Outcome, TFileImportOutcome::Rejected);
+    QCOMPARE(cut.Message, QStringLiteral("The file holds no frame that can be read."));
+    QString tag;
+    try {
+        importer.ImportDataFile(dir.filePath("N0012.TXT"), tag);
+        QFAIL("a rejected file is no plain \"not imported\"");
+    } catch (const EDataFileRejected &e) {
+        QVERIFY(e.message().endsWith(cut.Message));
+    }
+
+    QVERIFY(writeLines(dir.filePath("N0012.TXT"), whole));
+    const TFileImportResult complete = importer.Import(dir.filePath("N0012.TXT"));
+    QCOMPARE(complete.Outcome, TFileImportOutcome::Imported);
+    QVERIFY(complete.Message.isEmpty());
 }
 
 void TestDataFileImport::folderListing()

@@ -81,6 +81,7 @@ private slots:
     void frameStatementBuilders();
     void builtStatementsExecute();
     void workerThreadConnection();
+    void openReaderNeverBlocksCommit();
     void dateTimeText_data();
     void dateTimeText();
     void storedDateTimesWorkWithSqlDateFunctions();
@@ -103,7 +104,7 @@ void TestFilmDatabase::firstStartCreatesLibrary()
         QCOMPARE(scalar(conn.db(), QStringLiteral("SELECT count(*) FROM films")).toInt(), 0);
         QCOMPARE(scalar(conn.db(), QStringLiteral("PRAGMA foreign_keys")).toInt(), 1);
         QCOMPARE(scalar(conn.db(), QStringLiteral("PRAGMA synchronous")).toInt(), 2); // FULL
-        QCOMPARE(scalar(conn.db(), QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("delete"));
+        QCOMPARE(scalar(conn.db(), QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
         QCOMPARE(scalar(conn.db(), QStringLiteral("PRAGMA cache_size")).toInt(), 10000);
         // Defaults the program relies on.
         QVERIFY(QSqlQuery(conn.db()).exec(QStringLiteral("INSERT INTO films (film_number) VALUES ('1')")));
@@ -260,6 +261,44 @@ void TestFilmDatabase::workerThreadConnection()
     QVERIFY(!workerName.isEmpty());
     QVERIFY(!QSqlDatabase::contains(workerName));
     QCOMPARE(scalar(main.db(), QStringLiteral("SELECT film_number FROM films")).toString(), QStringLiteral("from worker"));
+}
+
+// A grid reading rows lazily keeps its statement open on the window's
+// connection; another connection still commits (the import task, halvex-cli).
+void TestFilmDatabase::openReaderNeverBlocksCommit()
+{
+    TestDataDir data;
+    TScopedDbConnection main(halvex::openUserFilmDatabase(kConn));
+    QSqlQuery fill(main.db());
+    QVERIFY(fill.exec(QStringLiteral("BEGIN TRANSACTION")));
+    for (int i = 0; i < 300; ++i)
+        QVERIFY(fill.exec(QStringLiteral("INSERT INTO films (film_number) VALUES ('%1')").arg(i)));
+    QVERIFY(fill.exec(QStringLiteral("COMMIT")));
+
+    QSqlQuery reader(main.db());
+    reader.setForwardOnly(true);
+    QVERIFY(reader.exec(QStringLiteral("SELECT * FROM films ORDER BY id")));
+    QVERIFY(reader.next());
+    QVERIFY(reader.isActive());
+
+    const QSqlDatabase mainDb = main.db();
+    QFuture<QString> task = QtConcurrent::run([mainDb]() -> QString {
+        TScopedDbConnection conn(halvex::openFilmDatabaseForThread(mainDb, halvex::uniqueConnectionName("writer")));
+        QSqlQuery q(conn.db());
+        if (!q.exec(QStringLiteral("BEGIN TRANSACTION"))
+            || !q.exec(QStringLiteral("INSERT INTO films (film_number) VALUES ('while read')"))
+            || !q.exec(QStringLiteral("COMMIT")))
+            return q.lastError().text();
+        return QString();
+    });
+    QCOMPARE(task.result(), QString());
+    // The open reader still reads its own snapshot to the end.
+    int rows = 1;
+    while (reader.next())
+        ++rows;
+    QCOMPARE(rows, 300);
+    reader.finish();
+    QCOMPARE(scalar(main.db(), QStringLiteral("SELECT count(*) FROM films")).toInt(), 301);
 }
 
 void TestFilmDatabase::dateTimeText_data()

@@ -54,11 +54,14 @@ private slots:
         QTest::newRow("unknown preference word")
             << "sometimes" << 2 << 2 << false << false << "Import was completed. 2 new film record(s) were imported."
             << "show";
-        QTest::newRow("interrupted")
-            << "never" << 2 << 2 << true << false
-            << "Import was completed." + kP + QString::fromLatin1(halvex::import_texts::kInterrupted) + kP +
-                   " 2 new film record(s) were imported. These film records are remaining in your camera."
-            << "show";
+        // Films not read are only in the camera: no erase, whatever the preference.
+        const QString interrupted = "Import was completed." + kP +
+                                    QString::fromLatin1(halvex::import_texts::kInterrupted) + kP +
+                                    " 2 new film record(s) were imported." + kP +
+                                    QString::fromLatin1(halvex::import_texts::kDataRemains);
+        QTest::newRow("interrupted, never") << "never" << 2 << 2 << true << false << interrupted << "show";
+        QTest::newRow("interrupted, prompt") << "prompt" << 2 << 2 << true << false << interrupted << "show";
+        QTest::newRow("interrupted, always") << "always" << 2 << 2 << true << false << interrupted << "show";
         QTest::newRow("memory card keeps its data")
             << "always" << 2 << 2 << false << true << "Import was completed. 2 new film record(s) were imported."
             << "show";

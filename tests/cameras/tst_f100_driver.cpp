@@ -245,19 +245,22 @@ void TstF100Driver::unusualMemories_data()
     QTest::addColumn<int>("downloaded");
     QTest::addColumn<int>("accepted");
     QTest::addColumn<QString>("storedFilms");
+    QTest::addColumn<bool>("interrupted");
 
+    // A memory that ends inside a film keeps the films before it and says so;
+    // a spoilt data answer is a failed read, never an empty camera.
     const QByteArray film1 = hex("000001" "01301e5000" "02301e5000" "13fd");
-    QTest::newRow("only the spare byte") << QByteArray() << -1 << false << true << 0 << 0 << "";
-    QTest::newRow("film without frames") << hex("000009" "13fd") << -1 << false << true << 1 << 1 << "9:0";
+    QTest::newRow("only the spare byte") << QByteArray() << -1 << false << true << 0 << 0 << "" << false;
+    QTest::newRow("film without frames") << hex("000009" "13fd") << -1 << false << true << 1 << 1 << "9:0" << false;
     QTest::newRow("ends inside a film") << film1 + hex("000002" "01301e5000") << -1 << false << true << 1 << 1
-                                        << "1:2";
+                                        << "1:2" << true;
     QTest::newRow("ends inside a record") << film1 + hex("000002" "01301e") << -1 << false << true << 1 << 1
-                                          << "1:2";
-    QTest::newRow("ends inside a header") << film1 + hex("0000") << -1 << false << false << 0 << 0 << "1:2";
+                                          << "1:2" << true;
+    QTest::newRow("ends inside a header") << film1 + hex("0000") << -1 << false << true << 1 << 1 << "1:2" << true;
     // OQ answer 3 bytes, MQ answer 4: a cut at 8 spoils the LQ answer.
-    QTest::newRow("film data answer spoilt") << film1 << 8 << false << true << 0 << 0 << "";
-    QTest::newRow("setting answer spoilt") << film1 << 4 << false << false << 0 << 0 << "";
-    QTest::newRow("camera silent") << film1 << -1 << true << false << 0 << 0 << "";
+    QTest::newRow("film data answer spoilt") << film1 << 8 << false << false << 0 << 0 << "" << false;
+    QTest::newRow("setting answer spoilt") << film1 << 4 << false << false << 0 << 0 << "" << false;
+    QTest::newRow("camera silent") << film1 << -1 << true << false << 0 << 0 << "" << false;
 }
 
 void TstF100Driver::unusualMemories()
@@ -282,6 +285,9 @@ void TstF100Driver::unusualMemories()
     QCOMPARE(rig.Driver.DownloadFilmData(gotDownloaded, gotAccepted), result);
     QCOMPARE(gotDownloaded, downloaded);
     QCOMPARE(gotAccepted, accepted);
+    QTEST(rig.Driver.LastFilmDataDownloadInterrupted(), "interrupted");
+    if (!result || rig.Driver.LastFilmDataDownloadInterrupted())
+        QVERIFY2(!rig.Driver.TakeLastErrorMessage().isEmpty(), "the user is told why");
 
     QStringList films;
     QSqlQuery q(rig.DB.db());

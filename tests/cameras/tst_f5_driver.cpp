@@ -322,22 +322,24 @@ void TstF5Driver::unusualMemories_data()
     QTest::addColumn<bool>("result");
     QTest::addColumn<int>("downloaded");
     QTest::addColumn<QString>("storedFilms");
+    QTest::addColumn<bool>("interrupted");
 
     const QByteArray film1 = header(1, 1) + hex("4e1e500001") + hex("4e1e500002") + kEnd;
-    QTest::newRow("empty memory") << QByteArray() << -1 << true << 0 << "";
-    QTest::newRow("film without frames") << header(9, 4) + kEnd << -1 << true << 1 << "9:0";
+    QTest::newRow("empty memory") << QByteArray() << -1 << true << 0 << "" << false;
+    QTest::newRow("film without frames") << header(9, 4) + kEnd << -1 << true << 1 << "9:0" << false;
     QTest::newRow("level 6 stops the walk") << film1 + header(2, 6) + hex("4e1e500001") + kEnd + film1 << -1 << true
-                                            << 1 << "1:2";
-    QTest::newRow("ends inside a film") << film1 + header(2, 1) + hex("4e1e500001") << -1 << true << 1 << "1:2";
-    QTest::newRow("ends inside a record") << film1 + header(2, 1) + hex("4e1e50") << -1 << true << 1 << "1:2";
+                                            << 1 << "1:2" << true;
+    QTest::newRow("ends inside a film") << film1 + header(2, 1) + hex("4e1e500001") << -1 << true << 1 << "1:2" << true;
+    QTest::newRow("ends inside a record") << film1 + header(2, 1) + hex("4e1e50") << -1 << true << 1 << "1:2" << true;
     // The 2 bytes after the cut record would read as a film header with its
     // end marker; they are never read.
-    QTest::newRow("cut record, then bytes") << film1 + header(2, 4) + hex("4e1e5000010000") << -1 << true << 1 << "1:2";
-    QTest::newRow("ends inside a header") << film1 + hex("0002") << -1 << true << 1 << "1:2";
+    QTest::newRow("cut record, then bytes")
+        << film1 + header(2, 4) + hex("4e1e5000010000") << -1 << true << 1 << "1:2" << true;
+    QTest::newRow("ends inside a header") << film1 + hex("0002") << -1 << true << 1 << "1:2" << true;
     // Connect's answer is 3 bytes: a cut at 5 spoils the film data answer;
     // the conversation is still ended, and the download fails.
-    QTest::newRow("film data answer spoilt") << film1 << 5 << false << 0 << "";
-    QTest::newRow("connect answer spoilt") << film1 << 1 << false << 0 << "";
+    QTest::newRow("film data answer spoilt") << film1 << 5 << false << 0 << "" << false;
+    QTest::newRow("connect answer spoilt") << film1 << 1 << false << 0 << "" << false;
 }
 
 void TstF5Driver::unusualMemories()
@@ -360,6 +362,10 @@ void TstF5Driver::unusualMemories()
     QCOMPARE(gotAccepted, storedFilms.isEmpty() ? 0 : int(storedFilms.count(QLatin1Char(':'))));
     QCOMPARE(rig.storedFilms(), storedFilms);
     QCOMPARE(rig.Camera->Commands().last(), f5::kEndConversation);
+    // A memory that ends early is never a whole download, and says why.
+    QTEST(rig.Driver.LastFilmDataDownloadInterrupted(), "interrupted");
+    if (!result || rig.Driver.LastFilmDataDownloadInterrupted())
+        QVERIFY2(!rig.Driver.TakeLastErrorMessage().isEmpty(), "the user is told why");
 }
 
 void TstF5Driver::shootingDates()

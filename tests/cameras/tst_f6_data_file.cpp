@@ -415,6 +415,9 @@ void TestF6DataFile::framesEndAtFirstBadLine()
     QVERIFY(t.Camera.ImportDataFromFile(path));
     QCOMPARE(rows(t.DB, "SELECT film_number,iso,frame_count FROM films"), QStringList{"5|100|2"});
     QCOMPARE(rows(t.DB, "SELECT frame_number FROM frames ORDER BY id"), (QStringList{"1", "2"}));
+    // Kept, but the user learns the film is incomplete.
+    QCOMPARE(t.Camera.TakeLastErrorMessage(),
+             QStringLiteral("Film 5 is incomplete: 3 line(s) of the file could not be read."));
 }
 
 void TestF6DataFile::invalidDateTakesImportTime()

@@ -274,13 +274,14 @@ void TestF6Download::dumpShapes_data()
 {
     QTest::addColumn<QByteArray>("answer");
     QTest::addColumn<bool>("result");
-    QTest::addColumn<int>("downloaded"); // -1: not written
+    QTest::addColumn<int>("downloaded");
     QTest::addColumn<QStringList>("stored"); // film_number:frame_count
 
     const QByteArray two = filmHeader(1) + frame(1) + frame(2);
     QTest::newRow("12 bytes after the a") << dumpAnswer(true, QByteArray(1, char(0xFE))) << true << 0 << QStringList{};
-    QTest::newRow("no answer") << QByteArray() << true << 0 << QStringList{};
-    QTest::newRow("wrong first byte") << QByteArray("b") + dumpAnswer(true, two + char(0xFE)).mid(1) << true << 0
+    // No dump, or one that is refused, is a failed read, never an empty camera.
+    QTest::newRow("no answer") << QByteArray() << false << 0 << QStringList{};
+    QTest::newRow("wrong first byte") << QByteArray("b") + dumpAnswer(true, two + char(0xFE)).mid(1) << false << 0
                                       << QStringList{};
     QTest::newRow("bytes after the end mark are ignored")
         << dumpAnswer(true, two + char(0xFE) + filmHeader(2) + frame(1) + char(0xFD)) << true << 1
@@ -288,8 +289,9 @@ void TestF6Download::dumpShapes_data()
     QTest::newRow("film without frames") << dumpAnswer(true, two + char(0xFD) + filmHeader(2) + char(0xFE)) << true
                                          << 2 << QStringList{"1:2", "2:0"};
     QTest::newRow("ends after a film mark") << dumpAnswer(true, two + char(0xFD)) << true << 1 << QStringList{"1:2"};
-    QTest::newRow("ends inside a film header") << dumpAnswer(true, two + char(0xFD) + filmHeader(2).left(2)) << false
-                                               << -1 << QStringList{"1:2"};
+    // A dump without its end mark keeps the films before the cut (interrupted).
+    QTest::newRow("ends inside a film header") << dumpAnswer(true, two + char(0xFD) + filmHeader(2).left(2)) << true
+                                               << 1 << QStringList{"1:2"};
     QTest::newRow("ends inside a film") << dumpAnswer(true, two + char(0xFD) + filmHeader(2) + frame(1)) << true << 1
                                         << QStringList{"1:2"};
     QTest::newRow("ends inside a record")
@@ -332,7 +334,7 @@ void TestF6Download::invalidFrameDateRollsBackThatFilmOnly()
     }
     QCOMPARE(rig.column(QStringLiteral("SELECT film_number FROM films")), QStringList{"1"});
     QCOMPARE(rig.DB.count(QStringLiteral("frames")), 1);
-    QCOMPARE(downloaded, -1);
+    QCOMPARE(downloaded, 0);
 }
 
 void TestF6Download::faults_data()

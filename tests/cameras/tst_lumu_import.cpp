@@ -82,6 +82,7 @@ void TestLumuImport::shutterSpeed()
         return;
     QTEST(text, "text");
     QTEST(exif, "exif");
+    QVERIFY2(!exif.isNull(), "empty text is stored as '', never NULL");
 }
 
 void TestLumuImport::aperture_data()
@@ -108,6 +109,7 @@ void TestLumuImport::aperture()
         return;
     QTEST(text, "text");
     QTEST(exif, "exif");
+    QVERIFY2(!exif.isNull(), "empty text is stored as '', never NULL");
 }
 
 void TestLumuImport::filmAndFrames()

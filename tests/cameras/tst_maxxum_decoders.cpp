@@ -68,6 +68,7 @@ void TestMaxxumDecoders::shutterSpeed()
     QTEST(bulb, "bulb");
     QTEST(text, "text");
     QTEST(exif, "exif");
+    QVERIFY2(!exif.isNull(), "empty text is stored as '', never NULL");
 }
 
 void TestMaxxumDecoders::aperture_data()
@@ -93,6 +94,7 @@ void TestMaxxumDecoders::aperture()
         return;
     QTEST(text, "text");
     QTEST(exif, "exif");
+    QVERIFY2(!exif.isNull(), "empty text is stored as '', never NULL");
 }
 
 void TestMaxxumDecoders::lens_data()
@@ -121,6 +123,7 @@ void TestMaxxumDecoders::lens()
     if (!ok)
         return;
     QTEST(lens, "lens");
+    QVERIFY2(!lens.isNull(), "empty text is stored as '', never NULL");
     QTEST(focalText, "focalText");
     QTEST(focalExif, "focalExif");
 }
@@ -268,6 +271,7 @@ void TestMaxxumDecoders::maxxum9Flash()
     QTEST(modeText, "modeText");
     QTEST(compText, "compText");
     QTEST(sync, "sync");
+    QVERIFY2(!sync.isNull(), "empty text is stored as '', never NULL");
 }
 
 void TestMaxxumDecoders::decimalsAcceptPointAndLocaleSeparator_data()

@@ -1,5 +1,9 @@
+#include "app/film_database.h"
+#include "app/sql_grid_model.h"
 #include "cameras/camera_class_list.h"
+#include "cameras/test_cameras.h"
 #include "emulators/emulator_registry.h"
+#include "emulators/virtual_port.h"
 #include "support/cli_runner.h"
 #include "support/library_query.h"
 #include "support/test_env.h"
@@ -41,6 +45,9 @@ private slots:
     void importReportsEachFile();
     void importStoresDataFilesOnce();
     void importAppliesDefaultRightsAndLeavesSettings();
+    void importAndDownloadWhileTheWindowReadsTheList();
+    void brokenDownloadFailsAndKeepsTheCamera_data();
+    void brokenDownloadFailsAndKeepsTheCamera();
 
 private:
     TCliRun run(const QStringList &args);
@@ -245,6 +252,18 @@ void TestCli::importStoresDataFilesOnce()
     QCOMPARE(replaced.Code, int(kOk));
     QVERIFY(replaced.Out.contains(QStringLiteral("N0012.txt: imported as Nikon F6")));
     QCOMPARE(filmCount(), films);
+
+    // A recognised file that is refused (cut after its header) fails the run.
+    QFile cut(dir.filePath(QStringLiteral("N0099.txt")));
+    QVERIFY(cut.open(QIODevice::WriteOnly));
+    cut.write("Film speed,Film number,Camera ID\r\n400,99,3\r\nFrame No.,Shutter speed\r\n");
+    cut.close();
+    const TCliRun refused = run({QStringLiteral("import"), cut.fileName()});
+    QCOMPARE(refused.Code, int(kError));
+    QVERIFY2(refused.Err.contains(QStringLiteral("rejected: The file holds no frame that can be read.")),
+             qPrintable(refused.Err));
+    QVERIFY(refused.Out.contains(QStringLiteral("no new data: 0, not data files: 0, failed: 1")));
+    QCOMPARE(filmCount(), films);
 }
 
 void TestCli::importAppliesDefaultRightsAndLeavesSettings()
@@ -270,6 +289,90 @@ void TestCli::importAppliesDefaultRightsAndLeavesSettings()
     // The command line only reads the user's settings.
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), settings);
+}
+
+// The window's film grid reads a long list lazily and keeps its statement
+// open; halvex-cli still commits beside it.
+void TestCli::importAndDownloadWhileTheWindowReadsTheList()
+{
+    const QString sample = QStringLiteral(HALVEX_TEST_SOURCE_DIR "/cameras/data/f6/N0012.TXT");
+    TScopedDbConnection window(halvex::openUserFilmDatabase(QStringLiteral("window")));
+    {
+        QSqlQuery fill(window.db());
+        QVERIFY(fill.exec(QStringLiteral("BEGIN TRANSACTION")));
+        for (int i = 0; i < 300; ++i)
+            QVERIFY(fill.exec(QStringLiteral("INSERT INTO films (film_number, camera_type_tag) VALUES ('%1', 'X')")
+                                  .arg(i + 1000)));
+        QVERIFY(fill.exec(QStringLiteral("COMMIT")));
+    }
+    TSqlGridModel grid;
+    grid.Open(window.db(), QStringLiteral("SELECT * FROM films ORDER BY id DESC"));
+    QVERIFY(grid.canFetchMore({}));
+
+    const TCliRun imported = run({QStringLiteral("import"), sample});
+    QVERIFY2(imported.Code == kOk, qPrintable(imported.Out + imported.Err));
+    QVERIFY(imported.Out.contains(QStringLiteral("imported as Nikon F6")));
+    const TCliRun downloaded =
+        run({QStringLiteral("download"), QStringLiteral("--port"), QStringLiteral("sim:F100")});
+    QVERIFY2(downloaded.Code == kOk, qPrintable(downloaded.Out + downloaded.Err));
+    QVERIFY(grid.canFetchMore({}));
+    grid.Close();
+    QVERIFY(filmCount() > 301);
+}
+
+// halvex-camsim cuts the F100's data answer or the F6's dump: the command
+// says so, exits non-zero, never erases (also with --delete), and a clean
+// download afterwards finds every film.
+void TestCli::brokenDownloadFailsAndKeepsTheCamera_data()
+{
+    QTest::addColumn<QString>("tag");
+    QTest::addColumn<bool>("erase");
+    for (const char *tag : {"F100", "F6"}) {
+        QTest::addRow("%s", tag) << tag << false;
+        QTest::addRow("%s --delete", tag) << tag << true;
+    }
+}
+
+void TestCli::brokenDownloadFailsAndKeepsTheCamera()
+{
+    QFETCH(QString, tag);
+    QFETCH(bool, erase);
+    // The camera's own conversation, measured in process: the cut falls
+    // in the middle of it, inside the data answer.
+    qint64 bytes = 0;
+    int films = 0;
+    {
+        TVirtualSerialPort port(halvex::CreateEmulator(tag), QStringLiteral("sim:") + tag);
+        QVERIFY(port.Open(QStringLiteral("sim:") + tag));
+        std::unique_ptr<TCameraBase> camera = TCameraClassList().ClassByTag(tag)->Create(&port);
+        TTestFilmDB db;
+        camera->SetFilmDB(db.db());
+        int accepted = 0;
+        QVERIFY(camera->Probe());
+        port.Emulator().SetFaults({});
+        QVERIFY(camera->DownloadFilmData(films, accepted));
+        bytes = port.Emulator().AnsweredBytes();
+    }
+    QVERIFY(films > 0);
+    TCamsimProcess camsim({QStringLiteral("--camera"), tag,
+                           QStringLiteral("--fault"), QStringLiteral("cut=%1").arg(bytes / 2)});
+    if (camsim.Device().isEmpty())
+        QSKIP("no pseudo-terminal");
+    const QStringList port{QStringLiteral("--port"), camsim.Device()};
+    const TCliRun broken =
+        run(QStringList{QStringLiteral("download")} + (erase ? QStringList{QStringLiteral("--delete")} : QStringList{})
+            + port);
+    // Under load the cut may fall in the detection instead: no camera, still no success.
+    QVERIFY2(broken.Code == kError || broken.Code == kNoCamera, qPrintable(broken.Out + broken.Err));
+    QVERIFY2(broken.Err.contains(QStringLiteral("Not all film records may have been downloaded"))
+                 || broken.Err.contains(QStringLiteral("Film data could not be downloaded"))
+                 || broken.Err.contains(QStringLiteral("Film data not found.")),
+             qPrintable(broken.Err));
+    QVERIFY(!broken.Out.contains(QStringLiteral("has been deleted")));
+
+    const TCliRun clean = run(QStringList{QStringLiteral("download")} + port);
+    QVERIFY2(clean.Code == kOk, qPrintable(clean.Out + clean.Err));
+    QCOMPARE(filmCount(), films);
 }
 
 QTEST_GUILESS_MAIN(TestCli)

@@ -6,6 +6,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
+#include <sys/types.h>
+
 namespace {
 
 constexpr int kStartTimeoutMsec = 60000;
@@ -84,12 +87,23 @@ private slots:
         QCOMPARE(FileBytes(data.path() + QStringLiteral("/settings.txt")), settingsBefore);
     }
 
-    // A desktop session ending sends SIGTERM: the program closes like "Quit",
-    // writes its settings and exits with status 0.
+    // A desktop session ending sends SIGTERM (Ctrl+C SIGINT): the program
+    // closes like "Quit" but without any modal question (the cable warning
+    // included), writes its settings and exits with status 0.
+    void terminationSignalSavesSettingsAndExitsCleanly_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::addColumn<QString>("cableWarning");
+        QTest::newRow("SIGTERM") << int(SIGTERM) << "0";
+        QTest::newRow("SIGTERM, cable warning on") << int(SIGTERM) << "1";
+        QTest::newRow("SIGINT, cable warning on") << int(SIGINT) << "1";
+    }
     void terminationSignalSavesSettingsAndExitsCleanly()
     {
+        QFETCH(int, signal);
+        QFETCH(QString, cableWarning);
         QTemporaryDir dataDir;
-        WriteSettingsFile(dataDir.path(), {"allow_camera_disconnection_prompt=0"});
+        WriteSettingsFile(dataDir.path(), {"allow_camera_disconnection_prompt=" + cableWarning});
         QProcess halvex;
         Prepare(halvex, dataDir.path());
         halvex.start();
@@ -98,7 +112,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dbPath), kStartTimeoutMsec);
         QTest::qWait(500);
         QCOMPARE(halvex.state(), QProcess::Running);
-        halvex.terminate(); // SIGTERM
+        ::kill(pid_t(halvex.processId()), signal);
         QVERIFY(halvex.waitForFinished(kStartTimeoutMsec));
         QCOMPARE(halvex.exitStatus(), QProcess::NormalExit);
         QCOMPARE(halvex.exitCode(), 0);
@@ -106,7 +120,7 @@ private slots:
         QCOMPARE(saved.value("form_width"), QStringLiteral("1355"));
         QCOMPARE(saved.value("form_height"), QStringLiteral("735"));
         QCOMPARE(saved.value("form_max"), QStringLiteral("0"));
-        QCOMPARE(saved.value("allow_camera_disconnection_prompt"), QStringLiteral("0"));
+        QCOMPARE(saved.value("allow_camera_disconnection_prompt"), cableWarning);
         QVERIFY(saved.contains("frame_roll_width"));
     }
 };

@@ -205,6 +205,41 @@ private slots:
         QCOMPARE(s.Window()->Films()->Model()->rowCount(), 2);
     }
 
+    // A long film list is read lazily and keeps its statement open; a header
+    // click that reopens it while the import task stores films must not lock
+    // the task out of its commits.
+    void importCommitsWhileTheListReadsLazily()
+    {
+        TestDataDir data;
+        WriteSettingsFile(data.path(), {"auto_delete_film_data=never"});
+        TImportSession s;
+        {
+            QSqlQuery fill(s.Window()->dbConnFilmData);
+            QVERIFY(fill.exec("BEGIN TRANSACTION"));
+            for (int i = 0; i < 300; ++i)
+                QVERIFY(fill.exec(QStringLiteral("INSERT INTO films (film_number, camera_type_tag, camera_name) "
+                                                 "VALUES ('%1', 'F100', 'Nikon F100')")
+                                      .arg(i + 100)));
+            QVERIFY(fill.exec("COMMIT"));
+        }
+        s.Session.ShowMainWindow();
+        s.Window()->Films()->UpdateFilms();
+        QVERIFY(s.Window()->Films()->Model()->canFetchMore({}));
+        int reopened = 0;
+        connect(s.Window()->actImportData, &QAction::changed, this, [&] {
+            if (s.Window()->actImportData->text() == QLatin1String("Importing...") && reopened == 0) {
+                ++reopened;
+                emit s.Window()->sgFilms->HeaderSortingChange();
+            }
+        });
+        QVERIFY(s.Import());
+        QCOMPARE(reopened, 1);
+        QCOMPARE(s.Prompts->Shown.size(), 1);
+        QVERIFY2(s.Prompts->Shown[0].startsWith("Information: Import was completed. 2 new film record(s)"),
+                 qPrintable(s.Prompts->Shown[0]));
+        QCOMPARE(s.Films(), 302);
+    }
+
     // "Connecting...", then "Importing..." with the busy indicator, every
     // import control disabled meanwhile; afterwards "Import Film".
     void captionsAndControlsDuringTheImport()

@@ -42,7 +42,8 @@ QStringList LumuFile(const QString &FilmName)
                               {fixtures::lumuRow(1, "1/250", "F5.6", "bridge", "48.8566", "2.3522")});
 }
 
-// name=kind entries: kind "F6:<number>", "LUMU:<film name>" or "text".
+// name=kind entries: kind "F6:<number>", "F6 cut:<number>", "LUMU:<film name>"
+// or "text".
 void WriteFolder(const QString &folder, const QStringList &files)
 {
     for (const QString &entry : files) {
@@ -51,6 +52,8 @@ void WriteFolder(const QString &folder, const QStringList &files)
         QStringList lines;
         if (kind.startsWith(QLatin1String("F6:")))
             lines = F6File(kind.mid(3).toInt());
+        else if (kind.startsWith(QLatin1String("F6 cut:")))
+            lines = F6File(kind.mid(7).toInt()).mid(0, 3); // cut after its headers
         else if (kind.startsWith(QLatin1String("LUMU:")))
             lines = LumuFile(kind.mid(5));
         else
@@ -181,6 +184,25 @@ private slots:
         QCOMPARE(s.Count("SELECT count(*) FROM films"), 2); // Tri-X was never read
         QCOMPARE(s.Window()->Films()->Model()->rowCount(), 2);
         QVERIFY(s.Window()->pbFilmImport->isHidden());
+    }
+
+    // A recognised file that is refused is reported as an error with its
+    // reason, never as "nothing new"; the other files are still imported.
+    void folderWithRefusedFile()
+    {
+        TestDataDir data;
+        QTemporaryDir folder;
+        WriteFolder(folder.path(), {"N0012.txt=F6 cut:12", "N0013.txt=F6:13"});
+        TFileImportSession s;
+        s.Window()->FileImport()->DataFolderChooser = [&folder] { return folder.path(); };
+        s.Window()->actImportDataFromFolder->trigger();
+        QCOMPARE(s.Prompts->Shown.size(), 2);
+        QVERIFY2(s.Prompts->Shown[0].startsWith("Error: There was an error while importing film data.")
+                     && s.Prompts->Shown[0].endsWith("N0012.txt: The file holds no frame that can be read."),
+                 qPrintable(s.Prompts->Shown[0]));
+        QCOMPARE(s.Prompts->Shown[1], QStringLiteral("Confirmation: Import was completed, 1 new film record(s) were "
+                                                      "imported from the folder."));
+        QCOMPARE(s.Count("SELECT count(*) FROM films"), 1);
     }
 
     // One file: imported with the default rights, then nothing new; a

@@ -27,6 +27,9 @@ bool TDataFileCamera::StoreFilm(const QString &CameraNumber, const QString &Film
             return false;
         }
         writer.CommitFilm(closing);
+    } catch (const EFilmDBError &) {
+        // A database failure is the user's to see, never a rejected file.
+        throw;
     } catch (const EHalvexError &e) {
         // Once committed, an error belongs to what follows the import
         // (AfterAddFilm) and goes to the caller as before.

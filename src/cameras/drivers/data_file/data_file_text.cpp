@@ -1,5 +1,7 @@
 #include "cameras/drivers/data_file/data_file_text.h"
 
+#include "common/sql_text.h"
+
 #include <QFile>
 #include <QLocale>
 #include <QStringDecoder>
@@ -142,7 +144,7 @@ bool DecodeFrameDateTime(const QString &Date, const QString &Time, QDateTime &Fr
     const QTime t(hm.at(0), hm.at(1), 0);
     if (!d.isValid() || !t.isValid())
         return false;
-    FrameDateTime = QDateTime(d, t);
+    FrameDateTime = halvex::wallClockDateTime(d, t);
     return FrameDateTime.isValid();
 }
 

@@ -2,6 +2,7 @@
 
 #include "cameras/drivers/eos1v/eos1v_protocol.h"
 #include "cameras/film_writer.h"
+#include "common/sql_text.h"
 
 using namespace eos1v;
 
@@ -357,7 +358,7 @@ void TCamera_1V::StoreRolls(const QList<T1VFetchedRoll> &Rolls, int &RollsDownlo
             const QTime time(bcd(h, 22), bcd(h, 23), bcd(h, 24));
             // A start the camera got wrong is stored as unknown.
             if (day.isValid() && time.isValid())
-                start = QDateTime(day, time);
+                start = halvex::wallClockDateTime(day, time);
             if (store) {
                 const int iso = ISOs.ValueByOEM(at(h, 18)).AsInteger;
                 writer.BeginFilm({{QStringLiteral("camera_number"), QString::number(FCameraID)},
@@ -579,7 +580,7 @@ TSQLParams TCamera_1V::FrameColumns(const T1VFrameRecord &r, uint16_t Items, con
     const QDate day((Items & kItemDate) ? r.Year : 0, r.Month, r.Day);
     if (day.isValid()) {
         const QTime time((Items & kItemTime) ? r.Hour : 0, r.Minute, r.Second);
-        frameDate = QDateTime(day, time.isValid() ? time : QTime(0, 0));
+        frameDate = halvex::wallClockDateTime(day, time.isValid() ? time : QTime(0, 0));
     }
     c.append({QStringLiteral("frame_date"), frameDate});
     c.append({QStringLiteral("raw_data"), r.ToBytes()});

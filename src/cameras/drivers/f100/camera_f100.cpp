@@ -159,17 +159,28 @@ bool TCamera_F100::DownloadFilmData(int &RollsDownloaded, int &RollsAccepted)
 {
     RollsDownloaded = 0;
     RollsAccepted = 0;
+    FLastFilmDataDownloadInterrupted = false;
 
     QByteArray payload;
-    if (!ExchangeCommand("OQ", payload))
+    if (!ExchangeCommand("OQ", payload)) {
+        FLastErrorMessage = QStringLiteral("The camera does not answer.");
         return false;
+    }
     uint8_t setting = 0;
-    if (!ReadFilmDataSetting(setting))
+    if (!ReadFilmDataSetting(setting)) {
+        FLastErrorMessage = QStringLiteral("The shooting data setting could not be read.");
         return false;
+    }
     const bool hasExtended = (setting & kExtendedRecordBit) != 0;
 
+    // A cut or garbled answer is a failed read, never an empty camera: the
+    // user would be told there is nothing, and an erase would follow.
     QByteArray data;
-    if (!ExchangeCommand("LQ", data) || data.size() <= 2)
+    if (!ExchangeCommand("LQ", data)) {
+        FLastErrorMessage = QStringLiteral("The film data could not be read.");
+        return false;
+    }
+    if (data.size() <= 2)
         return true;
 
     int downloaded = 0;
@@ -177,8 +188,11 @@ bool TCamera_F100::DownloadFilmData(int &RollsDownloaded, int &RollsAccepted)
     int pos = 2; // past the "a" and one byte the program does not use
     while (pos < data.size()) {
         QByteArray header;
-        if (!Take(data, pos, 3, header))
-            return false;
+        if (!Take(data, pos, 3, header)) {
+            FLastFilmDataDownloadInterrupted = true;
+            FLastErrorMessage = QStringLiteral("The camera's data ended inside a film header.");
+            break;
+        }
         const int filmNumber = ByteAt(header, 2);
         const QString filmNumberText = QString::number(filmNumber);
         const bool store = writer.ShouldStore(QString(), filmNumberText);
@@ -218,6 +232,9 @@ bool TCamera_F100::DownloadFilmData(int &RollsDownloaded, int &RollsAccepted)
         if (!endOfFilm) {
             // The memory ended inside this film: nothing of it is kept.
             writer.AbandonFilm();
+            FLastFilmDataDownloadInterrupted = true;
+            FLastErrorMessage = QStringLiteral("The camera's data ended inside film %1; that film was not stored.")
+                                    .arg(filmNumberText);
             break;
         }
         if (store)

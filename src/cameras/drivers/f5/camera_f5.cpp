@@ -2,6 +2,7 @@
 
 #include "cameras/drivers/f5/f5_protocol.h"
 #include "cameras/film_writer.h"
+#include "common/sql_text.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ QDateTime RecordDate(const QByteArray &Record)
     const QTime time(ByteAt(Record, f5::kDateAt + 3), ByteAt(Record, f5::kDateAt + 4), ByteAt(Record, f5::kDateAt + 5));
     if (!day.isValid() || !time.isValid())
         return {};
-    return QDateTime(day, time);
+    return halvex::wallClockDateTime(day, time);
 }
 
 // The comment: single-byte Latin-1 characters up to the first zero, the
@@ -181,12 +182,18 @@ bool TCamera_F5::DownloadFilmData(int &RollsDownloaded, int &RollsAccepted)
 {
     RollsDownloaded = 0;
     RollsAccepted = 0;
+    FLastFilmDataDownloadInterrupted = false;
     int downloaded = 0;
     TFilmWriter writer(*this);
     bool read = false;
     try {
         QByteArray data;
-        read = ConnectCamera() && ExchangeCommand(BuildCommand(FCameraID, f5::kReadFilmData), 0, data);
+        if (!ConnectCamera())
+            FLastErrorMessage = QStringLiteral("The camera does not answer.");
+        else if (!ExchangeCommand(BuildCommand(FCameraID, f5::kReadFilmData), 0, data))
+            FLastErrorMessage = QStringLiteral("The film data could not be read.");
+        else
+            read = true;
         if (read)
             StoreFilms(data, writer, downloaded);
     } catch (...) {
@@ -202,6 +209,8 @@ bool TCamera_F5::DownloadFilmData(int &RollsDownloaded, int &RollsAccepted)
     RollsDownloaded = downloaded;
     RollsAccepted = writer.FilmsStored();
     const bool closed = EndConversation();
+    if (read && !closed)
+        FLastErrorMessage = QStringLiteral("The camera did not end the conversation.");
     return read && closed;
 }
 
@@ -211,14 +220,22 @@ void TCamera_F5::StoreFilms(const QByteArray &Data, TFilmWriter &Writer, int &Do
     int pos = 0;
     while (pos < Data.size()) {
         QByteArray header;
-        if (!Take(Data, pos, f5::kFilmHeaderSize, header))
+        if (!Take(Data, pos, f5::kFilmHeaderSize, header)) {
+            FLastFilmDataDownloadInterrupted = true;
+            FLastErrorMessage = QStringLiteral("The camera's data ended inside a film header.");
             return;
+        }
         const int filmNumber = (ByteAt(header, 0) << 8) | ByteAt(header, 1);
         const int level = ByteAt(header, 3);
         // Checked before the duplicate question: a film that cannot be read
         // is not worth asking about.
-        if (level > f5::kMaxLevel)
+        if (level > f5::kMaxLevel) {
+            FLastFilmDataDownloadInterrupted = true;
+            FLastErrorMessage = QStringLiteral("Film %1 has an unknown recording level; it and the films after it "
+                                               "were not stored.")
+                                    .arg(filmNumber);
             return;
+        }
 
         const QString filmNumberText = QString::number(filmNumber);
         const bool store = Writer.ShouldStore(QString::number(FCameraID), filmNumberText);
@@ -256,6 +273,9 @@ void TCamera_F5::StoreFilms(const QByteArray &Data, TFilmWriter &Writer, int &Do
             // The data ends inside this film: nothing of it is kept, and
             // what is left is no film header.
             Writer.AbandonFilm();
+            FLastFilmDataDownloadInterrupted = true;
+            FLastErrorMessage = QStringLiteral("The camera's data ended inside film %1; that film was not stored.")
+                                    .arg(filmNumberText);
             return;
         }
         if (store) {

@@ -2,6 +2,7 @@
 
 #include "cameras/drivers/f6/f6_text.h"
 #include "cameras/film_writer.h"
+#include "common/sql_text.h"
 
 #include <QSqlQuery>
 #include <iterator>
@@ -256,7 +257,7 @@ TSQLParams TCamera_F6::DecodeFrame(bool IsLong, const QByteArray &Record, QDateT
     const QTime time = IsLong ? QTime(at(Record, 21), at(Record, 22), 0) : QTime(0, 0);
     if (!day.isValid() || !time.isValid())
         throw ECamera_F6(QStringLiteral("Frame %1 has an invalid date or time").arg(at(Record, 0)));
-    FrameDate = QDateTime(day, time);
+    FrameDate = halvex::wallClockDateTime(day, time);
     c.append({QStringLiteral("frame_date"), FrameDate});
     KeepEmptyTexts(c);
     return c;
@@ -289,8 +290,12 @@ QDateTime TCamera_F6::SaveFrame(TFilmWriter *Writer, int FrameID, bool IsLong, c
 bool TCamera_F6::DownloadFilmData(int &RollsDownloaded, int &RollsAccepted)
 {
     int downloaded = 0;
-    if (!WakeCamera())
+    RollsDownloaded = RollsAccepted = 0;
+    FLastFilmDataDownloadInterrupted = false;
+    if (!WakeCamera()) {
+        FLastErrorMessage = QStringLiteral("The camera does not answer.");
         return false;
+    }
     TBinData dump;
     bool received = false;
     try {
@@ -301,20 +306,34 @@ bool TCamera_F6::DownloadFilmData(int &RollsDownloaded, int &RollsAccepted)
     }
     EndConversation();
 
-    if (!received || dump.Length() <= kDumpHeaderSize + 1) {
-        RollsDownloaded = RollsAccepted = FRecentImportNumFilms = 0;
+    // The dump carries no length: only its end mark tells a whole dump from
+    // a cut one. A dump cut anywhere is never taken for an empty camera.
+    const QByteArray data = dump.toByteArray();
+    if (!received || data.size() <= kDumpHeaderSize) {
+        FLastErrorMessage = QStringLiteral("The film data could not be read.");
+        return false;
+    }
+    if (at(data, kDumpHeaderSize) == kEndOfDump) {
+        FRecentImportNumFilms = 0;
         return true;
     }
 
-    const QByteArray data = dump.toByteArray();
     const bool isLong = uint8_t(data.at(7)) == kLongRecordFormat;
     const int recordSize = isLong ? kLongRecordSize : kShortRecordSize;
     int pos = kDumpHeaderSize;
     TFilmWriter writer(*this);
 
+    const auto endInterrupted = [&](const QString &Message) {
+        FLastFilmDataDownloadInterrupted = true;
+        FLastErrorMessage = Message;
+        RollsDownloaded = downloaded;
+        RollsAccepted = writer.FilmsStored();
+        FRecentImportNumFilms = downloaded;
+        return true;
+    };
     for (;;) {
         if (data.size() - pos < kFilmHeaderSize)
-            return false;
+            return endInterrupted(QStringLiteral("The camera's data ended inside a film header."));
         const QByteArray header = data.mid(pos, kFilmHeaderSize);
         pos += kFilmHeaderSize;
         const int key = (at(header, 0) << 8) | at(header, 1);
@@ -359,14 +378,17 @@ bool TCamera_F6::DownloadFilmData(int &RollsDownloaded, int &RollsAccepted)
                 writer.CommitFilm({{QStringLiteral("shoot_start_date"), startDate},
                                    {QStringLiteral("shoot_end_date"), endDate}});
             ++downloaded;
-        } else if (store) {
+        } else {
             // The data ended inside this film: keep nothing of it.
-            writer.AbandonFilm();
-            FLastErrorMessage = QStringLiteral("The camera's data ended inside film %1; that film was not stored.")
-                                    .arg(filmNumber);
+            if (store)
+                writer.AbandonFilm();
+            return endInterrupted(
+                QStringLiteral("The camera's data ended inside film %1; that film was not stored.").arg(filmNumber));
         }
 
-        if (marker == kEndOfDump || pos >= data.size()) {
+        if (marker == kEndOfFilm && pos >= data.size())
+            return endInterrupted(QStringLiteral("The camera's data ended after film %1.").arg(filmNumber));
+        if (marker == kEndOfDump) {
             RollsDownloaded = downloaded;
             RollsAccepted = writer.FilmsStored();
             FRecentImportNumFilms = downloaded;

@@ -1,6 +1,7 @@
 #include "cameras/drivers/f6/f6_data_file.h"
 
 #include "cameras/drivers/f6/f6_text.h"
+#include "common/sql_text.h"
 
 #include <cmath>
 
@@ -204,7 +205,7 @@ QDateTime readDateTime(const QString &DateField, const QString &TimeField, const
     const QTime clock(h, mi, 0);
     if (!day.isValid() || !clock.isValid())
         return Now;
-    return QDateTime(day, clock);
+    return halvex::wallClockDateTime(day, clock);
 }
 
 } // namespace

@@ -72,7 +72,7 @@ bool TCamera_Lumu::DecodeShutterSpeed(const QString &Field, QString &Exif, QStri
     const QString s = Field.trimmed();
     if (s.compare(QLatin1String("bulb"), Qt::CaseInsensitive) == 0) {
         Text = QStringLiteral("Bulb");
-        Exif = QString();
+        Exif = QStringLiteral(""); // stored as empty text, not NULL
         return true;
     }
     double value = 0;
@@ -97,7 +97,7 @@ bool TCamera_Lumu::DecodeAperture(const QString &Field, QString &Exif, QString &
     const QString s = Field.trimmed();
     if (s.isEmpty()) {
         Text = QStringLiteral("F--");
-        Exif = QString();
+        Exif = QStringLiteral(""); // stored as empty text, not NULL
         return true;
     }
     if (!s.startsWith(QLatin1Char('F')))

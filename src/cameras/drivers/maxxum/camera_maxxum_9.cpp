@@ -50,7 +50,7 @@ bool TCamera_Maxxum_9::DecodeFlash(const QString &Mode, const QString &Comp, QSt
         FlashModeText = QStringLiteral("No flash");
         FlashExif = QStringLiteral("0");
         FlashExpComp = QStringLiteral("0 EV");
-        FlashSyncText = QString();
+        FlashSyncText = QStringLiteral(""); // stored as empty text, not NULL
         return true;
     }
     QString compExif;
@@ -67,7 +67,7 @@ bool TCamera_Maxxum_9::DecodeFlash(const QString &Mode, const QString &Comp, QSt
     else if (mode == QLatin1String("WL"))
         FlashSyncText = QStringLiteral("Wireless");
     else
-        FlashSyncText = QString();
+        FlashSyncText = QStringLiteral(""); // stored as empty text, not NULL
     return true;
 }
 

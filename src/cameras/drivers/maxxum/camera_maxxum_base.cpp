@@ -16,7 +16,7 @@ bool TCamera_Maxxum_Base::DecodeShutterSpeed(const QString &Field, bool &IsBulb,
     if (Field.compare(QLatin1String("bulb"), Qt::CaseInsensitive) == 0) {
         IsBulb = true;
         Text = QStringLiteral("Bulb");
-        Exif = QString();
+        Exif = QStringLiteral(""); // stored as empty text, not NULL
         return true;
     }
     double seconds = 0;
@@ -48,7 +48,7 @@ bool TCamera_Maxxum_Base::DecodeAperture(const QString &Field, QString &Exif, QS
         return false;
     if (Field == QLatin1String("--")) {
         Text = QStringLiteral("F--");
-        Exif = QString();
+        Exif = QStringLiteral(""); // stored as empty text, not NULL
         return true;
     }
     double fNumber = 0;
@@ -67,7 +67,7 @@ bool TCamera_Maxxum_Base::DecodeLens(const QString &Field, QString &LensText, QS
     const QString focal = parts.at(0).trimmed();
     const QString maxAperture = parts.at(1).trimmed();
     if (focal == QLatin1String("----")) {
-        LensText = QString();
+        LensText = QStringLiteral(""); // stored as empty text, not NULL
         FocalText = QStringLiteral("--");
         FocalExif = QStringLiteral("--");
         return true;

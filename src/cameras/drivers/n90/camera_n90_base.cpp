@@ -174,6 +174,7 @@ bool TCamera_N90_Base::DownloadFilmData(int &RollsDownloaded, int &RollsAccepted
 {
     RollsDownloaded = 0;
     RollsAccepted = 0;
+    FLastFilmDataDownloadInterrupted = false;
     if (!OpenHighRateSession())
         return false;
 
@@ -213,5 +214,9 @@ bool TCamera_N90_Base::DownloadFilmData(int &RollsDownloaded, int &RollsAccepted
     signOff();
     if (image.Length() == 0)
         return true;
-    return ParseFilmData(level, image, RollsAccepted, RollsDownloaded, IsN90s());
+    if (!ParseFilmData(level, image, RollsAccepted, RollsDownloaded, IsN90s())) {
+        FLastErrorMessage = QStringLiteral("The data memory holds a film that could not be read.");
+        return false;
+    }
+    return true;
 }
