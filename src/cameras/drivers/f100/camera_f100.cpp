@@ -1,10 +1,13 @@
 #include "cameras/drivers/f100/camera_f100.h"
 
 #include "cameras/csm_statements.h"
+#include "cameras/drivers/nikon/nikon_image_details.h"
 #include "cameras/drivers/nikon/nikon_frame_columns.h"
 #include "cameras/film_writer.h"
 
 #include <QSqlField>
+
+using halvex::nikon::FieldText;
 
 namespace {
 
@@ -51,11 +54,6 @@ TCSMAddress DecodeAddress(int32_t DataInt)
     const int width = DataInt & 3;
     const int shift = (DataInt >> 2) & 31;
     return {((1u << width) - 1u) << shift, shift, (DataInt & 0x80) != 0};
-}
-
-QString FieldText(const QSqlRecord &Row, const QString &Name)
-{
-    return Row.value(Name).toString();
 }
 
 } // namespace
@@ -421,23 +419,8 @@ void TCamera_F100::FillImageDetails(const QSqlRecord &FrameInfo, const QSqlRecor
         if (!Value.isEmpty())
             SetDetail(DestValues, Name, Value);
     };
-    const QString modeLetter = FieldText(FrameInfo, QStringLiteral("exposure_mode_letter"));
-    const bool flashFired = FieldText(FrameInfo, QStringLiteral("flash_exif")).toInt() != 0;
-
-    set(QStringLiteral("exp_mode_letter"), modeLetter);
-    set(QStringLiteral("flash"), flashFired ? QStringLiteral("1") : QStringLiteral("0"));
-    if (flashFired)
-        set(QStringLiteral("flash_exp_comp"), FieldText(FrameInfo, QStringLiteral("flash_exp_comp")));
-    set(QStringLiteral("flash_mode"), FieldText(FrameInfo, QStringLiteral("flash_sync_mode_text")));
-    set(QStringLiteral("1"), FieldText(FrameInfo, QStringLiteral("shutter_speed_text")));
-    set(QStringLiteral("2"), FieldText(FrameInfo, QStringLiteral("aperture_text")));
-    set(QStringLiteral("3"), FieldText(FrameInfo, QStringLiteral("metering_mode_text")));
-    set(QStringLiteral("4"), FieldText(FrameInfo, QStringLiteral("focal_length_text")));
-    set(QStringLiteral("6"), modeLetter.toUpper() == QLatin1String("M") ? FieldText(FrameInfo, QStringLiteral("ev_diff"))
-                                                                        : FieldText(FrameInfo, QStringLiteral("exp_comp_text")));
-    const int isoIndex = FilmInfo.indexOf(QStringLiteral("iso"));
-    if (isoIndex >= 0 && !FilmInfo.isNull(isoIndex))
-        set(QStringLiteral("8"), QStringLiteral("ISO ") + FilmInfo.value(isoIndex).toString());
+    for (const auto &[name, value] : halvex::nikon::ShootingDetails(FrameInfo, FilmInfo))
+        set(name, value);
     set(QStringLiteral("9"), FieldText(FrameInfo, QStringLiteral("lens")));
 }
 

@@ -1,8 +1,12 @@
 #include "cameras/drivers/f5/camera_f5.h"
 
+#include "cameras/drivers/nikon/nikon_image_details.h"
+
 #include "cameras/drivers/f5/f5_protocol.h"
 #include "cameras/film_writer.h"
 #include "common/sql_text.h"
+
+using halvex::nikon::FieldText;
 
 namespace {
 
@@ -77,12 +81,6 @@ QVariant Null()
 }
 
 // A column's text; empty for NULL (whose value may still convert to "0").
-QString FieldText(const QSqlRecord &Row, const QString &Name)
-{
-    const int index = Row.indexOf(Name);
-    return index < 0 || Row.isNull(index) ? QString() : Row.value(index).toString();
-}
-
 } // namespace
 
 TCamera_F5::TCamera_F5(TSerialPortBase *APort)
@@ -392,22 +390,7 @@ void TCamera_F5::FillImageDetails(const QSqlRecord &FrameInfo, const QSqlRecord 
         if (!Value.isEmpty())
             SetDetail(DestValues, Name, Value);
     };
-    const QString modeLetter = FieldText(FrameInfo, QStringLiteral("exposure_mode_letter"));
-    const bool flashFired = FieldText(FrameInfo, QStringLiteral("flash_exif")).toInt() != 0;
-
-    set(QStringLiteral("exp_mode_letter"), modeLetter);
-    set(QStringLiteral("flash"), flashFired ? QStringLiteral("1") : QStringLiteral("0"));
-    if (flashFired)
-        set(QStringLiteral("flash_exp_comp"), FieldText(FrameInfo, QStringLiteral("flash_exp_comp")));
-    set(QStringLiteral("flash_mode"), FieldText(FrameInfo, QStringLiteral("flash_sync_mode_text")));
-    set(QStringLiteral("1"), FieldText(FrameInfo, QStringLiteral("shutter_speed_text")));
-    set(QStringLiteral("2"), FieldText(FrameInfo, QStringLiteral("aperture_text")));
-    set(QStringLiteral("3"), FieldText(FrameInfo, QStringLiteral("metering_mode_text")));
-    set(QStringLiteral("4"), FieldText(FrameInfo, QStringLiteral("focal_length_text")));
-    set(QStringLiteral("6"), modeLetter.toUpper() == QLatin1String("M") ? FieldText(FrameInfo, QStringLiteral("ev_diff"))
-                                                                        : FieldText(FrameInfo, QStringLiteral("exp_comp_text")));
-    const int isoIndex = FilmInfo.indexOf(QStringLiteral("iso"));
-    if (isoIndex >= 0 && !FilmInfo.isNull(isoIndex))
-        set(QStringLiteral("8"), QStringLiteral("ISO ") + FilmInfo.value(isoIndex).toString());
+    for (const auto &[name, value] : halvex::nikon::ShootingDetails(FrameInfo, FilmInfo))
+        set(name, value);
     set(QStringLiteral("9"), FieldText(FrameInfo, QStringLiteral("comment")));
 }
