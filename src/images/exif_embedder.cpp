@@ -240,14 +240,15 @@ QString TEXIFEmbedder::ComposeCommands(const TEmbedSource &Source)
     const QVariantMap &film = Source.Film;
     const QString ascii = QStringLiteral("Ascii");
 
-    if (IsNull(film, "camera_name")) {
-        AddSetCommand(QStringLiteral("Exif.Image.Make"), ascii, Source.FallbackMake);
-        AddSetCommand(QStringLiteral("Exif.Image.Model"), ascii, Source.FallbackModel);
-    } else {
-        const QString camera = film.value(QStringLiteral("camera_name")).toString();
-        AddSetCommand(QStringLiteral("Exif.Image.Make"), ascii, camera);
-        AddSetCommand(QStringLiteral("Exif.Image.Model"), ascii, camera);
-    }
+    QString make = Source.FallbackMake;
+    QString model = Source.FallbackModel;
+    if (!IsNull(film, "camera_name"))
+        make = model = film.value(QStringLiteral("camera_name")).toString();
+    // A camera type no driver knows leaves the scanner's own values alone.
+    if (!make.isEmpty())
+        AddSetCommand(QStringLiteral("Exif.Image.Make"), ascii, make);
+    if (!model.isEmpty())
+        AddSetCommand(QStringLiteral("Exif.Image.Model"), ascii, model);
     AddSetCommand(QStringLiteral("Exif.Image.ProcessingSoftware"), ascii, kSoftware);
     AddSetCommand(QStringLiteral("Exif.Image.Software"), ascii, kSoftware);
 
