@@ -7,3 +7,5 @@
 int RunDetectCommand(const QStringList &Args);
 int RunDownloadCommand(const QStringList &Args);
 int RunImportCommand(const QStringList &Args);
+int RunFilmsCommand(const QStringList &Args);
+int RunEmbedCommand(const QStringList &Args);

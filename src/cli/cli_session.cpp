@@ -2,6 +2,7 @@
 
 #include "app/app_settings.h"
 #include "app/default_rights.h"
+#include "app/embed_run.h"
 #include "app/film_database.h"
 #include "common/app_paths.h"
 
@@ -57,6 +58,11 @@ TAppSettings &TCliSession::Settings()
             FSettings->SetAppName(QString::fromLatin1(halvex::kAppFolderName));
     }
     return *FSettings;
+}
+
+bool TCliSession::BackupImagesOnEmbed()
+{
+    return Settings().ReadValue(QString::fromLatin1(TEmbedRun::kBackupSetting), true);
 }
 
 void TCliSession::ApplyDefaultRights(int FilmID)

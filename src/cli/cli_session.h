@@ -35,6 +35,9 @@ public:
     // After every stored film: the user's default rights, as after any import.
     void ApplyDefaultRights(int FilmID);
 
+    // The enable_image_backup_on_sync preference (on unless the user turned it off).
+    bool BackupImagesOnEmbed();
+
     QTextStream Out{stdout};
     QTextStream Err{stderr};
     TCameraClassList Classes;

@@ -16,6 +16,8 @@ void printUsage(QTextStream &out)
            "  download [--port DEVICE] [--replace] [--delete]\n"
            "                                              store the camera's films in the library\n"
            "  import PATH... [--replace]                  import data files and folders of them\n"
+           "  films                                       list the films of the library\n"
+           "  embed FILM_ID [--folder DIR] [--no-backup]  write a film's data into its scans\n"
            "  version                                     print the program version\n"
            "  help                                        print this text\n"
            "\n"
@@ -45,6 +47,10 @@ int main(int argc, char *argv[])
         return RunDownloadCommand(rest);
     if (command == QLatin1String("import"))
         return RunImportCommand(rest);
+    if (command == QLatin1String("films"))
+        return RunFilmsCommand(rest);
+    if (command == QLatin1String("embed"))
+        return RunEmbedCommand(rest);
     QTextStream(stderr) << "halvex-cli: unknown command '" << command << "'\n";
     printUsage(out);
     return kExitUsage;

@@ -3,6 +3,7 @@
 #include "images/exif_metadata.h"
 
 #include <QFile>
+#include <QStringDecoder>
 #include <QFileInfo>
 #include <QTemporaryFile>
 
@@ -43,7 +44,46 @@ int OrientationOf(const Exiv2::ExifData &exif)
     return value >= 1 && value <= 8 ? int(value) : 0;
 }
 
+// IPTC text: UTF-8 when it is valid UTF-8 (files we wrote declare it so),
+// otherwise Latin-1, the IPTC default.
+QString IptcText(const Exiv2::Value &value)
+{
+    const std::string raw = value.toString();
+    const QByteArray bytes(raw.data(), qsizetype(raw.size()));
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8.decode(bytes);
+    return utf8.hasError() ? QString::fromLatin1(bytes) : text;
+}
+
 } // namespace
+
+TImageKeywords ReadImageKeywords(const QString &ImageFilename)
+{
+    TImageKeywords keywords;
+    try {
+        Exiv2::Image::AutoPtr image = OpenImage(ImageFilename);
+        const Exiv2::ExifData &exif = image->exifData();
+        const auto xp = exif.findKey(Exiv2::ExifKey("Exif.Image.XPKeywords"));
+        if (xp != exif.end() && xp->size() > 0) {
+            // UCS-2 little-endian, usually ended by a NUL character.
+            Exiv2::DataBuf buffer(long(xp->size()));
+            xp->copy(buffer.pData_, Exiv2::littleEndian);
+            QString text = QString::fromUtf16(reinterpret_cast<const char16_t *>(buffer.pData_), buffer.size_ / 2);
+            while (text.endsWith(QChar(0)))
+                text.chop(1);
+            keywords.XPKeywords = text;
+        }
+        const Exiv2::IptcData &iptc = image->iptcData();
+        for (const auto &datum : iptc) {
+            if (datum.record() == 2 && datum.tag() == 25)
+                keywords.IptcKeywords << IptcText(datum.value());
+        }
+    } catch (const Exiv2::AnyError &) {
+        // Keywords already in a file are a courtesy: an unreadable file has none.
+        return {};
+    }
+    return keywords;
+}
 
 TExifSummary ReadExifSummary(const QString &ImageFilename)
 {

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 // Raised when an image's EXIF block cannot be written; the message is the
 // text shown to the user.
@@ -24,6 +25,15 @@ TExifSummary ReadExifSummary(const QString &ImageFilename);
 
 // The image's EXIF orientation, 0 when it has none.
 int ReadExifOrientation(const QString &ImageFilename);
+
+// The keywords an image already carries outside XMP.
+struct TImageKeywords {
+    QString XPKeywords;       // the Windows keyword tag (0x9C9E) as one text; empty when none
+    QStringList IptcKeywords; // IPTC record 2 dataset 25, in file order
+};
+
+// Reads them; a file that cannot be read gives none.
+TImageKeywords ReadImageKeywords(const QString &ImageFilename);
 
 // Writes Orientation (1..8) into the image file's EXIF block, leaving the
 // pixels untouched. On failure the file stays as it was and EExifMetadata

@@ -1,4 +1,5 @@
 #include "ui/main_window.h"
+#include "ui/embed_controller.h"
 
 #include "app/app_settings.h"
 #include "app/adapter_port.h"
@@ -141,6 +142,8 @@ THalvexMainForm::~THalvexMainForm()
 void THalvexMainForm::FormDestroy()
 {
     // The controllers hold drivers and queries: they go before what they borrow.
+    delete FEmbed; // waits for a run, which borrows the roll's and the grids' state
+    FEmbed = nullptr;
     delete FImageRoll;
     delete FImageManager; // waits for the thumbnails it is building
     delete FCameraImport;

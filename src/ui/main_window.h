@@ -37,6 +37,7 @@ class QToolButton;
 class TAniCallout;
 class TCameraImportController;
 class TCameraSetupController;
+class TEmbedController;
 class TFileImportController;
 class TFilmListController;
 class TFrameGridController;
@@ -132,6 +133,7 @@ public:
     TImageManager *ImageManager() const { return FImageManager; }
     THelpMenuController *Help() const { return FHelp; }
     TCameraSetupController *CameraSetup() const { return FCameraSetup; }
+    TEmbedController *Embed() const { return FEmbed; }
 
     // The dialogs of the flows; tests put scripted ones in.
     TUserPrompts &Prompts();
@@ -327,6 +329,7 @@ private:
     std::unique_ptr<TPromptsForwarder> FPromptsForwarder;
     THelpMenuController *FHelp = nullptr;
     TCameraSetupController *FCameraSetup = nullptr;
+    TEmbedController *FEmbed = nullptr;
     std::unique_ptr<TUserPrompts> FPrompts;
     TWalkthrough *FWalkthrough = nullptr;
     int FStartProcedureScheduleCount = 0;

@@ -4,17 +4,23 @@
 
 #include "ui/camera_import_controller.h"
 #include "ui/camera_setup_controller.h"
+#include "ui/ani_callout.h"
 #include "ui/dialog_prompts.h"
+#include "ui/embed_controller.h"
 #include "ui/file_import_controller.h"
 #include "ui/film_list_controller.h"
 #include "ui/frame_grid_controller.h"
 #include "ui/image_roll_controller.h"
 #include "ui/prompts_forwarder.h"
+#include "ui/grid_ex.h"
 #include "ui/help_menu_controller.h"
 #include "ui/roll_export_controller.h"
+#include "ui/scroll_list_box.h"
 
+#include "app/app_settings.h"
 #include "app/sql_grid_model.h"
 #include "images/image_manager.h"
+#include "ui/settings_form.h"
 
 #include <QAction>
 
@@ -128,6 +134,32 @@ void THalvexMainForm::CreateControllers()
     connect(actExcludeFrame, &QAction::triggered, this, [includeSelectedFrame] { includeSelectedFrame(false); });
     connect(actIncludeAllFrames, &QAction::triggered, this, [this] { FImageRoll->SetAllFramesSyncFlag(true); });
     connect(actExcludeAllFrames, &QAction::triggered, this, [this] { FImageRoll->SetAllFramesSyncFlag(false); });
+
+    TEmbedWidgets embedWidgets;
+    embedWidgets.actEmbedImageMetadata = actEmbedImageMetadata;
+    embedWidgets.bbSyncFilm = bbSyncFilm;
+    embedWidgets.pbSync = pbSync;
+    embedWidgets.AniRectLoader = AniRectLoader;
+    embedWidgets.sgFrames = sgFrames;
+    embedWidgets.lbFrameRoll = lbFrameRoll;
+    embedWidgets.LockedActions = {actImportData, actImportDataFromFile, actImportDataFromFolder, actReparseFilm,
+                                  actReparseAllFilmsFromCamera, actArchiveSelectedFilm,
+                                  actArchiveSelectedFilmAndEarlier, actUnarchiveFilms, actLoadImages,
+                                  actMoveImageToTop, actMoveImageUp, actMoveImageDown, actMoveImageToBottom,
+                                  actSortImagesByFilename, actSortImagesByFileDate, actDeleteImages,
+                                  actSyncImageMetadataRecords, actIncludeFrame, actExcludeFrame,
+                                  actIncludeAllFrames, actExcludeAllFrames};
+    embedWidgets.LockedWidgets = {sgFilms, sgFrames, lbFrameRoll, bbShowFilmFilters, crFilmFilter,
+                                  MetadataTabControl, layout_Transformations};
+    FEmbed = new TEmbedController(
+        embedWidgets, *FFilms, *FFrames, *FImageRoll, dbConnFilmData, *CameraClasses,
+        [this]() -> TUserPrompts & { return Prompts(); },
+        [this] {
+            if (FSettingsForm)
+                return FSettingsForm->cbEnableImageBackupOnSync->isChecked();
+            return !FAppSettings || FAppSettings->ReadValue(QString::fromLatin1(TEmbedRun::kBackupSetting), true);
+        },
+        this);
 
     FRollExport = new TRollExportController(actExportSelectedRoll, dbConnFilmData, *FFilms, this);
 

@@ -1,5 +1,6 @@
 // Showing, closing and resizing the main window, and the start procedure.
 #include "ui/main_window.h"
+#include "ui/embed_controller.h"
 
 #include "app/app_settings.h"
 #include "app/update_check.h"
@@ -29,7 +30,7 @@ const char *const kCableWarning =
 
 bool THalvexMainForm::IsSyncTaskActive() const
 {
-    return FCameraImport && FCameraImport->IsSyncTaskActive();
+    return (FCameraImport && FCameraImport->IsSyncTaskActive()) || (FEmbed && FEmbed->IsRunning());
 }
 
 void THalvexMainForm::CheckForUpdates(bool Automatic)
@@ -95,7 +96,8 @@ void THalvexMainForm::CloseUnattended()
         watcher->deleteLater();
         close();
     });
-    watcher->setFuture(FCameraImport->SyncTask());
+    watcher->setFuture(FCameraImport && FCameraImport->IsSyncTaskActive() ? FCameraImport->SyncTask()
+                                                                          : FEmbed->Task());
 }
 
 void THalvexMainForm::FormClose()

@@ -1,0 +1,293 @@
+// Embedding a roll: 36 JPEGs of about 7 MB and 12 TIFFs of about 70 MB, made
+// here, each written with the full set of tags by one exiv2 process per image
+// (with the keyword read that precedes it in a run). Baselines in the same
+// run, over copies of the same files: ExifTool writing the same tags in one
+// batch process (exiftool -@ ARGFILE), and for the TIFFs a plain copy of the
+// files. Every batch ends with a sync, so none leaves its writing to the
+// next. Targets: ratio to ExifTool <= 1.0, TIFF ratio to the copy <= 1.3.
+//
+//   bench_embed [--jpegs N] [--tiffs N] [--megapixels M]
+// Defaults: 36, 12, 24. HALVEX_BENCH_SMALL=1 runs 6 JPEGs and 2 TIFFs of
+// 4 megapixels (a quick check, not the measure).
+
+#include "images/exif_embedder.h"
+#include "images/exif_metadata.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QCoreApplication>
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <cmath>
+
+#include <unistd.h>
+
+namespace {
+
+QTextStream out(stdout);
+
+// Detail like a film scan (gradients, shapes, grain), so the JPEG is as big
+// as a real scan of that size.
+QImage ScanLikeImage(int width, int height, quint32 seed)
+{
+    QImage image(width, height, QImage::Format_RGB888);
+    QRandomGenerator random(seed);
+    for (int y = 0; y < height; ++y) {
+        uchar *line = image.scanLine(y);
+        for (int x = 0; x < width; ++x) {
+            const int grain = int(random.bounded(40u)) - 20;
+            line[3 * x] = uchar(qBound(0, (x * 255 / width) + grain, 255));
+            line[3 * x + 1] = uchar(qBound(0, (y * 255 / height) + grain, 255));
+            line[3 * x + 2] = uchar(qBound(0, 128 + ((x / 97 + y / 89) % 2) * 60 + grain, 255));
+        }
+    }
+    QPainter painter(&image);
+    for (int i = 0; i < 40; ++i) {
+        painter.setBrush(QColor::fromHsv(int(random.bounded(360u)), 120, 200, 120));
+        painter.setPen(Qt::NoPen);
+        painter.drawEllipse(QPointF(random.bounded(width), random.bounded(height)), width / 12.0, height / 10.0);
+    }
+    return image;
+}
+
+QStringList CopiesOf(const QString &Master, const QString &Folder, int Count)
+{
+    QDir().mkpath(Folder);
+    QStringList files;
+    for (int i = 1; i <= Count; ++i) {
+        const QString file = QDir(Folder).filePath(QStringLiteral("scan%1.%2").arg(i, 2, 10, QLatin1Char('0'))
+                                                        .arg(QFileInfo(Master).suffix()));
+        QFile::remove(file);
+        QFile::copy(Master, file);
+        files << file;
+    }
+    return files;
+}
+
+halvex::TEmbedSource Source(int Frame)
+{
+    halvex::TEmbedSource source;
+    source.Film = {{QStringLiteral("camera_name"), QStringLiteral("Nikon F100")}, {QStringLiteral("iso"), 400}};
+    source.Frame = {
+        {QStringLiteral("lens"), QStringLiteral("AF Nikkor 50mm f/1.4D")},
+        {QStringLiteral("focal_length_exif"), QStringLiteral("50")},
+        {QStringLiteral("shutter_speed_exif"), QStringLiteral("1/250")},
+        {QStringLiteral("aperture_exif"), QStringLiteral("28/10")},
+        {QStringLiteral("metering_mode_exif"), QStringLiteral("5")},
+        {QStringLiteral("exposure_mode_exif"), QStringLiteral("3")},
+        {QStringLiteral("flash_exif"), QStringLiteral("16")},
+        {QStringLiteral("exp_comp_exif"), QStringLiteral("-2/3")},
+        {QStringLiteral("exif_title"), QStringLiteral("Frame %1").arg(Frame)},
+        {QStringLiteral("exif_description"), QStringLiteral("Evening light\r\nover the lake")},
+        {QStringLiteral("exif_author_name"), QStringLiteral("Zoë Brändli")},
+        {QStringLiteral("exif_sublocation"), QStringLiteral("Niederdorf")},
+        {QStringLiteral("exif_city"), QStringLiteral("Zürich")},
+        {QStringLiteral("exif_state"), QStringLiteral("ZH")},
+        {QStringLiteral("exif_country"), QStringLiteral("Schweiz")},
+        {QStringLiteral("exif_copyright_notice"), QStringLiteral("© 2016 Zoë Brändli")},
+        {QStringLiteral("exif_credit_line"), QStringLiteral("Halvex")},
+        {QStringLiteral("exif_contact"), QStringLiteral("zoe@example.com")},
+        {QStringLiteral("exif_keywords"), QStringLiteral("lake, evening")},
+        {QStringLiteral("latitude"), 47.3717},
+        {QStringLiteral("longitude"), 8.5423},
+        {QStringLiteral("frame_date"), QStringLiteral("2016-04-12 14:05:09.000")},
+    };
+    return source;
+}
+
+// The same tags in ExifTool's argument-file form (values as numbers, -n).
+QStringList ExifToolArgs(int Frame)
+{
+    const QString title = QStringLiteral("Frame %1").arg(Frame);
+    const QString rights = QStringLiteral("© 2016 Zoë Brändli");
+    // An argument file holds one argument per line.
+    const QString description = QStringLiteral("Evening light over the lake");
+    QStringList args = {
+        QStringLiteral("-Make=Nikon F100"), QStringLiteral("-Model=Nikon F100"),
+        QStringLiteral("-ProcessingSoftware=Tessaro Halvex"), QStringLiteral("-Software=Tessaro Halvex"),
+        QStringLiteral("-LensModel=AF Nikkor 50mm f/1.4D"), QStringLiteral("-FocalLength=50"),
+        QStringLiteral("-ExposureTime=0.004"), QStringLiteral("-XMP-exif:ExposureTime=0.004"),
+        QStringLiteral("-FNumber=2.8"), QStringLiteral("-XMP-exif:FNumber=2.8"),
+        QStringLiteral("-MeteringMode=5"), QStringLiteral("-XMP-exif:MeteringMode=5"),
+        QStringLiteral("-ExposureProgram=3"), QStringLiteral("-XMP-exif:ExposureProgram=3"),
+        QStringLiteral("-Flash=16"), QStringLiteral("-XMP-exif:Flash=16"),
+        QStringLiteral("-ExposureCompensation=-0.667"), QStringLiteral("-XMP-exif:ExposureCompensation=-0.667"),
+        QStringLiteral("-XMP-dc:Title=") + title, QStringLiteral("-IPTC:Headline=") + title,
+        QStringLiteral("-IPTC:ObjectName=") + title,
+        QStringLiteral("-ImageDescription=") + description, QStringLiteral("-XMP-dc:Description=") + description,
+        QStringLiteral("-IPTC:Caption-Abstract=") + description,
+        QStringLiteral("-XMP-dc:Creator=Zoë Brändli"), QStringLiteral("-IPTC:By-line=Zoë Brändli"),
+        QStringLiteral("-IPTC:Sub-location=Niederdorf"), QStringLiteral("-IPTC:City=Zürich"),
+        QStringLiteral("-IPTC:Province-State=ZH"), QStringLiteral("-IPTC:Country-PrimaryLocationName=Schweiz"),
+        QStringLiteral("-Copyright=") + rights, QStringLiteral("-XMP-dc:Rights=") + rights,
+        QStringLiteral("-IPTC:CopyrightNotice=") + rights, QStringLiteral("-IPTC:Credit=Halvex"),
+        QStringLiteral("-IPTC:Contact=zoe@example.com"), QStringLiteral("-IPTC:By-lineTitle=zoe@example.com"),
+        QStringLiteral("-GPSVersionID=2 2 0 0"), QStringLiteral("-GPSLatitudeRef=N"),
+        QStringLiteral("-GPSLatitude=47.3717"), QStringLiteral("-GPSLongitudeRef=E"),
+        QStringLiteral("-GPSLongitude=8.5423"),
+    };
+    for (const char *keyword : {"evening", "halvex", "lake"}) {
+        args << QStringLiteral("-XMP-dc:Subject=") + QLatin1String(keyword)
+             << QStringLiteral("-IPTC:Keywords=") + QLatin1String(keyword);
+    }
+    args << QStringLiteral("-ModifyDate=2016:04:12 14:05:09") << QStringLiteral("-IFD0:DateTimeOriginal=2016:04:12 14:05:09")
+         << QStringLiteral("-ExifIFD:DateTimeOriginal=2016:04:12 14:05:09") << QStringLiteral("-ISO=400")
+         << QStringLiteral("-IPTC:CodedCharacterSet=UTF8");
+    return args;
+}
+
+// Our way: per image the keyword read of a run, then one exiv2 process.
+qint64 EmbedWithExiv2(const QStringList &Files)
+{
+    halvex::TEXIFEmbedder embedder;
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < Files.size(); ++i) {
+        embedder.ClearKeywords();
+        embedder.AddKeyword(QStringLiteral("halvex"));
+        const halvex::TImageKeywords present = halvex::ReadImageKeywords(Files.at(i));
+        embedder.AddKeywords(present.XPKeywords);
+        embedder.AddKeywords(present.IptcKeywords);
+        if (!embedder.EmbedData(Source(i + 1), Files.at(i))) {
+            out << "exiv2 failed on " << Files.at(i) << ": " << embedder.LastErrorMessage() << Qt::endl;
+            return -1;
+        }
+    }
+    ::sync();
+    return timer.elapsed();
+}
+
+qint64 EmbedWithExifTool(const QStringList &Files, const QString &Folder)
+{
+    const QString argFile = QDir(Folder).filePath(QStringLiteral("args.txt"));
+    {
+        QFile file(argFile);
+        if (!file.open(QIODevice::WriteOnly))
+            return -1;
+        QTextStream text(&file);
+        text << "-n\n-overwrite_original\n-charset\niptc=UTF8\n";
+        for (int i = 0; i < Files.size(); ++i) {
+            for (const QString &arg : ExifToolArgs(i + 1))
+                text << arg << "\n";
+            text << Files.at(i) << "\n";
+            if (i + 1 < Files.size())
+                text << "-execute\n";
+        }
+    }
+    QElapsedTimer timer;
+    timer.start();
+    QProcess exiftool;
+    exiftool.start(QStringLiteral("exiftool"), {QStringLiteral("-@"), argFile});
+    if (!exiftool.waitForFinished(-1) || exiftool.exitCode() != 0) {
+        out << "exiftool failed: " << exiftool.readAllStandardError() << Qt::endl;
+        return -1;
+    }
+    ::sync();
+    return timer.elapsed();
+}
+
+qint64 PlainCopy(const QStringList &Files, const QString &Folder)
+{
+    QDir().mkpath(Folder);
+    QElapsedTimer timer;
+    timer.start();
+    for (const QString &file : Files) {
+        if (!QFile::copy(file, QDir(Folder).filePath(QFileInfo(file).fileName())))
+            return -1;
+    }
+    ::sync();
+    return timer.elapsed();
+}
+
+struct TRoll {
+    const char *Name;
+    const char *Format;
+    int Count;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    int jpegs = 36;
+    int tiffs = 12;
+    double megapixels = 24.0;
+    if (qEnvironmentVariableIntValue("HALVEX_BENCH_SMALL") == 1) {
+        jpegs = 6;
+        tiffs = 2;
+        megapixels = 4.0;
+    }
+    const QStringList args = app.arguments();
+    for (int i = 1; i + 1 < args.size(); i += 2) {
+        if (args[i] == QLatin1String("--jpegs"))
+            jpegs = args[i + 1].toInt();
+        else if (args[i] == QLatin1String("--tiffs"))
+            tiffs = args[i + 1].toInt();
+        else if (args[i] == QLatin1String("--megapixels"))
+            megapixels = args[i + 1].toDouble();
+    }
+    if (halvex::TEXIFEmbedder::LocateExiv2().isEmpty()) {
+        out << "exiv2 is not installed" << Qt::endl;
+        return 1;
+    }
+    QTemporaryDir work(QDir::currentPath() + QStringLiteral("/bench-embed-XXXXXX"));
+    const int width = int(std::sqrt(megapixels * 1e6 * 3 / 2));
+    const int height = width * 2 / 3;
+    out << "Scans of " << width << " x " << height << " pixels, in " << work.path() << Qt::endl;
+    const QImage picture = ScanLikeImage(width, height, 7);
+
+    bool targetsMet = true;
+    for (const TRoll &roll : {TRoll{"JPEG", "jpg", jpegs}, TRoll{"TIFF", "tif", tiffs}}) {
+        if (roll.Count <= 0)
+            continue;
+        const QString master = work.filePath(QStringLiteral("master.") + QLatin1String(roll.Format));
+        if (!picture.save(master, nullptr, 92)) {
+            out << "cannot write " << master << Qt::endl;
+            return 1;
+        }
+        const double mb = QFileInfo(master).size() / 1e6;
+        const QStringList ours = CopiesOf(master, work.filePath(QStringLiteral("ours-") + QLatin1String(roll.Format)), roll.Count);
+        const QStringList theirs =
+            CopiesOf(master, work.filePath(QStringLiteral("exiftool-") + QLatin1String(roll.Format)), roll.Count);
+        ::sync();
+
+        const qint64 exiv2Ms = EmbedWithExiv2(ours);
+        const qint64 exifToolMs = EmbedWithExifTool(theirs, work.path());
+        if (exiv2Ms < 0 || exifToolMs < 0)
+            return 1;
+        const double toExifTool = double(exiv2Ms) / double(qMax<qint64>(1, exifToolMs));
+        out << roll.Name << ": " << roll.Count << " files of " << QString::number(mb, 'f', 1) << " MB" << Qt::endl;
+        out << "  exiv2, one process per image: " << exiv2Ms << " ms (" << exiv2Ms / roll.Count << " ms per image)"
+            << Qt::endl;
+        out << "  ExifTool, one batch:          " << exifToolMs << " ms (" << exifToolMs / roll.Count
+            << " ms per image)" << Qt::endl;
+        out << "  ratio to ExifTool: " << QString::number(toExifTool, 'f', 2) << " (target <= 1.0)" << Qt::endl;
+        targetsMet = targetsMet && toExifTool <= 1.0;
+        if (QLatin1String(roll.Format) == QLatin1String("tif")) {
+            const QStringList originals =
+                CopiesOf(master, work.filePath(QStringLiteral("copy-source")), roll.Count);
+            ::sync();
+            const qint64 copyMs = PlainCopy(originals, work.filePath(QStringLiteral("copy-target")));
+            if (copyMs < 0)
+                return 1;
+            const double toCopy = double(exiv2Ms) / double(qMax<qint64>(1, copyMs));
+            out << "  plain copy:                   " << copyMs << " ms" << Qt::endl;
+            out << "  ratio to the copy: " << QString::number(toCopy, 'f', 2) << " (target <= 1.3)" << Qt::endl;
+            targetsMet = targetsMet && toCopy <= 1.3;
+            QDir(work.filePath(QStringLiteral("copy-source"))).removeRecursively();
+            QDir(work.filePath(QStringLiteral("copy-target"))).removeRecursively();
+        }
+        // Room on the disk for the next roll.
+        QDir(work.filePath(QStringLiteral("ours-") + QLatin1String(roll.Format))).removeRecursively();
+        QDir(work.filePath(QStringLiteral("exiftool-") + QLatin1String(roll.Format))).removeRecursively();
+    }
+    out << (targetsMet ? "Targets met." : "Targets missed.") << Qt::endl;
+    return 0;
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class TCameraClassList;
+class TUserPrompts;
+
+// What an embedding run shows of its progress. Every call is made on the UI
+// thread while the run waits.
+class TEmbedRunView {
+public:
+    virtual ~TEmbedRunView() = default;
+    // Copying the untouched images into the backup folder: Done of Total.
+    virtual void BackupProgress(int Done, int Total) = 0;
+    // Percent of the images done (the toolbar's progress bar).
+    virtual void Progress(int Percent) = 0;
+    // One image is done; Error is empty on success.
+    virtual void ImageDone(int Index, const QString &ImageFilename, const QString &Error) = 0;
+};
+
+// What the run works on: image i of the roll belongs to FrameIDs[i].
+struct TEmbedRunInput {
+    qint64 FilmID = 0;
+    QList<qint32> FrameIDs;
+    QStringList ImageFilenames; // full paths, in roll order
+    QString ImageFolder;        // the roll's folder; its "Halvex Backup" takes the copies
+    bool Backup = true;         // enable_image_backup_on_sync, or off by the caller
+};
+
+enum class TEmbedRunResult {
+    NotRun,
+    Completed,      // every image was tried; the film is marked embedded
+    Cancelled,      // the user stopped at an error ("Cancel Import")
+    BackupDeclined, // the backup failed and the user chose not to go on
+    Failed,         // the run could not start or finish (the user was told)
+};
+
+// One "Embed Data" run over a film's roll: backs the untouched images up,
+// writes each included frame's data into its paired image with exiv2, asks
+// on errors whether to go on, and marks the film embedded at the end.
+// Run() may be called on a worker thread: it opens its own connection to the
+// film library, and every question and view call is made synchronously on
+// the UI thread. Nothing given is owned.
+class TEmbedRun {
+public:
+    static constexpr char kBackupFolderName[] = "Halvex Backup";
+    static constexpr char kKeyword[] = "halvex";
+    // The preference that turns the backup on (default) or off.
+    static constexpr char kBackupSetting[] = "enable_image_backup_on_sync";
+
+    TEmbedRun(const QString &FilmDBPath, const TCameraClassList &Classes, TUserPrompts &Prompts,
+              TEmbedRunView &View);
+
+    // exiv2's time limit per image.
+    void SetTimeLimitMsec(int Msec) { FTimeLimitMsec = Msec; }
+
+    // The counts must match; the text explaining a mismatch, empty when they do.
+    static QString CountMismatchText(int FrameCount, int ImageCount);
+
+    void Run(const TEmbedRunInput &Input);
+
+    TEmbedRunResult Result() const { return FResult; }
+    int ImagesEmbedded() const { return FEmbedded; }
+    int ImagesFailed() const { return FFailed; }
+    // Images copied into the backup folder by this run.
+    int ImagesBackedUp() const { return FBackedUp; }
+
+    // Copies each image that has no copy in Folder yet (under a temporary
+    // name, then renamed): an existing copy is never replaced. False when a
+    // copy fails or there is nothing to copy; Error says why.
+    static bool BackupImages(const QStringList &ImageFilenames, const QString &BackupFolder, int &Copied,
+                             QString &Error, const std::function<void(int, int)> &Progress = {});
+
+private:
+    void RunImages(const TEmbedRunInput &Input);
+    void OnUI(const std::function<void()> &Proc);
+
+    QString FFilmDBPath;
+    const TCameraClassList &FClasses;
+    TUserPrompts &FPrompts;
+    TEmbedRunView &FView;
+    int FTimeLimitMsec = 0;
+    TEmbedRunResult FResult = TEmbedRunResult::NotRun;
+    int FEmbedded = 0;
+    int FFailed = 0;
+    int FBackedUp = 0;
+};

@@ -1,0 +1,134 @@
+// halvex-cli embed FILM_ID [--folder DIR] [--no-backup]: writes the film's
+// shooting data and metadata into its scans, as "Embed Data" does in the
+// window: the same count check, backup, per-image embedding and embedded
+// state.
+
+#include "app/embed_run.h"
+#include "app/image_roll_store.h"
+#include "cli/cli_commands.h"
+#include "cli/cli_exit_codes.h"
+#include "cli/cli_session.h"
+#include "common/halvex_error.h"
+#include "images/image_roll_files.h"
+
+#include <QFileInfo>
+
+namespace {
+
+// One line per image on standard output.
+class TCliEmbedView : public TEmbedRunView {
+public:
+    explicit TCliEmbedView(TCliSession &Session) : FSession(Session) {}
+
+    void BackupProgress(int, int) override {}
+    void Progress(int) override {}
+    void ImageDone(int, const QString &ImageFilename, const QString &Error) override
+    {
+        if (Error.isEmpty())
+            FSession.Out << ImageFilename << ": embedded\n";
+        else
+            FSession.Out << ImageFilename << ": failed: " << TCliPrompts::PlainText(Error) << "\n";
+        FSession.Out.flush();
+    }
+
+private:
+    TCliSession &FSession;
+};
+
+} // namespace
+
+int RunEmbedCommand(const QStringList &Args)
+{
+    TCliSession session;
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Embeds a film's data into its scanned images."));
+    parser.addOption({QStringLiteral("folder"),
+                      QStringLiteral("Make DIR the film's image folder (its images in file-name order) and embed "
+                                     "into them; without it, the film's stored folder and order are used."),
+                      QStringLiteral("DIR")});
+    parser.addOption({QStringLiteral("no-backup"), QStringLiteral("Do not copy the images into \"Halvex Backup\" first.")});
+    parser.addPositionalArgument(QStringLiteral("FILM_ID"), QStringLiteral("Film id, as 'halvex-cli films' lists it."));
+    if (!session.Parse(parser, Args))
+        return kExitUsage;
+    if (parser.isSet(QStringLiteral("help"))) {
+        session.Out << parser.helpText();
+        return kExitOk;
+    }
+    const QStringList positional = parser.positionalArguments();
+    bool idOk = false;
+    const qint64 filmID = positional.value(0).toLongLong(&idOk);
+    if (positional.size() != 1 || !idOk || filmID <= 0) {
+        session.Err << "halvex-cli: embed needs one film id\n";
+        return kExitUsage;
+    }
+
+    try {
+        TImageRollStore store(session.FilmDB());
+        const TImageRollStore::TFilmImageRoll stored = store.Read(filmID);
+        if (!stored.Found) {
+            session.Err << "There is no film with the id " << filmID << ".\n";
+            return kExitError;
+        }
+        const QList<qint32> frames = store.IncludedFrameIDs(filmID);
+        const bool newFolder = parser.isSet(QStringLiteral("folder"));
+        QString folder;
+        QStringList images;
+        if (newFolder) {
+            folder = QFileInfo(parser.value(QStringLiteral("folder"))).absoluteFilePath();
+            if (!QFileInfo(folder).isDir()) {
+                session.Err << folder << ": no such folder\n";
+                return kExitError;
+            }
+            images = halvex::ListImageFiles(folder);
+            if (images.isEmpty()) {
+                session.Err << "No image files were found in this folder. Please choose another folder.\n";
+                return kExitError;
+            }
+        } else {
+            folder = stored.Folder;
+            if (folder.isEmpty()) {
+                session.Err << "The film has no image folder yet: choose one with --folder DIR.\n";
+                return kExitError;
+            }
+            images = stored.FileOrder.isEmpty() ? halvex::ListImageFiles(folder)
+                                                : halvex::ImageFilesInOrder(folder, stored.FileOrder);
+        }
+        const QString mismatch = TEmbedRun::CountMismatchText(int(frames.size()), int(images.size()));
+        if (!mismatch.isEmpty()) {
+            session.Err << mismatch << "\n";
+            return kExitError;
+        }
+        if (newFolder) {
+            // As "Load Images": the folder and its order are the film's from now on.
+            store.SetFolder(filmID, folder);
+            store.SaveImageOrder(filmID, halvex::JoinImageOrder(images));
+        }
+
+        TEmbedRunInput input;
+        input.FilmID = filmID;
+        input.FrameIDs = frames;
+        input.ImageFilenames = images;
+        input.ImageFolder = folder;
+        input.Backup = !parser.isSet(QStringLiteral("no-backup")) && session.BackupImagesOnEmbed();
+
+        TCliEmbedView view(session);
+        TEmbedRun run(session.FilmDB().databaseName(), session.Classes, session.Prompts, view);
+        run.Run(input);
+        switch (run.Result()) {
+        case TEmbedRunResult::Completed:
+        case TEmbedRunResult::Cancelled:
+            session.Out << "Images embedded: " << run.ImagesEmbedded() << ", failed: " << run.ImagesFailed()
+                        << ", backed up: " << run.ImagesBackedUp() << "\n";
+            return run.Result() == TEmbedRunResult::Completed && run.ImagesFailed() == 0 ? kExitOk : kExitError;
+        case TEmbedRunResult::BackupDeclined:
+            session.Err << "Nothing was embedded: the images could not be backed up (--no-backup embeds without "
+                           "the backup).\n";
+            return kExitError;
+        default:
+            return kExitError;
+        }
+    } catch (const std::exception &e) {
+        session.Err << "Error: " << TCliPrompts::PlainText(UserErrorText(e)) << "\n";
+        return kExitError;
+    }
+}

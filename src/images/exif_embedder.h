@@ -1,0 +1,110 @@
+#pragma once
+
+#include "common/halvex_error.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+// Raised when the embedder cannot be set up (exiv2 missing); the message is
+// the text shown to the user.
+HALVEX_DECLARE_ERROR(EEXIFEmbedder);
+
+namespace halvex {
+
+// One tag a frames column feeds: the exiv2 key and its value type.
+struct TEXIFField {
+    const char *Column;
+    const char *FieldName;
+    const char *FieldType;
+};
+
+// What one image gets: the frame's row, its film's row (column name to
+// value; a missing or null value counts as NULL), and the make and model to
+// use when the film has no camera name (the driver of its camera type).
+struct TEmbedSource {
+    QVariantMap Frame;
+    QVariantMap Film;
+    QString FallbackMake;
+    QString FallbackModel;
+};
+
+// Writes one frame's shooting data and descriptive metadata into one image
+// file as EXIF, IPTC and XMP tags. It never edits the file itself: it writes
+// an exiv2 command file and runs the exiv2 program on the image, one process
+// per image. Not thread-safe; one embedder per run.
+class TEXIFEmbedder {
+public:
+    // Environment variable naming the exiv2 program to use instead of the
+    // usual one.
+    static constexpr char kExiv2Variable[] = "HALVEX_EXIV2";
+    static constexpr char kMissingExiv2Message[] = "Cannot find a program component. Please reinstall program.";
+    static constexpr int kDefaultTimeLimitMsec = 60000;
+
+    // The exiv2 program: HALVEX_EXIV2 when set, otherwise "exiv2" on the
+    // search path (Utilities/exiv2/exiv2.exe beside the program on Windows).
+    // Empty when there is no such file.
+    static QString LocateExiv2();
+
+    // Raises EEXIFEmbedder with kMissingExiv2Message when exiv2 is missing.
+    TEXIFEmbedder();
+    explicit TEXIFEmbedder(const QString &Exiv2Path);
+
+    QString Exiv2Path() const { return FExiv2Path; }
+    // How long exiv2 may take for one image before it is stopped.
+    void SetTimeLimitMsec(int Msec) { FTimeLimitMsec = Msec; }
+
+    // The keywords to write, kept sorted without regard to case and without
+    // duplicates (compared without case). The caller fills them for each
+    // image before EmbedData, which adds the frame's own.
+    void ClearKeywords() { FKeywords.clear(); }
+    void AddKeyword(const QString &Keyword);
+    void AddKeywords(const QStringList &Keywords);
+    // A keyword list as typed: split at ";" when it holds more semicolons
+    // than commas, otherwise at ",".
+    void AddKeywords(const QString &Keywords);
+    const QStringList &Keywords() const { return FKeywords; }
+
+    // The command file for the image, one command per line (LF; CR LF on
+    // Windows). Adds the frame's keywords.
+    QString ComposeCommands(const TEmbedSource &Source);
+
+    // Composes the command file and runs exiv2 on the image. False when
+    // anything fails; LastErrorMessage() then says why (exiv2's own error
+    // output where it gave one).
+    bool EmbedData(const TEmbedSource &Source, const QString &Filename);
+    QString LastErrorMessage() const { return FLastErrorMessage; }
+    // exiv2's error output of the last run, also after a success (warnings).
+    QString LastExiv2Output() const { return FLastExiv2Output; }
+
+    // ---- Pieces, open for tests ---------------------------------------------
+    // A value as exiv2 reads it back unchanged from a command file.
+    static QString EscapeValue(const QString &Value);
+    // "50" -> "50/1" for the type "Rational"; other types unchanged.
+    static QString FixRationalValue(const QString &Type, const QString &Value);
+    // Degrees as "d/1 m/1 s/10"; false when |Value| > 180.
+    static bool DegreesToGPSRational(double Value, QString &Text);
+    // Reference and text; false when out of range (90 and 180 degrees).
+    static bool LatitudeToGPS(double Value, QString &Ref, QString &Text);
+    static bool LongitudeToGPS(double Value, QString &Ref, QString &Text);
+    // Which tags each frames column feeds, in order.
+    static QList<TEXIFField> FieldMappings();
+
+private:
+    void AddSetCommand(const QString &Key, const QString &Type, const QString &Value);
+    void AddAddCommand(const QString &Key, const QString &Type, const QString &Value);
+    void AddDelCommand(const QString &Key);
+    void NoteIptc(const QString &Key);
+    bool RunExiv2(const QString &CommandFile, const QString &ImageFile);
+
+    QString FExiv2Path;
+    QString FNewLine;
+    QString FCommands;
+    QStringList FKeywords;
+    bool FIptcWritten = false;
+    int FTimeLimitMsec = kDefaultTimeLimitMsec;
+    QString FLastErrorMessage;
+    QString FLastExiv2Output;
+};
+
+} // namespace halvex

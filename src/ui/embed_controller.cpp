@@ -1,0 +1,152 @@
+#include "ui/embed_controller.h"
+
+#include "app/user_prompts.h"
+#include "ui/ani_rectangle.h"
+#include "ui/film_list_controller.h"
+#include "ui/frame_grid_controller.h"
+#include "ui/image_roll_controller.h"
+
+#include <QAction>
+#include <QEventLoop>
+#include <QFutureWatcher>
+#include <QProgressBar>
+#include <QToolButton>
+#include <QtConcurrent>
+
+// The window as an embedding run sees it. Every call arrives on the UI thread.
+class TEmbedController::TView : public TEmbedRunView {
+public:
+    explicit TView(TEmbedController *Controller) : C(Controller) {}
+
+    void BackupProgress(int Done, int Total) override
+    {
+        if (C && Total > 0)
+            C->W.pbSync->setValue(Done * 100 / Total);
+    }
+    void Progress(int Percent) override
+    {
+        if (C)
+            C->W.pbSync->setValue(Percent);
+    }
+    void ImageDone(int, const QString &, const QString &) override {}
+
+private:
+    QPointer<TEmbedController> C;
+};
+
+TEmbedController::TEmbedController(const TEmbedWidgets &Widgets, TFilmListController &Films,
+                                   TFrameGridController &Frames, TImageRollController &Roll, QSqlDatabase FilmDb,
+                                   const TCameraClassList &Classes, std::function<TUserPrompts &()> Prompts,
+                                   std::function<bool()> BackupEnabled, QObject *Parent)
+    : QObject(Parent), W(Widgets), FFilms(Films), FFrames(Frames), FRoll(Roll), FFilmDb(std::move(FilmDb)),
+      FClasses(Classes), FPrompts(std::move(Prompts)), FBackupEnabled(std::move(BackupEnabled))
+{
+    connect(W.actEmbedImageMetadata, &QAction::triggered, this, &TEmbedController::actEmbedImageMetadataExecute);
+}
+
+TEmbedController::~TEmbedController()
+{
+    WaitForRun(); // the run borrows the dialogs and the registry
+}
+
+bool TEmbedController::IsRunning() const
+{
+    return !FTask.isFinished() && !FTask.isCanceled();
+}
+
+void TEmbedController::WaitForRun()
+{
+    if (!IsRunning())
+        return;
+    QEventLoop loop;
+    QFutureWatcher<void> watcher;
+    QObject::connect(&watcher, &QFutureWatcher<void>::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&watcher, &QFutureWatcher<void>::canceled, &loop, &QEventLoop::quit);
+    watcher.setFuture(FTask);
+    if (IsRunning())
+        loop.exec();
+}
+
+void TEmbedController::actEmbedImageMetadataExecute()
+{
+    if (IsRunning())
+        return; // one run at a time
+    const qint64 filmID = FFilms.SelectedFilm().value(QStringLiteral("id")).toLongLong();
+    if (filmID <= 0)
+        return;
+    const QStringList images = FRoll.ImageFilenames();
+    bool chooseAnother = false;
+    if (!FRoll.CheckFrameImageCount(int(images.size()), chooseAnother)) {
+        // Otherwise the user is expected to exclude images or frames first.
+        if (chooseAnother)
+            FRoll.actLoadImagesExecute();
+        return;
+    }
+
+    TEmbedRunInput input;
+    input.FilmID = filmID;
+    input.FrameIDs = FFrames.FrameIDsToSync();
+    input.ImageFilenames = images;
+    input.ImageFolder = FRoll.ImageRollDir();
+    input.Backup = !FBackupEnabled || FBackupEnabled();
+
+    auto view = std::make_shared<TView>(this);
+    auto run = std::make_shared<TEmbedRun>(FFilmDb.databaseName(), FClasses, FPrompts(), *view);
+    if (TimeLimitMsec > 0)
+        run->SetTimeLimitMsec(TimeLimitMsec);
+    Lock();
+    W.pbSync->setValue(0);
+    W.pbSync->show();
+    FTask = QtConcurrent::run([run, view, input] { run->Run(input); });
+    auto *watcher = new QFutureWatcher<void>(this);
+    connect(watcher, &QFutureWatcher<void>::finished, this, [this, watcher, run] {
+        watcher->deleteLater();
+        Finished(run->Result());
+    });
+    watcher->setFuture(FTask);
+}
+
+void TEmbedController::Lock()
+{
+    FLockedStates.clear();
+    QList<QObject *> targets{W.actEmbedImageMetadata};
+    for (QAction *action : std::as_const(W.LockedActions))
+        targets << action;
+    for (QWidget *widget : std::as_const(W.LockedWidgets))
+        targets << widget;
+    for (QObject *target : targets) {
+        if (auto *action = qobject_cast<QAction *>(target)) {
+            FLockedStates.append({action, action->isEnabled()});
+            action->setEnabled(false);
+        } else if (auto *widget = qobject_cast<QWidget *>(target)) {
+            FLockedStates.append({widget, widget->isEnabled()});
+            widget->setEnabled(false);
+        }
+    }
+}
+
+void TEmbedController::Unlock()
+{
+    for (const auto &[target, enabled] : std::as_const(FLockedStates)) {
+        if (auto *action = qobject_cast<QAction *>(target.data()))
+            action->setEnabled(enabled);
+        else if (auto *widget = qobject_cast<QWidget *>(target.data()))
+            widget->setEnabled(enabled);
+    }
+    FLockedStates.clear();
+}
+
+void TEmbedController::Finished(TEmbedRunResult Result)
+{
+    FLastResult = Result;
+    Unlock();
+    W.pbSync->hide();
+    FFilms.RefreshSelectedFilm(); // the "Embedded" column
+    // An embedded film needs no second run until something changes.
+    if (Result == TEmbedRunResult::Completed) {
+        W.actEmbedImageMetadata->setEnabled(false);
+        if (W.AniRectLoader && W.sgFrames && W.lbFrameRoll)
+            W.AniRectLoader->AnimateInControls(W.sgFrames, W.lbFrameRoll);
+    }
+    emit RunFinished();
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "app/embed_run.h"
+
+#include <QFuture>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QSqlDatabase>
+#include <functional>
+
+class QAction;
+class QProgressBar;
+class QToolButton;
+class QWidget;
+class TAniRectangle;
+class TCameraClassList;
+class TFilmListController;
+class TFrameGridController;
+class TImageRollController;
+class TUserPrompts;
+
+// The widgets "Embed Data" drives; owned by the main window.
+struct TEmbedWidgets {
+    QAction *actEmbedImageMetadata = nullptr;
+    QToolButton *bbSyncFilm = nullptr;
+    QProgressBar *pbSync = nullptr;
+    // The confirmation after a complete run: the overlay flies from the
+    // frame grid to the image roll.
+    TAniRectangle *AniRectLoader = nullptr;
+    QWidget *sgFrames = nullptr;
+    QWidget *lbFrameRoll = nullptr;
+    // Everything that could change the roll, the frames or the selected film
+    // is off while a run works on them.
+    QList<QAction *> LockedActions;
+    QList<QWidget *> LockedWidgets;
+};
+
+// "Embed Data": checks the counts, then writes the selected film's data into
+// its scans on a pool task (backup, one exiv2 run per image, error dialog,
+// progress in the toolbar button), and refreshes the film list afterwards.
+class TEmbedController : public QObject {
+    Q_OBJECT
+public:
+    TEmbedController(const TEmbedWidgets &Widgets, TFilmListController &Films, TFrameGridController &Frames,
+                     TImageRollController &Roll, QSqlDatabase FilmDb, const TCameraClassList &Classes,
+                     std::function<TUserPrompts &()> Prompts, std::function<bool()> BackupEnabled,
+                     QObject *Parent);
+    // Lets a running embedding finish (its dialogs still answered) first.
+    ~TEmbedController() override;
+
+    void actEmbedImageMetadataExecute();
+
+    // While a run exists, the window cannot close.
+    bool IsRunning() const;
+    QFuture<void> Task() const { return FTask; }
+    // Waits for a running embedding, answering its calls to the UI thread.
+    void WaitForRun();
+    TEmbedRunResult LastResult() const { return FLastResult; }
+    // exiv2's time limit per image (0: the embedder's own).
+    int TimeLimitMsec = 0;
+
+signals:
+    // A run is over and the film list shows its outcome.
+    void RunFinished();
+
+private:
+    class TView;
+
+    void Lock();
+    void Unlock();
+    void Finished(TEmbedRunResult Result);
+
+    TEmbedWidgets W;
+    TFilmListController &FFilms;
+    TFrameGridController &FFrames;
+    TImageRollController &FRoll;
+    QSqlDatabase FFilmDb;
+    const TCameraClassList &FClasses;
+    std::function<TUserPrompts &()> FPrompts;
+    std::function<bool()> FBackupEnabled;
+    QList<QPair<QPointer<QObject>, bool>> FLockedStates;
+    QFuture<void> FTask;
+    TEmbedRunResult FLastResult = TEmbedRunResult::NotRun;
+};

@@ -1,0 +1,176 @@
+// halvex-cli films and halvex-cli embed, run as a script would run them, on
+// a library and scans made by the test.
+#include "app/film_database.h"
+#include "images/exif_embedder.h"
+#include "images/exif_metadata.h"
+#include "images/image_fixtures.h"
+#include "support/cli_runner.h"
+#include "support/exiftool_reader.h"
+#include "support/film_rows.h"
+#include "support/test_env.h"
+
+#include <QCryptographicHash>
+#include <QtTest>
+
+namespace {
+
+enum { kOk = 0, kError = 1, kUsage = 2 };
+
+QByteArray Digest(const QString &Path)
+{
+    QFile file(Path);
+    return file.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1)
+                                          : QByteArray();
+}
+
+} // namespace
+
+class TestCliEmbed : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<TestDataDir> FData;
+    std::unique_ptr<TScopedDbConnection> FConnection;
+    qint64 FFilm = 0;
+    qint64 FEmbeddedFilm = 0;
+    QString FScans;
+
+    QSqlDatabase Db() { return FConnection->db(); }
+    QSqlRecord Film(qint64 ID)
+    {
+        QSqlQuery query(Db());
+        query.exec(QStringLiteral("SELECT * FROM films WHERE id=%1").arg(ID));
+        return query.next() ? query.record() : QSqlRecord();
+    }
+    QString Image(int N) const { return FScans + QStringLiteral("/scan%1.jpg").arg(N); }
+
+private slots:
+    void initTestCase()
+    {
+        if (halvex::TEXIFEmbedder::LocateExiv2().isEmpty())
+            QSKIP("exiv2 is not installed");
+    }
+
+    void init()
+    {
+        FData = std::make_unique<TestDataDir>();
+        FConnection = std::make_unique<TScopedDbConnection>(
+            halvex::openUserFilmDatabase(halvex::uniqueConnectionName(QStringLiteral("cli_embed"))));
+        FFilm = InsertFilm(Db(), QStringLiteral("F100"), QStringLiteral("F100"), 1, QStringLiteral("12"), 400,
+                           QStringLiteral("2023-04-01 10:00:00"), {{QStringLiteral("frame_count"), 4}});
+        FEmbeddedFilm = InsertFilm(Db(), QStringLiteral("N90s"), QStringLiteral("N90s"), QVariant(),
+                                   QStringLiteral("3"), 100, QStringLiteral("2022-01-02 03:04:05.000"),
+                                   {{QStringLiteral("sync_date"), QStringLiteral("2022-02-03 04:05:06.000")},
+                                    {QStringLiteral("frame_count"), 36}});
+        for (int n = 1; n <= 4; ++n)
+            InsertFrame(Db(), FFilm, n,
+                        {{QStringLiteral("exif_title"), QStringLiteral("Frame %1").arg(n)},
+                         {QStringLiteral("sync"), n == 4 ? 0 : 1}}); // frame 4 excluded
+        FScans = FData->root() + QStringLiteral("/scans");
+        for (int n = 1; n <= 3; ++n)
+            QVERIFY(imagefixtures::WriteImage(Image(n), QSize(24, 16)));
+    }
+
+    void cleanup()
+    {
+        FConnection.reset();
+        FData.reset();
+    }
+
+    void filmsListsTheLibrary()
+    {
+        const TCliRun result = runCli({QStringLiteral("films")});
+        QCOMPARE(result.Code, int(kOk));
+        QCOMPARE(result.Out, QStringLiteral("%1\tF100\t12\t4\t2023-04-01 10:00:00\t\n"
+                                            "%2\tN90s\t3\t36\t2022-01-02 03:04:05\t2022-02-03 04:05:06\n")
+                                 .arg(FFilm)
+                                 .arg(FEmbeddedFilm));
+    }
+
+    void embedIntoANewFolderThenTheStoredOne()
+    {
+        TCliRun result = runCli({QStringLiteral("embed"), QString::number(FFilm), QStringLiteral("--folder"), FScans});
+        QVERIFY2(result.Code == kOk, qPrintable(result.Err));
+        QCOMPARE(result.Out, QStringLiteral("%1: embedded\n%2: embedded\n%3: embedded\n"
+                                            "Images embedded: 3, failed: 0, backed up: 3\n")
+                                 .arg(Image(1), Image(2), Image(3)));
+        QSqlRecord film = Film(FFilm);
+        QCOMPARE(film.value(QStringLiteral("sync_folder")).toString(), FScans);
+        QCOMPARE(film.value(QStringLiteral("image_file_order")).toString(),
+                 QStringLiteral("scan1.jpg|scan2.jpg|scan3.jpg"));
+        QVERIFY(!film.isNull(QStringLiteral("sync_date")));
+        QVERIFY(QFileInfo::exists(FScans + QStringLiteral("/Halvex Backup/scan3.jpg")));
+        if (!QStandardPaths::findExecutable(QStringLiteral("exiftool")).isEmpty()) {
+            const TExifToolTags tags = ReadTagsWithExifTool(Image(2));
+            QCOMPARE(tags.Num(QStringLiteral("XMP-dc:Title")), QStringLiteral("Frame 2"));
+            QCOMPARE(tags.Num(QStringLiteral("IPTC:Keywords")), QStringLiteral("halvex"));
+            QCOMPARE(tags.Num(QStringLiteral("IFD0:Model")), QStringLiteral("Camera F100"));
+        }
+
+        // Without --folder: the stored folder in the stored order.
+        QSqlQuery update(Db());
+        QVERIFY(update.exec(QStringLiteral("UPDATE films SET image_file_order='scan3.jpg|scan2.jpg|scan1.jpg', "
+                                           "sync_date=NULL WHERE id=%1")
+                                .arg(FFilm)));
+        QVERIFY(QDir(FScans + QStringLiteral("/Halvex Backup")).removeRecursively());
+        result = runCli({QStringLiteral("embed"), QString::number(FFilm), QStringLiteral("--no-backup")});
+        QVERIFY2(result.Code == kOk, qPrintable(result.Err));
+        QVERIFY(result.Out.startsWith(Image(3) + QStringLiteral(": embedded\n")));
+        QVERIFY(!QFileInfo::exists(FScans + QStringLiteral("/Halvex Backup")));
+        QVERIFY(!Film(FFilm).isNull(QStringLiteral("sync_date")));
+        if (!QStandardPaths::findExecutable(QStringLiteral("exiftool")).isEmpty())
+            QCOMPARE(ReadTagsWithExifTool(Image(3)).Num(QStringLiteral("XMP-dc:Title")), QStringLiteral("Frame 1"));
+    }
+
+    void mismatchWritesNothing()
+    {
+        QVERIFY(imagefixtures::WriteImage(Image(4), QSize(24, 16)));
+        const QByteArray before = Digest(Image(1));
+        const TCliRun result =
+            runCli({QStringLiteral("embed"), QString::number(FFilm), QStringLiteral("--folder"), FScans});
+        QCOMPARE(result.Code, int(kError));
+        QVERIFY2(result.Err.contains(QLatin1String("The film has 3 included frames but the image folder holds 4 "
+                                                   "images")),
+                 qPrintable(result.Err));
+        QCOMPARE(Digest(Image(1)), before);
+        QVERIFY(Film(FFilm).isNull(QStringLiteral("sync_folder")));
+        QVERIFY(!QFileInfo::exists(FScans + QStringLiteral("/Halvex Backup")));
+    }
+
+    void aFailedImageFailsTheRun()
+    {
+        {
+            QFile spoilt(Image(2));
+            QVERIFY(spoilt.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            spoilt.write("no JPEG");
+        }
+        const TCliRun result = runCli(
+            {QStringLiteral("embed"), QString::number(FFilm), QStringLiteral("--folder"), FScans, QStringLiteral("--no-backup")});
+        QCOMPARE(result.Code, int(kError));
+        QVERIFY(result.Out.contains(Image(2) + QStringLiteral(": failed: ")));
+        QVERIFY(result.Out.contains(Image(3) + QStringLiteral(": embedded\n")));
+        QVERIFY(result.Out.endsWith(QStringLiteral("Images embedded: 2, failed: 1, backed up: 0\n")));
+        QVERIFY(halvex::ReadImageKeywords(Image(3)).IptcKeywords.contains(QStringLiteral("halvex")));
+    }
+
+    void badArguments_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("code");
+        QTest::newRow("no id") << QStringList{"embed"} << int(kUsage);
+        QTest::newRow("not a number") << QStringList{"embed", "twelve"} << int(kUsage);
+        QTest::newRow("no such film") << QStringList{"embed", "999"} << int(kError);
+        QTest::newRow("no folder stored") << QStringList{"embed", "1"} << int(kError);
+    }
+
+    void badArguments()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, code);
+        const TCliRun result = runCli(args);
+        QCOMPARE(result.Code, code);
+        QVERIFY(!result.Err.isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCliEmbed)
+#include "tst_cli_embed.moc"

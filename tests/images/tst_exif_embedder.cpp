@@ -1,0 +1,412 @@
+// The embedder against the real exiv2: JPEG and TIFF files made here, every
+// tag read back with ExifTool and compared exactly, the pixels unchanged.
+#include "images/exif_embedder.h"
+#include "images/exif_metadata.h"
+#include "images/image_fixtures.h"
+#include "support/exiftool_reader.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+using halvex::TEmbedSource;
+using halvex::TEXIFEmbedder;
+
+namespace {
+
+const QString kTitle = QStringLiteral(R"(He said "stop" \n at C:\scans\ "x")");
+const QString kDescription = QStringLiteral("First line\r\nSecond line\ndel Exif.Image.Make\r\n\tindented \\ end");
+
+// A frame with every mapped column filled.
+QVariantMap FullFrame()
+{
+    return {
+        {QStringLiteral("lens"), QStringLiteral("AF Nikkor 50mm f/1.4D")},
+        {QStringLiteral("focal_length_exif"), QStringLiteral("50")},
+        {QStringLiteral("shutter_speed_exif"), QStringLiteral("1/250")},
+        {QStringLiteral("aperture_exif"), QStringLiteral("28/10")},
+        {QStringLiteral("metering_mode_exif"), QStringLiteral("5")},
+        {QStringLiteral("exposure_mode_exif"), QStringLiteral("3")},
+        {QStringLiteral("flash_exif"), QStringLiteral("16")},
+        {QStringLiteral("exp_comp_exif"), QStringLiteral("-2/3")},
+        {QStringLiteral("exif_title"), kTitle},
+        {QStringLiteral("exif_description"), kDescription},
+        {QStringLiteral("exif_author_name"), QStringLiteral("Zoë Brändli")},
+        {QStringLiteral("exif_sublocation"), QStringLiteral("Niederdorf")},
+        {QStringLiteral("exif_city"), QStringLiteral("Zürich Café")},
+        {QStringLiteral("exif_state"), QStringLiteral("ZH")},
+        {QStringLiteral("exif_country"), QStringLiteral("Schweiz")},
+        {QStringLiteral("exif_copyright_notice"), QStringLiteral("© 2016 Zoë Brändli")},
+        {QStringLiteral("exif_credit_line"), QStringLiteral("Halvex Credit")},
+        {QStringLiteral("exif_contact"), QStringLiteral("zoe@example.com")},
+        {QStringLiteral("exif_keywords"), QStringLiteral("street, night")},
+        {QStringLiteral("latitude"), 48.8584},
+        {QStringLiteral("longitude"), 2.2945},
+        {QStringLiteral("frame_date"), QStringLiteral("2016-04-12 14:05:09.000")},
+        {QStringLiteral("iso"), 400},
+    };
+}
+
+QVariantMap Film()
+{
+    return {{QStringLiteral("camera_name"), QStringLiteral("Nikon F100")},
+            {QStringLiteral("iso"), 100},
+            {QStringLiteral("shoot_start_date"), QStringLiteral("2016-04-01 09:00:00.000")}};
+}
+
+} // namespace
+
+class TestExifEmbedder : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir FDir;
+
+    QString MakeImage(const QString &Name)
+    {
+        const QString path = FDir.path() + QLatin1Char('/') + Name;
+        QFile::remove(path);
+        if (!imagefixtures::WriteImage(path, QSize(96, 64)))
+            return {};
+        return path;
+    }
+
+    // Embeds Source into a fresh image and reads it back.
+    TExifToolTags EmbedAndRead(const TEmbedSource &Source, const QString &Name = QStringLiteral("frame.jpg"))
+    {
+        const QString path = MakeImage(Name);
+        TEXIFEmbedder embedder;
+        if (!embedder.EmbedData(Source, path)) {
+            TExifToolTags failed;
+            failed.Error = embedder.LastErrorMessage();
+            return failed;
+        }
+        return ReadTagsWithExifTool(path);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(FDir.isValid());
+        if (TEXIFEmbedder::LocateExiv2().isEmpty())
+            QSKIP("exiv2 is not installed");
+        if (QStandardPaths::findExecutable(QStringLiteral("exiftool")).isEmpty())
+            QSKIP("exiftool is not installed");
+    }
+
+    void everyTagReadsBack_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("JPEG") << QStringLiteral("full.jpg");
+        QTest::newRow("TIFF") << QStringLiteral("full.tif");
+    }
+
+    void everyTagReadsBack()
+    {
+        QFETCH(QString, name);
+        const QString path = MakeImage(name);
+        QVERIFY(!path.isEmpty());
+        const QImage before(path);
+
+        TEmbedSource source;
+        source.Frame = FullFrame();
+        source.Film = Film();
+        TEXIFEmbedder embedder;
+        embedder.AddKeyword(QStringLiteral("halvex"));
+        QVERIFY2(embedder.EmbedData(source, path), qPrintable(embedder.LastErrorMessage()));
+        const TExifToolTags tags = ReadTagsWithExifTool(path);
+        QVERIFY2(tags.Error.isEmpty(), qPrintable(tags.Error));
+
+        // Raw values (exiftool -n).
+        const QList<QPair<QString, QString>> numeric = {
+            {QStringLiteral("IFD0:Make"), QStringLiteral("Nikon F100")},
+            {QStringLiteral("IFD0:Model"), QStringLiteral("Nikon F100")},
+            {QStringLiteral("IFD0:ProcessingSoftware"), QStringLiteral("Tessaro Halvex")},
+            {QStringLiteral("IFD0:Software"), QStringLiteral("Tessaro Halvex")},
+            {QStringLiteral("ExifIFD:LensModel"), QStringLiteral("AF Nikkor 50mm f/1.4D")},
+            {QStringLiteral("ExifIFD:FocalLength"), QStringLiteral("50")},
+            {QStringLiteral("IFD0:FNumber"), QStringLiteral("2.8")},
+            {QStringLiteral("XMP-exif:FNumber"), QStringLiteral("2.8")},
+            {QStringLiteral("IFD0:MeteringMode"), QStringLiteral("5")},
+            {QStringLiteral("XMP-exif:MeteringMode"), QStringLiteral("5")},
+            {QStringLiteral("IFD0:ExposureProgram"), QStringLiteral("3")},
+            {QStringLiteral("XMP-exif:ExposureProgram"), QStringLiteral("3")},
+            {QStringLiteral("IFD0:Flash"), QStringLiteral("16")},
+            {QStringLiteral("XMP-exif:Flash"), QStringLiteral("16")},
+            {QStringLiteral("XMP-dc:Title"), kTitle},
+            {QStringLiteral("IPTC:Headline"), kTitle},
+            {QStringLiteral("IPTC:ObjectName"), kTitle},
+            {QStringLiteral("IFD0:ImageDescription"), kDescription},
+            {QStringLiteral("XMP-dc:Description"), kDescription},
+            {QStringLiteral("IPTC:Caption-Abstract"), kDescription},
+            {QStringLiteral("XMP-dc:Creator"), QStringLiteral("Zoë Brändli")},
+            {QStringLiteral("IPTC:By-line"), QStringLiteral("Zoë Brändli")},
+            {QStringLiteral("IPTC:Sub-location"), QStringLiteral("Niederdorf")},
+            {QStringLiteral("IPTC:City"), QStringLiteral("Zürich Café")},
+            {QStringLiteral("IPTC:Province-State"), QStringLiteral("ZH")},
+            {QStringLiteral("IPTC:Country-PrimaryLocationName"), QStringLiteral("Schweiz")},
+            {QStringLiteral("IFD0:Copyright"), QStringLiteral("© 2016 Zoë Brändli")},
+            {QStringLiteral("XMP-dc:Rights"), QStringLiteral("© 2016 Zoë Brändli")},
+            {QStringLiteral("IPTC:CopyrightNotice"), QStringLiteral("© 2016 Zoë Brändli")},
+            {QStringLiteral("IPTC:Credit"), QStringLiteral("Halvex Credit")},
+            {QStringLiteral("IPTC:Contact"), QStringLiteral("zoe@example.com")},
+            {QStringLiteral("IPTC:By-lineTitle"), QStringLiteral("zoe@example.com")},
+            {QStringLiteral("IPTC:CodedCharacterSet"), QStringLiteral("\x1b%G")},
+            {QStringLiteral("GPS:GPSVersionID"), QStringLiteral("2")},
+            {QStringLiteral("GPS:GPSLatitudeRef"), QStringLiteral("N")},
+            {QStringLiteral("GPS:GPSLongitudeRef"), QStringLiteral("E")},
+            {QStringLiteral("XMP-dc:Subject"), QStringLiteral("halvex|night|street")},
+            {QStringLiteral("IPTC:Keywords"), QStringLiteral("halvex|night|street")},
+            {QStringLiteral("IFD0:ModifyDate"), QStringLiteral("2016:04:12 14:05:09")},
+            {QStringLiteral("IFD0:DateTimeOriginal"), QStringLiteral("2016:04:12 14:05:09")},
+            {QStringLiteral("ExifIFD:DateTimeOriginal"), QStringLiteral("2016:04:12 14:05:09")},
+            {QStringLiteral("IFD0:ISO"), QStringLiteral("400")},
+            {QStringLiteral("ExifIFD:ISO"), QStringLiteral("400")},
+        };
+        for (const auto &[key, expected] : numeric)
+            QVERIFY2(tags.Num(key) == expected,
+                     qPrintable(QStringLiteral("%1: '%2', expected '%3'").arg(key, tags.Num(key), expected)));
+
+        // Rationals as ExifTool prints them, so they compare exactly.
+        const QList<QPair<QString, QString>> printed = {
+            {QStringLiteral("IFD0:ExposureTime"), QStringLiteral("1/250")},
+            {QStringLiteral("XMP-exif:ExposureTime"), QStringLiteral("1/250")},
+            {QStringLiteral("IFD0:ExposureCompensation"), QStringLiteral("-2/3")},
+            {QStringLiteral("XMP-exif:ExposureCompensation"), QStringLiteral("-2/3")},
+            {QStringLiteral("GPS:GPSLatitude"), QStringLiteral("48 deg 51' 30.20\"")},
+            {QStringLiteral("GPS:GPSLongitude"), QStringLiteral("2 deg 17' 40.20\"")},
+        };
+        for (const auto &[key, expected] : printed)
+            QVERIFY2(tags.Print(key) == expected,
+                     qPrintable(QStringLiteral("%1: '%2', expected '%3'").arg(key, tags.Print(key), expected)));
+
+        const QImage after(path);
+        QVERIFY(!after.isNull());
+        QCOMPARE(after, before);
+    }
+
+    void emptyAndMissingColumnsWriteNothing()
+    {
+        TEmbedSource source;
+        source.Film = {{QStringLiteral("camera_name"), QStringLiteral("Nikon F5")}};
+        source.Frame = {{QStringLiteral("exif_title"), QString()},
+                        {QStringLiteral("lens"), QVariant(QMetaType(QMetaType::QString))}};
+        TEXIFEmbedder embedder;
+        const QString commands = embedder.ComposeCommands(source);
+        QVERIFY(!commands.contains(QLatin1String("Xmp.dc.title")));
+        QVERIFY(!commands.contains(QLatin1String("LensModel")));
+        QVERIFY(!commands.contains(QLatin1String("DateTime")));
+        QVERIFY(!commands.contains(QLatin1String("ISOSpeed")));
+        QVERIFY(!commands.contains(QLatin1String("Iptc.Envelope"))); // no IPTC value, no character set
+        QVERIFY(!commands.contains(QLatin1Char('\r')));
+    }
+
+    void gps_data()
+    {
+        QTest::addColumn<double>("latitude");
+        QTest::addColumn<double>("longitude");
+        QTest::addColumn<QString>("latRational");
+        QTest::addColumn<QString>("lonRational");
+        QTest::addColumn<QString>("latRef"); // "<none>": no GPS tags at all
+        QTest::addColumn<QString>("latPrinted");
+        QTest::addColumn<QString>("lonRef");
+        QTest::addColumn<QString>("lonPrinted");
+        QTest::newRow("Paris") << 48.8584 << 2.2945 << "48/1 51/1 302/10" << "2/1 17/1 402/10" << "N"
+                               << "48 deg 51' 30.20\"" << "E" << "2 deg 17' 40.20\"";
+        QTest::newRow("Sydney") << -33.8568 << 151.2153 << "33/1 51/1 245/10" << "151/1 12/1 551/10" << "S"
+                                << "33 deg 51' 24.50\"" << "E" << "151 deg 12' 55.10\"";
+        QTest::newRow("zero is south") << 0.0 << -0.5 << "0/1 0/1 0/10" << "0/1 30/1 0/10" << "S"
+                                       << "0 deg 0' 0.00\"" << "W" << "0 deg 30' 0.00\"";
+        QTest::newRow("latitude 91") << 91.0 << 10.0 << "" << "" << "<none>" << "<none>" << "<none>" << "<none>";
+        QTest::newRow("longitude 181") << 10.0 << 181.0 << "" << "" << "<none>" << "<none>" << "<none>" << "<none>";
+    }
+
+    void gps()
+    {
+        QFETCH(double, latitude);
+        QFETCH(double, longitude);
+        QFETCH(QString, latRational);
+        QFETCH(QString, lonRational);
+        QFETCH(QString, latRef);
+        QFETCH(QString, latPrinted);
+        QFETCH(QString, lonRef);
+        QFETCH(QString, lonPrinted);
+
+        TEmbedSource source;
+        source.Film = Film();
+        source.Frame = {{QStringLiteral("latitude"), latitude}, {QStringLiteral("longitude"), longitude}};
+        TEXIFEmbedder embedder;
+        const QString commands = embedder.ComposeCommands(source);
+        if (latRational.isEmpty()) {
+            QVERIFY(!commands.contains(QLatin1String("GPSInfo")));
+        } else {
+            QVERIFY(commands.contains(QStringLiteral("Exif.GPSInfo.GPSLatitude Rational \"%1\"").arg(latRational)));
+            QVERIFY(commands.contains(QStringLiteral("Exif.GPSInfo.GPSLongitude Rational \"%1\"").arg(lonRational)));
+        }
+
+        const TExifToolTags tags = EmbedAndRead(source);
+        QVERIFY2(tags.Error.isEmpty(), qPrintable(tags.Error));
+        QCOMPARE(tags.Num(QStringLiteral("GPS:GPSLatitudeRef")), latRef);
+        QCOMPARE(tags.Print(QStringLiteral("GPS:GPSLatitude")), latPrinted);
+        QCOMPARE(tags.Num(QStringLiteral("GPS:GPSLongitudeRef")), lonRef);
+        QCOMPARE(tags.Print(QStringLiteral("GPS:GPSLongitude")), lonPrinted);
+        QCOMPARE(tags.Num(QStringLiteral("GPS:GPSVersionID")), latRef == QLatin1String("<none>") ? "<none>" : "2");
+    }
+
+    void makeModelDateAndIso_data()
+    {
+        QTest::addColumn<QVariant>("cameraName");
+        QTest::addColumn<QVariant>("frameDate");
+        QTest::addColumn<QVariant>("filmStart");
+        QTest::addColumn<QVariant>("frameIso");
+        QTest::addColumn<QVariant>("filmIso");
+        QTest::addColumn<QString>("make");
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<QString>("iso");
+        const QVariant null(QMetaType(QMetaType::QString));
+        const QVariant nullInt(QMetaType(QMetaType::Int));
+        QTest::newRow("frame values, camera name")
+            << QVariant(QStringLiteral("Canon EOS-1V")) << QVariant(QStringLiteral("2016-04-12 14:05:09.000"))
+            << QVariant(QStringLiteral("2016-04-01 09:00:00.000")) << QVariant(800) << QVariant(100)
+            << "Canon EOS-1V" << "Canon EOS-1V" << "2016:04:12 14:05:09" << "800";
+        QTest::newRow("film values, driver's make and model")
+            << null << null << QVariant(QStringLiteral("2016-04-01 09:00:00.000")) << nullInt << QVariant(100)
+            << "Nikon" << "Nikon N90s" << "2016:04:01 09:00:00" << "100";
+        QTest::newRow("neither") << QVariant(QStringLiteral("Nikon F6")) << null << null << nullInt << nullInt
+                                 << "Nikon F6" << "Nikon F6" << "<none>" << "<none>";
+    }
+
+    void makeModelDateAndIso()
+    {
+        QFETCH(QVariant, cameraName);
+        QFETCH(QVariant, frameDate);
+        QFETCH(QVariant, filmStart);
+        QFETCH(QVariant, frameIso);
+        QFETCH(QVariant, filmIso);
+        QFETCH(QString, make);
+        QFETCH(QString, model);
+        QFETCH(QString, date);
+        QFETCH(QString, iso);
+
+        TEmbedSource source;
+        source.Film = {{QStringLiteral("camera_name"), cameraName},
+                       {QStringLiteral("shoot_start_date"), filmStart},
+                       {QStringLiteral("iso"), filmIso}};
+        source.Frame = {{QStringLiteral("frame_date"), frameDate}, {QStringLiteral("iso"), frameIso}};
+        source.FallbackMake = QStringLiteral("Nikon");
+        source.FallbackModel = QStringLiteral("Nikon N90s");
+        const TExifToolTags tags = EmbedAndRead(source, QStringLiteral("dates.tif"));
+        QVERIFY2(tags.Error.isEmpty(), qPrintable(tags.Error));
+        QCOMPARE(tags.Num(QStringLiteral("IFD0:Make")), make);
+        QCOMPARE(tags.Num(QStringLiteral("IFD0:Model")), model);
+        for (const char *key : {"IFD0:ModifyDate", "IFD0:DateTimeOriginal", "ExifIFD:DateTimeOriginal"})
+            QCOMPARE(tags.Num(QLatin1String(key)), date);
+        QCOMPARE(tags.Num(QStringLiteral("IFD0:ISO")), iso);
+        QCOMPARE(tags.Num(QStringLiteral("ExifIFD:ISO")), iso);
+    }
+
+    void keywordLists_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("keywords");
+        QTest::newRow("more semicolons") << "sky; sea, surf; boat" << QStringList{"boat", "sea, surf", "sky"};
+        QTest::newRow("commas win a tie") << "sky,sea;surf" << QStringList{"sea;surf", "sky"};
+        QTest::newRow("case-insensitive duplicates") << "Sea, sea, SEA" << QStringList{"Sea"};
+        QTest::newRow("sorted without case, empty parts dropped") << " beta, ,Alpha,gamma, " << QStringList{"Alpha", "beta", "gamma"};
+        QTest::newRow("blank") << "   " << QStringList{};
+    }
+
+    void keywordLists()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, keywords);
+        TEXIFEmbedder embedder;
+        embedder.AddKeywords(typed);
+        QCOMPARE(embedder.Keywords(), keywords);
+    }
+
+    // Keywords already in the file (IPTC a, b; the Windows tag p, q) survive
+    // next to the frame's own and the program's.
+    void keywordsAlreadyInTheImage()
+    {
+        const QString path = MakeImage(QStringLiteral("keywords.jpg"));
+        {
+            auto image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
+            image->readMetadata();
+            Exiv2::IptcData &iptc = image->iptcData();
+            iptc.clear();
+            for (const char *keyword : {"a", "b"}) {
+                Exiv2::StringValue value(keyword);
+                iptc.add(Exiv2::IptcKey("Iptc.Application2.Keywords"), &value);
+            }
+            const QString xp = QStringLiteral("p;q");
+            QByteArray bytes(reinterpret_cast<const char *>(xp.utf16()), xp.size() * 2);
+            bytes.append('\0').append('\0');
+            Exiv2::DataValue xpValue(Exiv2::unsignedByte);
+            xpValue.read(reinterpret_cast<const Exiv2::byte *>(bytes.constData()), long(bytes.size()));
+            image->exifData().add(Exiv2::ExifKey("Exif.Image.XPKeywords"), &xpValue);
+            image->writeMetadata();
+        }
+        const halvex::TImageKeywords present = halvex::ReadImageKeywords(path);
+        QCOMPARE(present.IptcKeywords, (QStringList{"a", "b"}));
+        QCOMPARE(present.XPKeywords, QStringLiteral("p;q"));
+
+        TEmbedSource source;
+        source.Film = Film();
+        source.Frame = {{QStringLiteral("exif_keywords"), QStringLiteral("c, A")}};
+        TEXIFEmbedder embedder;
+        embedder.AddKeyword(QStringLiteral("halvex"));
+        embedder.AddKeywords(present.XPKeywords);
+        embedder.AddKeywords(present.IptcKeywords);
+        QVERIFY2(embedder.EmbedData(source, path), qPrintable(embedder.LastErrorMessage()));
+        const TExifToolTags tags = ReadTagsWithExifTool(path);
+        QCOMPARE(tags.Num(QStringLiteral("IPTC:Keywords")), QStringLiteral("a|b|c|halvex|p|q"));
+        QCOMPARE(tags.Num(QStringLiteral("XMP-dc:Subject")), QStringLiteral("a|b|c|halvex|p|q"));
+        // Read again, the file gives the written list back (a second run adds nothing).
+        QCOMPARE(halvex::ReadImageKeywords(path).IptcKeywords, (QStringList{"a", "b", "c", "halvex", "p", "q"}));
+    }
+
+    void failures()
+    {
+        // Not an image: exiv2 refuses, its message is kept.
+        const QString bogus = FDir.path() + QStringLiteral("/bogus.jpg");
+        {
+            QFile file(bogus);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("not a JPEG at all");
+        }
+        TEmbedSource source;
+        source.Film = Film();
+        source.Frame = FullFrame();
+        TEXIFEmbedder embedder;
+        QVERIFY(!embedder.EmbedData(source, bogus));
+        QVERIFY(!embedder.LastErrorMessage().isEmpty());
+        QVERIFY(!embedder.EmbedData(source, FDir.path() + QStringLiteral("/missing.jpg")));
+
+        // A hanging exiv2 is stopped at the time limit.
+        const QString hanging = FDir.path() + QStringLiteral("/hanging-exiv2");
+        {
+            QFile script(hanging);
+            QVERIFY(script.open(QIODevice::WriteOnly));
+            script.write("#!/bin/sh\nexec sleep 30\n");
+        }
+        QFile::setPermissions(hanging, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        TEXIFEmbedder slow(hanging);
+        slow.SetTimeLimitMsec(300);
+        QVERIFY(!slow.EmbedData(source, MakeImage(QStringLiteral("slow.jpg"))));
+        QVERIFY2(slow.LastErrorMessage().contains(QLatin1String("did not finish")),
+                 qPrintable(slow.LastErrorMessage()));
+
+        // exiv2 missing: the user's message.
+        qputenv(TEXIFEmbedder::kExiv2Variable, QFile::encodeName(FDir.path() + QStringLiteral("/no-exiv2")));
+        try {
+            TEXIFEmbedder missing;
+            QFAIL("no error for a missing exiv2");
+        } catch (const EEXIFEmbedder &e) {
+            QCOMPARE(e.message(), QString::fromLatin1(TEXIFEmbedder::kMissingExiv2Message));
+        }
+        qunsetenv(TEXIFEmbedder::kExiv2Variable);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestExifEmbedder)
+#include "tst_exif_embedder.moc"

@@ -1,0 +1,165 @@
+// "Embed Data" in the window: the run on its task with the roll, frames and
+// film locked, progress in the toolbar button, the error dialog's answers,
+// the count check and the film list's "Embedded" column afterwards.
+#include "../images/image_fixtures.h"
+
+#include "app/sql_grid_model.h"
+#include "images/exif_embedder.h"
+#include "images/exif_metadata.h"
+#include "support/film_rows.h"
+#include "support/scripted_prompts.h"
+#include "support/test_env.h"
+#include "ui/app_session.h"
+#include "ui/embed_controller.h"
+#include "ui/film_list_controller.h"
+#include "ui/grid_ex.h"
+#include "ui/image_roll_controller.h"
+#include "ui/main_window.h"
+#include "ui/scroll_list_box.h"
+
+#include <QAction>
+#include <QProgressBar>
+#include <QtTest>
+
+namespace {
+
+template <class T = QWidget>
+T *Component(QObject *window, const char *name)
+{
+    return window->findChild<T *>(QString::fromLatin1(name));
+}
+
+bool Embedded(const QString &Path)
+{
+    return halvex::ReadImageKeywords(Path).IptcKeywords.contains(QStringLiteral("halvex"));
+}
+
+struct TWindowFixture {
+    TestDataDir Data;
+    THalvexSession Session;
+    THalvexMainForm *Window = Session.MainForm();
+    QSqlDatabase DB = Window->dbConnFilmData;
+    TScriptedPrompts *Prompts = nullptr;
+    QTemporaryDir Scans;
+    qint64 Film = 0;
+
+    TWindowFixture()
+    {
+        auto prompts = std::make_unique<TScriptedPrompts>();
+        Prompts = prompts.get();
+        Window->SetPrompts(std::move(prompts));
+        Film = InsertFilm(DB, QStringLiteral("F100"), QStringLiteral("F100"), 1, QStringLiteral("5"), 400,
+                          QStringLiteral("2023-04-01 10:00:00.000"));
+        for (int n = 1; n <= 3; ++n) {
+            InsertFrame(DB, Film, n);
+            imagefixtures::WriteImage(Image(n), QSize(24, 16));
+        }
+        Window->Films()->UpdateFilms();
+        Window->Films()->Model()->FetchAll();
+        Window->Films()->SelectFilmRow(Window->Films()->Model()->FindRow(QStringLiteral("id"), Film));
+        Window->ImageRoll()->FolderChooser = [this](const QString &) { return Scans.path(); };
+        Component<QAction>(Window, "actLoadImages")->trigger();
+    }
+
+    QString Image(int N) const { return Scans.filePath(QStringLiteral("scan%1.jpg").arg(N)); }
+    QAction *Embed() const { return Component<QAction>(Window, "actEmbedImageMetadata"); }
+    bool WaitForRun() const
+    {
+        QSignalSpy finished(Window->Embed(), &TEmbedController::RunFinished);
+        return finished.wait(60000);
+    }
+    QString EmbeddedColumn() const
+    {
+        TSqlGridModel *films = Window->Films()->Model();
+        return films->index(films->FindRow(QStringLiteral("id"), Film), 5).data().toString();
+    }
+};
+
+} // namespace
+
+class TestEmbedFlow : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        qputenv("HALVEX_NONINTERACTIVE", "1");
+        qApp->setQuitOnLastWindowClosed(false);
+        if (halvex::TEXIFEmbedder::LocateExiv2().isEmpty())
+            QSKIP("exiv2 is not installed");
+    }
+
+    void runLocksTheWindowAndMarksTheFilm()
+    {
+        TWindowFixture f;
+        QVERIFY(f.Embed()->isEnabled());
+        QCOMPARE(f.EmbeddedColumn(), QStringLiteral("-"));
+        auto *progress = Component<QProgressBar>(f.Window, "pbSync");
+        QList<int> seen;
+        connect(progress, &QProgressBar::valueChanged, progress, [&seen](int value) { seen << value; });
+
+        f.Embed()->trigger();
+        // The task waits for the UI thread here: the window is as the run left it.
+        QVERIFY(f.Window->Embed()->IsRunning());
+        QVERIFY(f.Window->IsSyncTaskActive()); // closing is refused
+        QVERIFY(!progress->isHidden());
+        for (const char *action : {"actEmbedImageMetadata", "actLoadImages", "actMoveImageUp", "actDeleteImages",
+                                   "actExcludeFrame", "actIncludeAllFrames", "actArchiveSelectedFilm",
+                                   "actImportData"})
+            QVERIFY2(!Component<QAction>(f.Window, action)->isEnabled(), action);
+        for (const char *widget : {"sgFilms", "sgFrames", "lbFrameRoll", "MetadataTabControl"})
+            QVERIFY2(!Component(f.Window, widget)->isEnabled(), widget);
+
+        QVERIFY(f.WaitForRun());
+        QCOMPARE(f.Window->Embed()->LastResult(), TEmbedRunResult::Completed);
+        QVERIFY(f.Prompts->Shown.isEmpty());
+        QCOMPARE(seen.last(), 100);
+        QVERIFY(progress->isHidden());
+        for (int n = 1; n <= 3; ++n)
+            QVERIFY(Embedded(f.Image(n)));
+        QVERIFY(QFileInfo::exists(f.Scans.filePath(QStringLiteral("Halvex Backup/scan1.jpg"))));
+        QCOMPARE(f.EmbeddedColumn(), QStringLiteral("Yes"));
+        QVERIFY(!f.Embed()->isEnabled()); // nothing to embed again until something changes
+        for (const char *action : {"actLoadImages", "actExcludeFrame", "actImportData"})
+            QVERIFY2(Component<QAction>(f.Window, action)->isEnabled(), action);
+        for (const char *widget : {"sgFilms", "sgFrames", "lbFrameRoll"})
+            QVERIFY2(Component(f.Window, widget)->isEnabled(), widget);
+    }
+
+    void cancelAtAnErrorLeavesTheFilmNotEmbedded()
+    {
+        TWindowFixture f;
+        {
+            QFile spoilt(f.Image(2));
+            QVERIFY(spoilt.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            spoilt.write("no JPEG");
+        }
+        f.Prompts->ButtonAnswers = {0}; // "Cancel Import"
+        f.Embed()->trigger();
+        QVERIFY(f.WaitForRun());
+        QCOMPARE(f.Prompts->Shown, QStringList{"Error? Error embedding tags into scan2.jpg."});
+        QCOMPARE(f.Window->Embed()->LastResult(), TEmbedRunResult::Cancelled);
+        QVERIFY(Embedded(f.Image(1)));
+        QVERIFY(!Embedded(f.Image(3)));
+        QCOMPARE(f.EmbeddedColumn(), QStringLiteral("-"));
+        QVERIFY(f.Embed()->isEnabled());
+    }
+
+    void countMismatchEmbedsNothing()
+    {
+        TWindowFixture f;
+        QList<QPair<int, int>> asked;
+        f.Window->ImageRoll()->MismatchChooser = [&asked](int frames, int images) {
+            asked << qMakePair(frames, images);
+            return false; // the user will exclude images first
+        };
+        Component<TGridEx>(f.Window, "sgFrames")->SelectRow(0);
+        Component<QAction>(f.Window, "actExcludeFrame")->trigger();
+        f.Embed()->trigger();
+        QCOMPARE(asked, (QList<QPair<int, int>>{{2, 3}}));
+        QVERIFY(!f.Window->Embed()->IsRunning());
+        QVERIFY(!Embedded(f.Image(1)));
+    }
+};
+
+QTEST_MAIN(TestEmbedFlow)
+#include "tst_embed_flow.moc"
