@@ -59,9 +59,9 @@ TAppSettings &TCliSession::Settings()
     return *FSettings;
 }
 
-void TCliSession::ApplyDefaultRights(int FilmID)
+TDefaultRights TCliSession::DefaultRights()
 {
-    ApplyDefaultRightsToFilm(FilmDB(), Settings(), FilmID);
+    return TDefaultRights::FromSettings(Settings());
 }
 
 QSqlDatabase TCliSession::FilmDB()

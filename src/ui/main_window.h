@@ -147,6 +147,7 @@ public:
     // Top toolbar
     QWidget *TopToolbar = nullptr;
     QToolButton *bbImportFilms = nullptr;
+    QToolButton *bbCancelImport = nullptr; // shown while a camera import runs
     QProgressBar *pbFilmImport = nullptr;
     QToolButton *bbShowFilmFilters = nullptr;
     QToolButton *bbLoadImageFiles = nullptr;
