@@ -81,7 +81,13 @@ void TCameraImport::Download(TCameraBase &Camera)
     FCameraFullName = Camera.CameraClass().GetCameraFullName();
     OnUI([this] { FView.DownloadStarting(); });
 
-    Camera.AfterAddFilm = [this](int FilmID) { OnUI([&] { FView.AfterAddFilm(FilmID); }); };
+    std::optional<TDefaultRights> rights;
+    OnUI([&] { rights = FView.DefaultRights(); });
+    if (rights)
+        Camera.BeforeCommitFilm = [rights = *rights](const QSqlDatabase &DB, int FilmID) {
+            ApplyDefaultRightsToFilm(DB, rights, FilmID);
+        };
+    Camera.CancelRequested = [this] { return CancelRequested(); };
     Camera.OnFilmAlreadyExists = [this](const TFilmInfo &FilmInfo, bool &AllowOverwrite) {
         OnUI([&] { AllowOverwrite = FView.AskFilmOverwrite(FilmInfo); });
     };
@@ -95,13 +101,31 @@ void TCameraImport::Download(TCameraBase &Camera)
     bool downloaded = false;
     QString error;
     bool raised = false;
+    bool cancelled = false;
     try {
         downloaded = Camera.DownloadFilmData(FRollsDownloaded, FRollsAccepted);
+    } catch (const EImportCancelled &) {
+        cancelled = true;
     } catch (const std::exception &e) {
         raised = true;
         error = UserErrorText(e);
     }
+    FFilmsAbandoned = Camera.FilmsAbandoned();
     OnUI([this] { FView.DownloadEnded(); });
+
+    if (cancelled) {
+        // The driver's own counts were not finished: count what was committed.
+        FResult = TCameraImportResult::Cancelled;
+        FRollsAccepted = Camera.FilmsCommitted();
+        if (FRollsAccepted > 0)
+            FCameraTypeTag = Camera.CameraClass().GetCameraTypeTag();
+        QString text = ImportCancelled(FRollsAccepted);
+        const QString note = Camera.TakeLastErrorMessage();
+        if (!note.isEmpty())
+            text += QStringLiteral("\r\n\r\n") + note;
+        OnUI([&] { FPrompts.ShowMessage(TUserPrompts::Kind::Information, text); });
+        return;
+    }
 
     if (raised) {
         FResult = TCameraImportResult::Failed;
@@ -140,6 +164,7 @@ void TCameraImport::ShowSummary(TCameraBase &Camera)
     input.DriverMessage = Camera.TakeLastErrorMessage();
     input.RollsDownloaded = FRollsDownloaded;
     input.RollsAccepted = FRollsAccepted;
+    input.FilmsAbandoned = FFilmsAbandoned;
     OnUI([&] { input.DeletionWord = FView.FilmDataDeletionWord(); });
 
     const TImportSummary summary = BuildImportSummary(input);

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "app/default_rights.h"
 #include "cameras/camera_base.h"
 
 #include <QString>
+#include <atomic>
 #include <functional>
+#include <optional>
 
 class TCameraClassList;
 class TSerialPortBase;
@@ -11,8 +14,7 @@ class TUserPrompts;
 
 // What a camera import asks of the window around it. Every call is made on
 // the UI thread while the import task waits; an exception a call raises is
-// raised again on the task (one from AfterAddFilm ends the download with the
-// import error message).
+// raised again on the task.
 class TCameraImportView {
 public:
     virtual ~TCameraImportView() = default;
@@ -29,8 +31,9 @@ public:
     virtual void ProgressComplete() = 0;
     // The duplicate decision for a film already in the library.
     virtual bool AskFilmOverwrite(const TFilmInfo &FilmInfo) = 0;
-    // After-add defaults of a newly stored film.
-    virtual void AfterAddFilm(int FilmID) = 0;
+    // The default rights every new film gets, written inside its own
+    // transaction; none when nothing is to be written.
+    virtual std::optional<TDefaultRights> DefaultRights() = 0;
     // The auto_delete_film_data preference as the preferences window holds it.
     virtual QString FilmDataDeletionWord() = 0;
     // The camera conversation is over; refresh the film list for the tag
@@ -48,6 +51,7 @@ enum class TCameraImportResult {
     Failed,        // an error ended it (the user was told)
     NotDownloaded, // the camera's data could not be read
     Completed,     // the data was read and stored; see Interrupted
+    Cancelled,     // the user stopped it between films; the stored ones stay
 };
 
 // One "Import Data" run: finds the camera, downloads and stores its films on
@@ -63,6 +67,11 @@ public:
     void SetRetryPauseMsec(int Msec) { FRetryPauseMsec = Msec; }
 
     void Run();
+    // From any thread (also a signal handler: one atomic store). The import
+    // stops before the next film; the films stored so far stay and are
+    // counted in RollsAccepted.
+    void RequestCancel() { FCancelRequested.store(true); }
+    bool CancelRequested() const { return FCancelRequested.load(); }
 
     // The outcome, for callers and tests.
     int RollsDownloaded() const { return FRollsDownloaded; }
@@ -77,6 +86,8 @@ public:
     // Whether the camera's memory was erased, or the erase failed.
     bool Erased() const { return FErased; }
     bool EraseFailed() const { return FEraseFailed; }
+    // Films begun and then given up in this download (cut or corrupt).
+    int FilmsAbandoned() const { return FFilmsAbandoned; }
 
 private:
     void Download(TCameraBase &Camera);
@@ -103,4 +114,6 @@ private:
     bool FInterrupted = false;
     bool FErased = false;
     bool FEraseFailed = false;
+    int FFilmsAbandoned = 0;
+    std::atomic<bool> FCancelRequested{false};
 };

@@ -9,10 +9,12 @@ TDataFileImport::TDataFileImport(const TCameraClassList &Classes, const QSqlData
 {
 }
 
-bool TDataFileImport::ImportDataFile(const QString &FileName, QString &CameraTypeTag)
+bool TDataFileImport::ImportDataFile(const QString &FileName, QString &CameraTypeTag, QString *Note)
 {
     const TFileImportResult result = Import(FileName);
     CameraTypeTag = result.CameraTypeTag;
+    if (Note)
+        *Note = result.Outcome == TFileImportOutcome::Imported ? result.Message : QString();
     if (result.Outcome == TFileImportOutcome::Rejected)
         throw EDataFileRejected(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(FileName), result.Message));
     return result.Outcome == TFileImportOutcome::Imported;
@@ -31,6 +33,10 @@ TFileImportResult TDataFileImport::Import(const QString &FileName)
         std::unique_ptr<TCameraBase> camera = cls->Create(FPort);
         camera->SetFilmDB(FFilmDB);
         camera->AfterAddFilm = AfterAddFilm;
+        if (DefaultRights)
+            camera->BeforeCommitFilm = [rights = *DefaultRights](const QSqlDatabase &DB, int FilmID) {
+                ApplyDefaultRightsToFilm(DB, rights, FilmID);
+            };
         camera->OnFilmAlreadyExists = OnFilmAlreadyExists;
         const bool imported = camera->ImportDataFromFile(path);
         result.Message = camera->TakeLastErrorMessage();

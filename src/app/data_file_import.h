@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/default_rights.h"
 #include "cameras/camera_base.h"
 
 #include <QSqlDatabase>
@@ -39,11 +40,15 @@ public:
 
     // Given to every driver that imports a file.
     TAfterAddFilmEvent AfterAddFilm;
+    // Written into each new film inside its own transaction.
+    std::optional<TDefaultRights> DefaultRights;
     TFilmAlreadyExistsEvent OnFilmAlreadyExists;
 
     // True when a driver imported the file; CameraTypeTag is its tag then,
-    // empty otherwise. A rejected file raises EDataFileRejected.
-    bool ImportDataFile(const QString &FileName, QString &CameraTypeTag);
+    // empty otherwise, and Note (when given) what the user must know about
+    // the films stored (an incomplete file). A rejected file raises
+    // EDataFileRejected.
+    bool ImportDataFile(const QString &FileName, QString &CameraTypeTag, QString *Note = nullptr);
     // The same with the difference between "nothing new" and "not a data file".
     TFileImportResult Import(const QString &FileName);
 

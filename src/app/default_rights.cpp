@@ -22,15 +22,31 @@ QSqlQuery Run(const QSqlDatabase &DB, const QString &SQL, const QList<QPair<QStr
 }
 
 // An unset setting is written as an empty text, not NULL.
-QVariant TextOf(const TAppSettings &Settings, const char *Key)
+QString TextOf(const TAppSettings &Settings, const char *Key)
 {
     const QString value = Settings.ReadValue(QString::fromLatin1(Key), QString());
-    return value.isNull() ? QVariant(QStringLiteral("")) : QVariant(value);
+    return value.isNull() ? QStringLiteral("") : value;
+}
+
+QVariant NotNull(const QString &Text)
+{
+    return Text.isNull() ? QVariant(QStringLiteral("")) : QVariant(Text);
 }
 
 } // namespace
 
+TDefaultRights TDefaultRights::FromSettings(const TAppSettings &Settings)
+{
+    return {TextOf(Settings, "exif_author"), TextOf(Settings, "exif_copyright"), TextOf(Settings, "exif_credit_line"),
+            TextOf(Settings, "exif_contact")};
+}
+
 void ApplyDefaultRightsToFilm(const QSqlDatabase &DB, const TAppSettings &Settings, qint64 FilmID)
+{
+    ApplyDefaultRightsToFilm(DB, TDefaultRights::FromSettings(Settings), FilmID);
+}
+
+void ApplyDefaultRightsToFilm(const QSqlDatabase &DB, const TDefaultRights &Rights, qint64 FilmID)
 {
     QSqlQuery film = Run(DB, QStringLiteral("SELECT camera_number FROM films WHERE id=:ID"),
                          {{QStringLiteral("ID"), FilmID}});
@@ -40,10 +56,10 @@ void ApplyDefaultRightsToFilm(const QSqlDatabase &DB, const TAppSettings &Settin
     QString sql = QStringLiteral("UPDATE frames SET  exif_author_name=:NAME,  exif_copyright_notice=:CNOTICE,  "
                                  "exif_credit_line=:CLINE,  exif_contact=:CONTACT ");
     QList<QPair<QString, QVariant>> params = {
-        {QStringLiteral("NAME"), TextOf(Settings, "exif_author")},
-        {QStringLiteral("CNOTICE"), TextOf(Settings, "exif_copyright")},
-        {QStringLiteral("CLINE"), TextOf(Settings, "exif_credit_line")},
-        {QStringLiteral("CONTACT"), TextOf(Settings, "exif_contact")},
+        {QStringLiteral("NAME"), NotNull(Rights.Author)},
+        {QStringLiteral("CNOTICE"), NotNull(Rights.Copyright)},
+        {QStringLiteral("CLINE"), NotNull(Rights.CreditLine)},
+        {QStringLiteral("CONTACT"), NotNull(Rights.Contact)},
     };
     if (!cameraNumber.isEmpty()) {
         sql += QStringLiteral(" ,exif_keywords=:NEWKW ");

@@ -1,11 +1,26 @@
 #pragma once
 
 #include <QSqlDatabase>
+#include <QString>
 
 class TAppSettings;
 
-// The defaults every newly imported film starts with: the rights saved as
-// default (settings exif_author, exif_copyright, exif_credit_line,
-// exif_contact) in every frame, and for a body that reports its number the
-// keyword "camera body #<number>". EFilmDBError when a statement fails.
+// The rights saved as default (settings exif_author, exif_copyright,
+// exif_credit_line, exif_contact), read once where the settings live so an
+// import task can write them on its own connection. Unset ones are empty.
+struct TDefaultRights {
+    QString Author;
+    QString Copyright;
+    QString CreditLine;
+    QString Contact;
+
+    static TDefaultRights FromSettings(const TAppSettings &Settings);
+};
+
+// The defaults every newly imported film starts with: the default rights in
+// every frame, and for a body that reports its number the keyword
+// "camera body #<number>". Imports call it inside the film's own transaction
+// (TCameraBase::BeforeCommitFilm). EFilmDBError when a statement fails.
+void ApplyDefaultRightsToFilm(const QSqlDatabase &DB, const TDefaultRights &Rights, qint64 FilmID);
+// The same with the rights read from Settings.
 void ApplyDefaultRightsToFilm(const QSqlDatabase &DB, const TAppSettings &Settings, qint64 FilmID);

@@ -12,6 +12,18 @@ QString FolderImported(int Count)
     return QStringLiteral("Import was completed, %1 new film record(s) were imported from the folder.").arg(Count);
 }
 
+QString ImportCancelled(int Count)
+{
+    return QStringLiteral("The import was cancelled. %1 new film record(s) were imported.").arg(Count);
+}
+
+QString FilmsNotStored(int Count)
+{
+    return QStringLiteral("WARNING: %1 film(s) in your camera could not be stored. Erasing the camera would lose "
+                          "them; keep the data and try the import again.")
+        .arg(Count);
+}
+
 } // namespace halvex::import_texts
 
 TImportSummary BuildImportSummary(const TImportSummaryInput &Input)
@@ -38,6 +50,16 @@ TImportSummary BuildImportSummary(const TImportSummaryInput &Input)
         // Never erase a camera whose memory was not read to its end.
         if (Input.SupportsFilmDeletion)
             msg += paragraph + QLatin1String(kDataRemains);
+    } else if (Input.SupportsFilmDeletion && Input.FilmsAbandoned > 0
+               && (Input.DeletionWord == QLatin1String("prompt") || Input.DeletionWord == QLatin1String("always"))) {
+        msg += paragraph + FilmsNotStored(Input.FilmsAbandoned);
+        if (Input.DeletionWord == QLatin1String("prompt")) {
+            msg += paragraph
+                   + QStringLiteral("Do you still want to delete all film data from your camera?");
+            summary.AskToDelete = true;
+        } else {
+            msg += paragraph + QLatin1String(kDataRemains);
+        }
     } else if (Input.SupportsFilmDeletion && Input.RollsDownloaded > 0) {
         if (Input.DeletionWord == QLatin1String("prompt")) {
             msg += paragraph

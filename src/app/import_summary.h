@@ -27,6 +27,10 @@ inline constexpr char kFolderNothingNew[] = "No new film records were found in s
 QString FilmDataDeleted(const QString &CameraFullName, const QString &Extra);
 // "Import was completed, <n> new film record(s) were imported from the folder."
 QString FolderImported(int Count);
+// "The import was cancelled. <n> new film record(s) were imported."
+QString ImportCancelled(int Count);
+// "<n> film(s) ... could not be stored ..." after a download that gave films up.
+QString FilmsNotStored(int Count);
 
 } // namespace halvex::import_texts
 
@@ -39,6 +43,9 @@ struct TImportSummaryInput {
     QString DriverMessage;                // the driver's TakeLastErrorMessage, shown as it is
     int RollsDownloaded = 0;
     int RollsAccepted = 0;
+    // Films the driver began and gave up (cut or corrupt): they exist only
+    // in the camera, so erasing is never done without the user's explicit Yes.
+    int FilmsAbandoned = 0;
     // The auto_delete_film_data preference: "prompt", "never" or "always";
     // any other word neither asks nor erases.
     QString DeletionWord;
@@ -53,7 +60,8 @@ struct TImportSummary {
     // "always": erase without asking.
     bool DeleteWithoutAsking = false;
     // After an interrupted download neither happens: the films not read are
-    // only in the camera.
+    // only in the camera. After films were given up "always" does not erase;
+    // "prompt" asks with the loss spelled out (default No).
     // Otherwise Message + Extra is shown as a notice.
 };
 

@@ -156,6 +156,9 @@ bool TCameraBase::FindFilm(const QString &CameraTypeTag, const QString &CameraNu
 
 bool TCameraBase::DeleteFilmFromDB(int FilmID)
 {
+    // Libraries made from older templates lack ON DELETE CASCADE: the frames
+    // go by name, in the caller's transaction, so none is left orphaned.
+    ExecFilmSQL(QStringLiteral("DELETE FROM frames WHERE film_id=:ID"), {{QStringLiteral("ID"), FilmID}});
     QSqlQuery &query = ExecFilmSQL(QStringLiteral("DELETE FROM films WHERE id=:ID"), {{QStringLiteral("ID"), FilmID}});
     return query.numRowsAffected() > 0;
 }
@@ -191,6 +194,15 @@ bool TCameraBase::GPSLatLonToDMS(double Lat, double Lon, QString &LatString, QSt
         return false;
     LonString = lon + (Lon <= 0 ? QStringLiteral("W") : QStringLiteral("E"));
     return true;
+}
+
+void TCameraBase::AppendLastErrorMessage(const QString &Text)
+{
+    if (Text.isEmpty())
+        return;
+    if (!FLastErrorMessage.isEmpty())
+        FLastErrorMessage += QStringLiteral("\r\n\r\n");
+    FLastErrorMessage += Text;
 }
 
 TSerialPortBase &TCameraBase::CheckedPort()

@@ -22,6 +22,8 @@ class QTextStream;
 struct TCameraClass;
 
 HALVEX_DECLARE_ERROR(ECameraBase);
+// The user stopped an import; raised between films, never while one is open.
+HALVEX_DECLARE_ERROR(EImportCancelled);
 
 // A stored film as the duplicate search sees it.
 struct TFilmInfo {
@@ -40,6 +42,9 @@ enum class TFilmDataWriteCheckResult { NoConnection, CannotWriteWithFilmData, Ca
 
 using TFilmDataDownloadEvent = std::function<void(int FilmsDownloaded, int TotalFilms)>;
 using TAfterAddFilmEvent = std::function<void(int FilmID)>;
+// Inside a new film's transaction, on the connection that writes it, after
+// its closing update: what must be stored with the film or not at all.
+using TBeforeCommitFilmEvent = std::function<void(const QSqlDatabase &DB, int FilmID)>;
 using TFilmAlreadyExistsEvent = std::function<void(const TFilmInfo &FilmInfo, bool &AllowOverwrite)>;
 
 // Named parameters or column values, in order: {{"FILM_ID", 5}, ...}.
@@ -161,13 +166,17 @@ public:
     // Duplicate search; an empty CameraNumber matches any body number.
     bool FindFilm(const QString &CameraTypeTag, const QString &CameraNumber,
                   const QString &FilmNumber, TFilmInfo &FilmInfo);
-    // Deletes a films row (its frames go with it); true when one was deleted.
+    // Deletes a films row and its frames; true when a films row was deleted.
     bool DeleteFilmFromDB(int FilmID);
 
     // "48 51 29.6" + "N" style texts; false when a value is beyond 180.
     static bool GPSLatLonToDMS(double Lat, double Lon, QString &LatString, QString &LonString);
 
     bool LastFilmDataDownloadInterrupted() const { return FLastFilmDataDownloadInterrupted; }
+    // Films committed and films given up after they were begun (a cut or
+    // corrupt film), over this driver's life.
+    int FilmsCommitted() const { return FFilmsCommitted; }
+    int FilmsAbandoned() const { return FFilmsAbandoned; }
     QString FilmDataPath() const { return FFilmDataPath; }
 
     // Events; all may stay unassigned. Raised on the thread running the
@@ -175,11 +184,21 @@ public:
     TFilmDataDownloadEvent OnFilmDataDownloadProgressStart;
     TFilmDataDownloadEvent OnFilmDataDownloadProgress;
     TFilmDataDownloadEvent OnFilmDataDownloadProgressComplete;
+    // After a film's COMMIT. An error it raises does not undo the film: the
+    // film counts as stored and the error goes to the last error message.
     TAfterAddFilmEvent AfterAddFilm;
+    TBeforeCommitFilmEvent BeforeCommitFilm;
     TFilmAlreadyExistsEvent OnFilmAlreadyExists;
+    // Asked before each film is stored (any thread); true stops the import
+    // there with EImportCancelled, the films committed so far stay.
+    std::function<bool()> CancelRequested;
 
 protected:
     friend class TFilmWriter;
+
+    // Adds a paragraph to the last error message, so that one film's note
+    // does not hide another's.
+    void AppendLastErrorMessage(const QString &Text);
 
     // The port, or ECameraBase "Port not initialized!".
     TSerialPortBase &CheckedPort();
@@ -219,6 +238,8 @@ protected:
     QString FFilmDataPath;
     QString FLastErrorMessage;
     bool FLastFilmDataDownloadInterrupted = false;
+    int FFilmsCommitted = 0;
+    int FFilmsAbandoned = 0;
 };
 
 // The descriptor of one driver class for the registry: class-level functions

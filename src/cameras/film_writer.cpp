@@ -2,6 +2,8 @@
 
 #include "common/sql_text.h"
 
+#include <exception>
+
 namespace {
 
 bool hasColumn(const TSQLParams &Columns, const QString &Name)
@@ -50,6 +52,10 @@ TFilmWriter::~TFilmWriter()
 bool TFilmWriter::ShouldStore(const QString &CameraNumber, const QString &FilmNumber)
 {
     FReplacedFilmID = 0;
+    // Every film passes here before it is begun: the one place where an
+    // import can stop with nothing half written.
+    if (FCamera.CancelRequested && FCamera.CancelRequested())
+        throw EImportCancelled(QStringLiteral("The import was cancelled."));
     TFilmInfo existing;
     if (!FCamera.FindFilm(FCamera.CameraClass().GetCameraTypeTag(), CameraNumber, FilmNumber, existing))
         return true;
@@ -80,6 +86,10 @@ int TFilmWriter::BeginFilm(const TSQLParams &FilmColumns)
     FOpen = true;
     FFrameCount = 0;
     FFilmID = 0;
+    FFilmNumber.clear();
+    for (const auto &column : FilmColumns)
+        if (column.first.compare(QStringLiteral("film_number"), Qt::CaseInsensitive) == 0)
+            FFilmNumber = column.second.toString();
     if (FReplacedFilmID != 0) {
         FCamera.DeleteFilmFromDB(FReplacedFilmID);
         FReplacedFilmID = 0;
@@ -119,11 +129,22 @@ void TFilmWriter::CommitFilm(const TSQLParams &ExtraFilmColumns)
     sql += QStringLiteral(" WHERE id=:ID");
     params.append({QStringLiteral("ID"), FFilmID});
     FCamera.ExecFilmSQL(sql, params);
+    if (FCamera.BeforeCommitFilm)
+        FCamera.BeforeCommitFilm(FCamera.FilmDB(), FFilmID);
     FCamera.CommitTransaction();
     FOpen = false;
     ++FFilmsStored;
-    if (FCamera.AfterAddFilm)
+    ++FCamera.FFilmsCommitted;
+    if (!FCamera.AfterAddFilm)
+        return;
+    // The film is in the library now, whatever follows: every importer
+    // counts it as stored and tells the user what went wrong afterwards.
+    try {
         FCamera.AfterAddFilm(FFilmID);
+    } catch (const std::exception &e) {
+        FCamera.AppendLastErrorMessage(
+            QStringLiteral("Film %1 was stored, but an error followed: %2").arg(FFilmNumber, UserErrorText(e)));
+    }
 }
 
 void TFilmWriter::AbandonFilm()
@@ -131,5 +152,6 @@ void TFilmWriter::AbandonFilm()
     if (!FOpen)
         return;
     FOpen = false;
+    ++FCamera.FFilmsAbandoned;
     FCamera.RollbackTransaction();
 }

@@ -20,7 +20,8 @@
 //   RollsAccepted = Writer.FilmsStored();
 //
 // An exception while a film is open rolls it back (in the destructor) and
-// propagates.
+// propagates. One raised after the COMMIT (by AfterAddFilm) leaves the film
+// stored and counted; its text is added to the driver's last error message.
 class TFilmWriter {
 public:
     explicit TFilmWriter(TCameraBase &Camera);
@@ -28,7 +29,8 @@ public:
     TFilmWriter(const TFilmWriter &) = delete;
     TFilmWriter &operator=(const TFilmWriter &) = delete;
 
-    // Duplicate check with the driver's tag. True when the film is to be
+    // Raises EImportCancelled when the import was cancelled (no film is
+    // open then). Duplicate check with the driver's tag. True when the film is to be
     // stored. When a handler allowed overwriting, the old film (and with it
     // its frames) is deleted inside the new film's transaction, so a failed
     // replacement keeps the old film.
@@ -42,8 +44,8 @@ public:
     // One frames row; film_id and frame_number (1, 2, ...) are added unless
     // given. Returns the frame id.
     qint64 AddFrame(const TSQLParams &FrameColumns);
-    // Closing update (frame_count plus ExtraFilmColumns), COMMIT, count,
-    // then AfterAddFilm.
+    // Closing update (frame_count plus ExtraFilmColumns), BeforeCommitFilm,
+    // COMMIT, count, then AfterAddFilm.
     void CommitFilm(const TSQLParams &ExtraFilmColumns = {});
     // ROLLBACK of a film given up without an exception (a parsing dead end).
     void AbandonFilm();
@@ -59,5 +61,6 @@ private:
     int FFilmID = 0;
     int FFrameCount = 0;
     int FFilmsStored = 0;
+    QString FFilmNumber; // of the open film, for messages
     int FReplacedFilmID = 0; // old film to delete when the new one is begun
 };

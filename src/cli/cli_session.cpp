@@ -65,9 +65,9 @@ bool TCliSession::BackupImagesOnEmbed()
     return Settings().ReadValue(QString::fromLatin1(TEmbedRun::kBackupSetting), true);
 }
 
-void TCliSession::ApplyDefaultRights(int FilmID)
+TDefaultRights TCliSession::DefaultRights()
 {
-    ApplyDefaultRightsToFilm(FilmDB(), Settings(), FilmID);
+    return TDefaultRights::FromSettings(Settings());
 }
 
 QSqlDatabase TCliSession::FilmDB()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/adapter_port.h"
+#include "app/default_rights.h"
 #include "cameras/camera_class_list.h"
 #include "cli/cli_prompts.h"
 
@@ -32,8 +33,9 @@ public:
     // missing). Raises EFilmDBError.
     QSqlDatabase FilmDB();
 
-    // After every stored film: the user's default rights, as after any import.
-    void ApplyDefaultRights(int FilmID);
+    // The user's default rights, written into every stored film as after
+    // any import.
+    TDefaultRights DefaultRights();
 
     // The enable_image_backup_on_sync preference (on unless the user turned it off).
     bool BackupImagesOnEmbed();

@@ -5,6 +5,7 @@
 #include "app/camera_import.h"
 #include "cli/cli_commands.h"
 #include "cli/cli_exit_codes.h"
+#include "cli/cli_interrupt.h"
 #include "cli/cli_session.h"
 #include "common/halvex_error.h"
 
@@ -37,7 +38,7 @@ public:
         return FReplace;
     }
 
-    void AfterAddFilm(int FilmID) override { FSession.ApplyDefaultRights(FilmID); }
+    std::optional<TDefaultRights> DefaultRights() override { return FSession.DefaultRights(); }
 
     QString FilmDataDeletionWord() override
     {
@@ -53,16 +54,20 @@ private:
     bool FDelete;
 };
 
-TCliExitCode ExitCodeOf(const TCameraImport &Import)
+TCliExitCode ExitCodeOf(const TCameraImport &Import, bool EraseAsked)
 {
     switch (Import.Result()) {
     case TCameraImportResult::NoAdapter:
         return kExitNoAdapter;
     case TCameraImportResult::NoCamera:
         return kExitNoCamera;
+    case TCameraImportResult::Cancelled:
+        return kExitCancelled;
     case TCameraImportResult::Completed:
         // Films may be left unread in the camera: no script may take that for success.
-        return Import.EraseFailed() || Import.Interrupted() ? kExitError : kExitOk;
+        return Import.EraseFailed() || Import.Interrupted() || (EraseAsked && Import.FilmsAbandoned() > 0)
+                   ? kExitError
+                   : kExitOk;
     default:
         return kExitError;
     }
@@ -91,10 +96,15 @@ int RunDownloadCommand(const QStringList &Args)
     try {
         TCliImportView view(session, parser.isSet(QStringLiteral("replace")), erase);
         TCameraImport import(session.Port, session.Classes, session.FilmDB().databaseName(), session.Prompts, view);
+        TCliInterrupt interrupt;
+        TCliInterrupt::Watch(&import);
         import.Run();
+        TCliInterrupt::Watch(nullptr);
         session.Err.flush();
+        if (import.Result() == TCameraImportResult::Cancelled)
+            session.Out << "Films stored: " << import.RollsAccepted() << "\n";
         if (import.Result() != TCameraImportResult::Completed)
-            return ExitCodeOf(import);
+            return ExitCodeOf(import, erase);
 
         session.Out << "Camera: " << import.CameraFullName() << "\n";
         session.Out << "Films found: " << import.RollsDownloaded() << "\n";
@@ -106,7 +116,10 @@ int RunDownloadCommand(const QStringList &Args)
             session.Out << "The " << import.CameraFullName() << " keeps its film data: nothing to erase.\n";
         else if (import.Erased() && !import.DeletionPromptShown())
             session.Out << "Film data has been deleted from your " << import.CameraFullName() << ".\n";
-        return ExitCodeOf(import);
+        else if (erase && import.FilmsAbandoned() > 0)
+            session.Out << "The camera was not erased: " << import.FilmsAbandoned()
+                        << " film(s) could not be stored.\n";
+        return ExitCodeOf(import, erase);
     } catch (const std::exception &e) {
         session.Err << "Error: " << TCliPrompts::PlainText(UserErrorText(e)) << "\n";
         return kExitError;

@@ -4,6 +4,7 @@
 #include "app/data_file_import.h"
 #include "cli/cli_commands.h"
 #include "cli/cli_exit_codes.h"
+#include "cli/cli_interrupt.h"
 #include "cli/cli_session.h"
 
 #include <QFileInfo>
@@ -61,6 +62,7 @@ int RunImportCommand(const QStringList &Args)
     const bool replace = parser.isSet(QStringLiteral("replace"));
 
     TImportTally tally;
+    TCliInterrupt interrupt;
     try {
         TDataFileImport importer(session.Classes, session.FilmDB(), &session.Port);
         importer.OnFilmAlreadyExists = [&](const TFilmInfo &info, bool &allow) {
@@ -68,14 +70,18 @@ int RunImportCommand(const QStringList &Args)
             session.Out << "  film " << info.FilmNumber << " is already in the library: "
                         << (replace ? "replaced" : "skipped") << "\n";
         };
-        importer.AfterAddFilm = [&](int filmId) { session.ApplyDefaultRights(filmId); };
+        importer.DefaultRights = session.DefaultRights();
         for (const QString &path : paths) {
+            if (TCliInterrupt::Requested())
+                break;
             QStringList files;
             if (!filesOf(path, files, session.Err)) {
                 ++tally.Failed;
                 continue;
             }
             for (const QString &file : files) {
+                if (TCliInterrupt::Requested())
+                    break; // between files: what was stored stays
                 ++tally.Examined;
                 if (!QFileInfo(file).isReadable()) {
                     session.Err << file << ": cannot read the file\n";
@@ -119,5 +125,9 @@ int RunImportCommand(const QStringList &Args)
     session.Out << "Files examined: " << tally.Examined << ", imported: " << tally.Imported
                 << ", no new data: " << tally.NotNew << ", not data files: " << tally.NotData
                 << ", failed: " << tally.Failed << "\n";
+    if (TCliInterrupt::Requested()) {
+        session.Err << "The import was cancelled.\n";
+        return kExitCancelled;
+    }
     return tally.Failed > 0 ? kExitError : kExitOk;
 }

@@ -29,6 +29,30 @@ constexpr double kBusyOpacity = 0.4;
 
 } // namespace
 
+// The window's prompts, silenced once nobody is left to answer them.
+class TCameraImportController::TQuietPrompts : public TUserPrompts {
+public:
+    explicit TQuietPrompts(std::function<TUserPrompts &()> Target) : FTarget(std::move(Target)) {}
+    bool Quiet = false; // read and set on the UI thread only
+
+    void ShowMessage(Kind kind, const QString &text, const QString &button) override
+    {
+        if (!Quiet)
+            FTarget().ShowMessage(kind, text, button);
+    }
+    bool AskYesNo(Kind kind, const QString &text) override { return !Quiet && FTarget().AskYesNo(kind, text); }
+    int AskWithButtons(Kind kind, const QString &text, const QStringList &buttons, int defaultButton,
+                       bool *doNotShowAgain) override
+    {
+        if (Quiet)
+            return defaultButton;
+        return FTarget().AskWithButtons(kind, text, buttons, defaultButton, doNotShowAgain);
+    }
+
+private:
+    std::function<TUserPrompts &()> FTarget;
+};
+
 // The window as a camera import sees it. Every call arrives on the UI thread.
 class TCameraImportController::TView : public TCameraImportView {
 public:
@@ -42,6 +66,10 @@ public:
         C->W.actImportData->setText(QString::fromLatin1(kConnectingCaption));
         SetImportControlsEnabled(false);
         C->W.pbFilmImport->hide();
+        if (C->W.bbCancelImport) {
+            C->W.bbCancelImport->setEnabled(true);
+            C->W.bbCancelImport->show();
+        }
     }
 
     void DownloadStarting() override
@@ -94,12 +122,16 @@ public:
             C->W.pbFilmImport->hide();
     }
 
-    bool AskFilmOverwrite(const TFilmInfo &FilmInfo) override { return C && C->FOverwrite.Decide(FilmInfo); }
-
-    void AfterAddFilm(int FilmID) override
+    bool AskFilmOverwrite(const TFilmInfo &FilmInfo) override
     {
-        if (C)
-            C->FServices.ApplyDefaultRights(FilmID);
+        if (!C || (C->FImportPrompts && C->FImportPrompts->Quiet))
+            return false;
+        return C->FOverwrite.Decide(FilmInfo);
+    }
+
+    std::optional<TDefaultRights> DefaultRights() override
+    {
+        return C ? C->FServices.DefaultRights() : std::nullopt;
     }
 
     QString FilmDataDeletionWord() override { return C ? C->FServices.FilmDataDeletionWord() : QString(); }
@@ -121,6 +153,8 @@ public:
             return;
         C->W.actImportData->setText(QString::fromLatin1(kImportFilmCaption));
         SetImportControlsEnabled(true);
+        if (C->W.bbCancelImport)
+            C->W.bbCancelImport->hide();
     }
 
 private:
@@ -132,6 +166,7 @@ private:
         C->W.bbShowFilmFilters->setEnabled(Enabled);
         if (C->W.actCameraSetup)
             C->W.actCameraSetup->setEnabled(Enabled);
+        C->FServices.Films->SetImportRunning(!Enabled);
     }
 
     QPointer<TCameraImportController> C;
@@ -143,6 +178,8 @@ TCameraImportController::TCameraImportController(const TCameraImportWidgets &Wid
 {
     W.actImportData->setEnabled(true);
     connect(W.actImportData, &QAction::triggered, this, &TCameraImportController::actImportDataExecute);
+    if (W.bbCancelImport)
+        connect(W.bbCancelImport, &QToolButton::clicked, this, [this] { CancelImport(); });
 }
 
 TCameraImportController::~TCameraImportController()
@@ -178,9 +215,23 @@ void TCameraImportController::actImportDataExecute()
     if (IsSyncTaskActive() || !FServices.Classes || !FServices.Port)
         return; // one import at a time
     auto view = std::make_shared<TView>(this);
+    auto prompts = std::make_shared<TQuietPrompts>(FServices.Prompts);
     auto import = std::make_shared<TCameraImport>(*FServices.Port, *FServices.Classes,
-                                                  FServices.FilmDB.databaseName(), FServices.Prompts(), *view);
+                                                  FServices.FilmDB.databaseName(), *prompts, *view);
     import->SetRetryPauseMsec(ImportRetryPauseMsec);
+    FImport = import;
+    FImportPrompts = prompts;
     // The window cannot close while the task runs, so what it lends stays.
-    FSyncTask = QtConcurrent::run([import, view] { import->Run(); });
+    FSyncTask = QtConcurrent::run([import, view, prompts] { import->Run(); });
+}
+
+void TCameraImportController::CancelImport(bool Unattended)
+{
+    if (!IsSyncTaskActive() || !FImport)
+        return;
+    if (Unattended && FImportPrompts)
+        FImportPrompts->Quiet = true;
+    FImport->RequestCancel();
+    if (W.bbCancelImport)
+        W.bbCancelImport->setEnabled(false); // pressed once is enough
 }

@@ -4,10 +4,12 @@
 
 #include <QFuture>
 #include <QObject>
+#include <memory>
 
 class QAction;
 class QProgressBar;
 class QToolButton;
+class TCameraImport;
 
 // The widgets "Import Data" drives; owned by the main window.
 struct TCameraImportWidgets {
@@ -18,6 +20,7 @@ struct TCameraImportWidgets {
     QProgressBar *pbFilmImport = nullptr;
     QWidget *aniFilmImport = nullptr; // busy indicator
     QAction *actCameraSetup = nullptr; // off while an import uses the port
+    QToolButton *bbCancelImport = nullptr; // shown while an import runs
 };
 
 // "Import Data": finds the connected camera and downloads its films on a pool
@@ -40,12 +43,19 @@ public:
     void WaitForImportTask();
 
     void actImportDataExecute();
+    // Stops a running import before its next film. Unattended (the session
+    // ends): no dialog is shown for the rest of it, questions take their
+    // defaults and duplicates are skipped.
+    void CancelImport(bool Unattended = false);
 
 private:
     class TView;
+    class TQuietPrompts;
 
     TCameraImportWidgets W;
     const TImportServices &FServices;
     TFilmOverwriteChoice FOverwrite;
     QFuture<void> FSyncTask;
+    std::shared_ptr<TCameraImport> FImport;      // the running one
+    std::shared_ptr<TQuietPrompts> FImportPrompts; // its dialogs
 };

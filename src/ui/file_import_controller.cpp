@@ -8,6 +8,7 @@
 #include "ui/film_list_controller.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFileDialog>
 #include <QProgressBar>
 
@@ -22,17 +23,17 @@ TFileImportController::TFileImportController(const TFileImportWidgets &Widgets, 
             &TFileImportController::actImportDataFromFolderExecute);
 }
 
-bool TFileImportController::ImportDataFile(const QString &FileName, QString &CameraTypeTag)
+bool TFileImportController::ImportDataFile(const QString &FileName, QString &CameraTypeTag, QString *Note)
 {
     CameraTypeTag.clear();
     if (!FServices.Classes)
         return false;
     TDataFileImport import(*FServices.Classes, FServices.FilmDB, FServices.Port);
-    import.AfterAddFilm = [this](int FilmID) { FServices.ApplyDefaultRights(FilmID); };
+    import.DefaultRights = FServices.DefaultRights();
     import.OnFilmAlreadyExists = [this](const TFilmInfo &FilmInfo, bool &AllowOverwrite) {
         AllowOverwrite = FOverwrite.Decide(FilmInfo);
     };
-    return import.ImportDataFile(FileName, CameraTypeTag);
+    return import.ImportDataFile(FileName, CameraTypeTag, Note);
 }
 
 void TFileImportController::actImportDataFromFileExecute()
@@ -48,13 +49,17 @@ void TFileImportController::actImportDataFromFileExecute()
     FOverwrite.Reset();
     try {
         QString tag;
-        if (ImportDataFile(fileName, tag)) {
+        QString note;
+        if (ImportDataFile(fileName, tag, &note)) {
             if (tag.isEmpty())
                 films.ResetFilmFilters();
             else
                 films.AdjustFilmFiltersForImport(tag);
-            prompts.ShowMessage(TUserPrompts::Kind::Confirmation,
-                                QString::fromLatin1(halvex::import_texts::kFileImported));
+            // An incomplete file is stored as far as it goes: the user learns what is missing.
+            QString text = QString::fromLatin1(halvex::import_texts::kFileImported);
+            if (!note.isEmpty())
+                text += QStringLiteral("\r\n\r\n") + note;
+            prompts.ShowMessage(TUserPrompts::Kind::Confirmation, text);
         } else {
             prompts.ShowMessage(TUserPrompts::Kind::Confirmation,
                                 QString::fromLatin1(halvex::import_texts::kFileNothingNew));
@@ -94,16 +99,20 @@ void TFileImportController::actImportDataFromFolderExecute()
             films.AdjustFilmFiltersForImport(tally.CameraTypeTag());
     };
     QStringList rejected;
+    QStringList notes; // about files stored incomplete
     try {
         for (int i = 0; i < files.size(); ++i) {
             QString tag;
+            QString note;
             bool imported = false;
             try {
-                imported = ImportDataFile(files[i], tag);
+                imported = ImportDataFile(files[i], tag, &note);
             } catch (const EDataFileRejected &e) {
                 // A refused file is reported, the other files are still read.
                 rejected << e.message();
             }
+            if (!note.isEmpty())
+                notes << QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(files[i]), note);
             tally.FileExamined(imported, tag);
             W.pbFilmImport->setValue((i + 1) * 100 / int(files.size()));
         }
@@ -134,7 +143,10 @@ void TFileImportController::actImportDataFromFolderExecute()
             return;
         }
         followImports();
-        prompts.ShowMessage(TUserPrompts::Kind::Confirmation, halvex::import_texts::FolderImported(tally.Count()));
+        QString text = halvex::import_texts::FolderImported(tally.Count());
+        if (!notes.isEmpty())
+            text += QStringLiteral("\r\n\r\n") + notes.join(QStringLiteral("\r\n"));
+        prompts.ShowMessage(TUserPrompts::Kind::Confirmation, text);
     } catch (const std::exception &e) {
         prompts.ShowMessage(TUserPrompts::Kind::Error, UserErrorText(e));
     }

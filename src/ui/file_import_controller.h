@@ -29,8 +29,9 @@ public:
 
     void actImportDataFromFileExecute();
     void actImportDataFromFolderExecute();
-    // Offers a data file to the file-import drivers; true when one stored films.
-    bool ImportDataFile(const QString &FileName, QString &CameraTypeTag);
+    // Offers a data file to the file-import drivers; true when one stored
+    // films. Note: what the driver says about them (an incomplete file).
+    bool ImportDataFile(const QString &FileName, QString &CameraTypeTag, QString *Note = nullptr);
 
 private:
     TFileImportWidgets W;

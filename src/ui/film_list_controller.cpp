@@ -200,6 +200,8 @@ void TFilmListController::ResetFilmFilters()
 
 void TFilmListController::sgFilmsHeaderSortingChange()
 {
+    if (FImportRunning)
+        return;
     const THeaderSorting &sorting = W.sgFilms->HeaderSorting();
     const QString clause = FilmSortClause(sorting.ColumnIndex, sorting.Ascending);
     if (clause.isEmpty())
@@ -230,11 +232,30 @@ void TFilmListController::SelectFilmRow(int Row)
     sgFilmsSelChanged();
 }
 
+void TFilmListController::SetImportRunning(bool Running)
+{
+    FImportRunning = Running;
+    W.sgFilms->SetEnableColumnSorting(!Running);
+    for (QWidget *filter : std::initializer_list<QWidget *>{
+             W.cbFilmFilterLimitByCamera, W.cbFilmFilterCameraType, W.cbFilmFilterImportedAfter,
+             W.deFilmFilterImportDateAfter, W.cbFilmFilterImportedBefore, W.deFilmFilterImportDateBefore})
+        filter->setEnabled(!Running);
+    W.actUnarchiveFilms->setEnabled(!Running);
+    W.actReparseAllFilmsFromCamera->setEnabled(!Running);
+    UpdateFilmActions(SelectedFilm());
+}
+
 void TFilmListController::sgFilmsSelChanged()
 {
     const QSqlRecord film = SelectedFilm();
-    const bool filmSelected = !film.isEmpty();
     FFrames.ShowFilm(film);
+    UpdateFilmActions(film);
+    emit FilmSelected(film);
+}
+
+void TFilmListController::UpdateFilmActions(const QSqlRecord &film)
+{
+    const bool filmSelected = !film.isEmpty() && !FImportRunning;
     const TCameraBase *display = FFrames.DisplayCamera();
     const bool filmOfDisplayCamera =
         filmSelected && display &&
@@ -243,7 +264,7 @@ void TFilmListController::sgFilmsSelChanged()
 
     {
         TFlagScope setByProgram(FFilmNotesSetByProgram);
-        W.ebRollNotes->setText(filmSelected ? film.value(QStringLiteral("notes")).toString() : QString());
+        W.ebRollNotes->setText(film.isEmpty() ? QString() : film.value(QStringLiteral("notes")).toString());
         W.ebRollNotes->setEnabled(filmSelected);
     }
 
@@ -260,7 +281,6 @@ void TFilmListController::sgFilmsSelChanged()
     for (QAction *action : {W.actExportSelectedRoll, W.actArchiveSelectedFilm, W.actReparseFilm})
         action->setEnabled(filmSelected);
     W.actArchiveSelectedFilmAndEarlier->setEnabled(filmOfDisplayCamera);
-    emit FilmSelected(film);
 }
 
 void TFilmListController::sgFilmsMouseDown(const QPoint &Pos, Qt::KeyboardModifiers Modifiers)

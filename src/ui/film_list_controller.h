@@ -65,6 +65,10 @@ public:
     // Closes the film and frame queries and clears the selection (an import
     // writing the films table keeps the list closed).
     void CloseFilmQuery();
+    // While a camera import runs nothing may reopen, re-sort or change the
+    // list: header clicks, filters, notes and the film actions are off.
+    void SetImportRunning(bool Running);
+    bool ImportRunning() const { return FImportRunning; }
 
     int SelectedFilmRow() const;
     QSqlRecord SelectedFilm() const;
@@ -90,6 +94,8 @@ private:
     void actArchiveSelectedFilmExecute();
     void actArchiveSelectedFilmAndEarlierExecute();
     void actUnarchiveFilmsExecute();
+    // Enables the film actions for the selected film (none during an import).
+    void UpdateFilmActions(const QSqlRecord &Film);
     // Restores the selected film after the film query was read again.
     void RefreshFilmQuery(int FallbackRow);
 
@@ -102,4 +108,5 @@ private:
     int FDeferFilmFilter = 0;
     bool FFilmNotesSetByProgram = false; // the notes edit's tag
     bool FSilentFilmSelection = false;   // selection changes by the list itself
+    bool FImportRunning = false;
 };

@@ -22,10 +22,11 @@ QString TImportServices::FilmDataDeletionWord() const
                     : QStringLiteral("prompt");
 }
 
-void TImportServices::ApplyDefaultRights(int FilmID) const
+std::optional<TDefaultRights> TImportServices::DefaultRights() const
 {
-    if (Settings)
-        ApplyDefaultRightsToFilm(FilmDB, *Settings, FilmID);
+    if (!Settings)
+        return std::nullopt;
+    return TDefaultRights::FromSettings(*Settings);
 }
 
 bool TFilmOverwriteChoice::Decide(const TFilmInfo &FilmInfo)

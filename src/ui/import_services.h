@@ -1,7 +1,10 @@
 #pragma once
 
+#include "app/default_rights.h"
+
 #include <QSqlDatabase>
 #include <functional>
+#include <optional>
 
 class QWidget;
 class TAppSettings;
@@ -29,8 +32,8 @@ struct TImportServices {
     bool SkipExistingFilms() const;
     // auto_delete_film_data: "prompt", "never" or "always".
     QString FilmDataDeletionWord() const;
-    // The user's default rights into a newly stored film.
-    void ApplyDefaultRights(int FilmID) const;
+    // The user's default rights for newly stored films; none without settings.
+    std::optional<TDefaultRights> DefaultRights() const;
 };
 
 // The duplicate decision of one import: the preference, the answer kept with

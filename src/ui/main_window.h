@@ -149,6 +149,7 @@ public:
     // Top toolbar
     QWidget *TopToolbar = nullptr;
     QToolButton *bbImportFilms = nullptr;
+    QToolButton *bbCancelImport = nullptr; // shown while a camera import runs
     QProgressBar *pbFilmImport = nullptr;
     QToolButton *bbShowFilmFilters = nullptr;
     QToolButton *bbLoadImageFiles = nullptr;

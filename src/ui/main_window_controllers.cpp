@@ -178,6 +178,7 @@ void THalvexMainForm::CreateControllers()
     importWidgets.actImportDataFromFolder = actImportDataFromFolder;
     importWidgets.bbShowFilmFilters = bbShowFilmFilters;
     importWidgets.pbFilmImport = pbFilmImport;
+    importWidgets.bbCancelImport = bbCancelImport;
     importWidgets.aniFilmImport = aniFilmImport;
     importWidgets.actCameraSetup = actCameraSetup;
     FCameraImport = new TCameraImportController(importWidgets, FImportServices, this);

@@ -179,6 +179,8 @@ QWidget *THalvexMainForm::BuildToolbar()
 
     bbImportFilms = ActionButton("bbImportFilms", actImportData);
     pbFilmImport = OverlayProgressBar("pbFilmImport", bbImportFilms);
+    bbCancelImport = TextButton("bbCancelImport", QStringLiteral("Cancel"), QStringLiteral("revert"));
+    bbCancelImport->hide();
     bbShowFilmFilters = TextButton("bbShowFilmFilters", QStringLiteral("Filter"), QStringLiteral("filter"));
     connect(bbShowFilmFilters, &QToolButton::clicked, this, [this] {
         if (crFilmFilter->IsChecked()) {
@@ -193,7 +195,8 @@ QWidget *THalvexMainForm::BuildToolbar()
     pbSync = OverlayProgressBar("pbSync", bbSyncFilm);
     for (QWidget *button : {static_cast<QWidget *>(bbImportFilms), static_cast<QWidget *>(bbSyncFilm)})
         button->installEventFilter(this); // keeps the progress bars on their buttons
-    layout->addWidget(Group("layout_FilmButtons", {bbImportFilms, bbShowFilmFilters, bbLoadImageFiles, bbSyncFilm}));
+    layout->addWidget(Group("layout_FilmButtons",
+                            {bbImportFilms, bbCancelImport, bbShowFilmFilters, bbLoadImageFiles, bbSyncFilm}));
     layout->addWidget(ToolbarSeparator());
 
     bbMoveImageToTop = ActionButton("bbMoveImageToTop", actMoveImageToTop, Qt::ToolButtonIconOnly);

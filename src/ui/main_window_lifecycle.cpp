@@ -90,7 +90,9 @@ void THalvexMainForm::CloseUnattended()
         close();
         return;
     }
-    // The import stops at its own pace; the window closes when it is over.
+    // The import stops before its next film, without a question to anyone;
+    // the window closes when it is over.
+    FCameraImport->CancelImport(true);
     auto *watcher = new QFutureWatcher<void>(this);
     connect(watcher, &QFutureWatcher<void>::finished, this, [this, watcher] {
         watcher->deleteLater();

@@ -5,6 +5,7 @@
 #include "app/import_summary.h"
 #include "app/adapter_port.h"
 #include "cameras/camera_class_list.h"
+#include "cameras/film_writer.h"
 #include "cameras/drivers/f100/f100_emulator.h"
 #include "emulators/emulator_registry.h"
 #include "emulators/virtual_port.h"
@@ -25,7 +26,9 @@ public:
     bool OffUIThread = false;
     QString DeletionWord = QStringLiteral("never");
     bool Overwrite = false;
-    bool FailAfterAdd = false;
+    std::optional<TDefaultRights> Rights;
+    // Called with each progress step (on the UI thread).
+    std::function<void(int Done)> OnProgress;
 
     void Note(const QString &call)
     {
@@ -37,18 +40,22 @@ public:
     void DownloadStarting() override { Note(QStringLiteral("download")); }
     void DownloadEnded() override { Note(QStringLiteral("ended")); }
     void ProgressStart() override { Note(QStringLiteral("progress start")); }
-    void Progress(double Percent, int, int) override { Note(QStringLiteral("progress %1").arg(Percent)); }
+    void Progress(double Percent, int Done, int) override
+    {
+        Note(QStringLiteral("progress %1").arg(Percent));
+        if (OnProgress)
+            OnProgress(Done);
+    }
     void ProgressComplete() override { Note(QStringLiteral("progress complete")); }
     bool AskFilmOverwrite(const TFilmInfo &FilmInfo) override
     {
         Note(QStringLiteral("exists %1").arg(FilmInfo.FilmNumber));
         return Overwrite;
     }
-    void AfterAddFilm(int) override
+    std::optional<TDefaultRights> DefaultRights() override
     {
-        Note(QStringLiteral("added"));
-        if (FailAfterAdd)
-            throw EFilmDBError(QStringLiteral("database or disk is full"));
+        Note(QStringLiteral("rights"));
+        return Rights;
     }
     QString FilmDataDeletionWord() override { return DeletionWord; }
     void ImportFinished(const QString &CameraTypeTag) override { Note(QStringLiteral("finished ") + CameraTypeTag); }
@@ -63,7 +70,9 @@ public:
     static inline bool DeleteWorks = true;
     static inline int Erases = 0;
     static inline QString Message;
-    static inline bool StoresAFilm = false;
+    static inline int Abandons = 0;
+    // Films stored through the writer, one progress step after each.
+    static inline int Films = 0;
 
     explicit TCamera_Scripted(TSerialPortBase *APort) : TCameraBase(APort) {}
     static QString GetCameraTypeTag() { return QStringLiteral("SCRIPTED"); }
@@ -74,14 +83,27 @@ public:
     bool Probe() override { return true; }
     bool DownloadFilmData(int &RollsDownloaded, int &RollsAccepted) override
     {
+        if (Films > 0) {
+            TFilmWriter writer(*this);
+            for (int i = 1; i <= Films; ++i) {
+                ++RollsDownloaded;
+                if (!writer.ShouldStore(QString(), QString::number(i)))
+                    continue;
+                writer.BeginFilm({{QStringLiteral("film_number"), QString::number(i)}});
+                writer.AddFrame({{QStringLiteral("shutter_speed_text"), QStringLiteral("1/125")}});
+                writer.CommitFilm();
+                OnFilmDataDownloadProgress(i, Films);
+            }
+            RollsAccepted = writer.FilmsStored();
+            return true;
+        }
         OnFilmDataDownloadProgressStart(0, 4);
         OnFilmDataDownloadProgress(1, 4);
         OnFilmDataDownloadProgress(3, 4);
         OnFilmDataDownloadProgressComplete(4, 4);
         RollsDownloaded = 4;
         RollsAccepted = 0;
-        if (StoresAFilm && AfterAddFilm)
-            AfterAddFilm(7);
+        FFilmsAbandoned = Abandons;
         if (End == TEnd::Error)
             throw EFilmDBError(QStringLiteral("disk I/O error"));
         FLastErrorMessage = Message;
@@ -136,16 +158,22 @@ private slots:
         TScriptedPrompts prompts;
         TRecordingView view;
         view.DeletionWord = QStringLiteral("always");
+        view.Rights = TDefaultRights{QStringLiteral("Ann"), QStringLiteral("(c) Ann"), QString(), QString()};
         TCameraImport import(port, classes, main.db().databaseName(), prompts, view);
         import.SetRetryPauseMsec(0);
         RunImport(import);
 
         QVERIFY(!view.OffUIThread);
-        QCOMPARE(view.Calls,
-                 (QStringList{"starting", "download", "added", "added", "ended", "finished F100", "restored"}));
+        QCOMPARE(view.Calls, (QStringList{"starting", "download", "rights", "ended", "finished F100", "restored"}));
         QCOMPARE(import.RollsDownloaded(), 2);
         QCOMPARE(import.RollsAccepted(), 2);
         QCOMPARE(CountFilms(main.db()), 2);
+        // The rights came with each film's own transaction, on the task's connection.
+        QSqlQuery rights(main.db());
+        QVERIFY(rights.exec(QStringLiteral("SELECT count(*) FROM frames WHERE exif_author_name='Ann' AND "
+                                           "exif_copyright_notice='(c) Ann' AND exif_credit_line=''")));
+        QVERIFY(rights.next());
+        QCOMPARE(rights.value(0).toInt(), 5);
         QCOMPARE(prompts.Shown.size(), 1);
         QVERIFY(prompts.Shown[0].startsWith("Information: Import was completed. 2 new film record(s) were imported."
                                             "\r\n\r\nIMPORTANT: please disconnect"));
@@ -163,7 +191,6 @@ private slots:
         RunImport(again);
         QVERIFY(view.Calls.contains("exists 5"));
         QVERIFY(view.Calls.contains("exists 6"));
-        QVERIFY(!view.Calls.contains("added"));
         QCOMPARE(CountFilms(main.db()), 2);
         QCOMPARE(camera.EraseCount(), 1);
         QCOMPARE(prompts.Shown.size(), 1);
@@ -229,8 +256,9 @@ private slots:
         view.DeletionWord = QStringLiteral("prompt");
         TCameraImport import(port, classes, main.db().databaseName(), prompts, view);
         RunImport(import);
-        QCOMPARE(view.Calls, (QStringList{"starting", "download", "progress start", "progress 25", "progress 75",
-                                          "progress complete", "ended", "finished " + finishedTag, "restored"}));
+        QCOMPARE(view.Calls, (QStringList{"starting", "download", "rights", "progress start", "progress 25",
+                                          "progress 75", "progress complete", "ended", "finished " + finishedTag,
+                                          "restored"}));
         QCOMPARE(prompts.Shown, shown);
     }
 
@@ -285,28 +313,88 @@ private slots:
         QVERIFY(!import.Erased());
     }
 
-    // A failure of the window's after-add defaults (on the UI thread) ends
-    // the download like a driver error, and the window still comes back.
-    void afterAddFailureEndsTheDownload()
+    // A complete download that gave films up: the erase question says so
+    // and its default keeps the data; "always" does not erase at all.
+    void abandonedFilmsKeepTheCamera_data()
     {
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<QList<bool>>("answers");
+        QTest::addColumn<int>("erases");
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("prompt, default") << "prompt" << QList<bool>{} << 0 << true;
+        QTest::newRow("prompt, explicit yes") << "prompt" << QList<bool>{true} << 1 << true;
+        QTest::newRow("always") << "always" << QList<bool>{true} << 0 << false;
+    }
+    void abandonedFilmsKeepTheCamera()
+    {
+        QFETCH(QString, word);
+        QFETCH(QList<bool>, answers);
         TCamera_Scripted::End = TCamera_Scripted::TEnd::Success;
-        TCamera_Scripted::StoresAFilm = true;
-        auto stores = qScopeGuard([] { TCamera_Scripted::StoresAFilm = false; });
+        TCamera_Scripted::DeleteWorks = true;
+        TCamera_Scripted::Erases = 0;
+        TCamera_Scripted::Abandons = 1;
+        auto restore = qScopeGuard([] {
+            qputenv(TAdapterPort::EnvironmentVariable(), "sim:F100");
+            TCamera_Scripted::Abandons = 0;
+        });
         qputenv(TAdapterPort::EnvironmentVariable(), "sim:ECHO");
-        auto restore = qScopeGuard([] { qputenv(TAdapterPort::EnvironmentVariable(), "sim:F100"); });
         TestDataDir data;
         TScopedDbConnection main(halvex::openUserFilmDatabase(QStringLiteral("main")));
         TCameraClassList classes({&CameraClassOf<TCamera_Scripted>()});
         TAdapterPort port;
         TScriptedPrompts prompts;
+        prompts.YesNoAnswers = answers;
         TRecordingView view;
-        view.FailAfterAdd = true;
+        view.DeletionWord = word;
         TCameraImport import(port, classes, main.db().databaseName(), prompts, view);
         RunImport(import);
-        QCOMPARE(view.Calls, (QStringList{"starting", "download", "progress start", "progress 25", "progress 75",
-                                          "progress complete", "added", "ended", "finished ", "restored"}));
-        QCOMPARE(prompts.Shown,
-                 QStringList{"Error: There was an error while importing film data.\r\n\r\ndatabase or disk is full"});
+        QTEST(TCamera_Scripted::Erases, "erases");
+        QTEST(import.DeletionPromptShown(), "asked");
+        QCOMPARE(import.FilmsAbandoned(), 1);
+        QVERIFY(!prompts.Shown.isEmpty());
+        QVERIFY(prompts.Shown[0].contains(halvex::import_texts::FilmsNotStored(1)));
+    }
+
+    // Cancel between films: the films stored before it stay and are counted,
+    // the summary says so, and the camera is neither erased nor offered to be.
+    void cancelStopsBetweenFilms()
+    {
+        TCamera_Scripted::Films = 4;
+        TCamera_Scripted::Erases = 0;
+        auto restore = qScopeGuard([] {
+            qputenv(TAdapterPort::EnvironmentVariable(), "sim:F100");
+            TCamera_Scripted::Films = 0;
+        });
+        qputenv(TAdapterPort::EnvironmentVariable(), "sim:ECHO");
+        TestDataDir data;
+        TScopedDbConnection main(halvex::openUserFilmDatabase(QStringLiteral("main")));
+        TCameraClassList classes({&CameraClassOf<TCamera_Scripted>()});
+        TAdapterPort port;
+        TScriptedPrompts prompts;
+        prompts.YesNoAnswers = {true, true};
+        TRecordingView view;
+        view.DeletionWord = QStringLiteral("prompt");
+        TCameraImport import(port, classes, main.db().databaseName(), prompts, view);
+        import.SetRetryPauseMsec(0);
+        // The user presses Cancel while the second film is reported.
+        view.OnProgress = [&import](int Done) {
+            if (Done == 2)
+                import.RequestCancel();
+        };
+        RunImport(import);
+        QCOMPARE(import.Result(), TCameraImportResult::Cancelled);
+        QCOMPARE(CountFilms(main.db()), 2);
+        QCOMPARE(import.RollsAccepted(), 2);
+        QCOMPARE(prompts.Shown, QStringList{"Information: " + halvex::import_texts::ImportCancelled(2)});
+        QVERIFY(!import.DeletionPromptShown());
+        QCOMPARE(TCamera_Scripted::Erases, 0);
+        QVERIFY(view.Calls.contains("finished SCRIPTED"));
+        QCOMPARE(view.Calls.last(), QStringLiteral("restored"));
+        QSqlQuery frames(main.db());
+        QVERIFY(frames.exec(QStringLiteral("SELECT count(*) FROM films f WHERE frame_count <> "
+                                           "(SELECT count(*) FROM frames WHERE film_id=f.id)")));
+        QVERIFY(frames.next());
+        QCOMPARE(frames.value(0).toInt(), 0);
     }
 
     // No adapter: the detection message, and the window restored without a

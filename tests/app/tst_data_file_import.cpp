@@ -67,6 +67,8 @@ private slots:
     void databaseErrorIsAnError_data();
     void databaseErrorIsAnError();
     void rejectedFileIsNeverNothingNew();
+    void errorAfterCommitKeepsTheFilm();
+    void defaultRightsComeWithTheFilm();
 };
 
 void TestDataFileImport::offersFilesInRegistryOrder()
@@ -180,6 +182,52 @@ void TestDataFileImport::rejectedFileIsNeverNothingNew()
     const TFileImportResult complete = importer.Import(dir.filePath("N0012.TXT"));
     QCOMPARE(complete.Outcome, TFileImportOutcome::Imported);
     QVERIFY(complete.Message.isEmpty());
+}
+
+// An error after the COMMIT (the after-add step) leaves the film stored: the
+// file counts as imported and the error is in its message.
+void TestDataFileImport::errorAfterCommitKeepsTheFilm()
+{
+    TestDataDir data;
+    TScopedDbConnection db(halvex::openUserFilmDatabase(QStringLiteral("files")));
+    QTemporaryDir dir;
+    QVERIFY(QFile::copy(QStringLiteral(HALVEX_TEST_SOURCE_DIR "/cameras/data/f6/N0012.TXT"), dir.filePath("N0012.TXT")));
+    const TCameraClassList classes;
+    TDataFileImport importer(classes, db.db());
+    importer.AfterAddFilm = [](int) { throw EFilmDBError(QStringLiteral("database or disk is full")); };
+    const TFileImportResult result = importer.Import(dir.filePath("N0012.TXT"));
+    QCOMPARE(result.Outcome, TFileImportOutcome::Imported);
+    QCOMPARE(result.Message, QStringLiteral("Film 780 was stored, but an error followed: database or disk is full"));
+    QSqlQuery q(db.db());
+    QVERIFY(q.exec(QStringLiteral("SELECT count(*) FROM films")) && q.next());
+    QCOMPARE(q.value(0).toInt(), 1);
+}
+
+// The default rights are written in the film's own transaction: a film whose
+// rights cannot be written is not stored at all.
+void TestDataFileImport::defaultRightsComeWithTheFilm()
+{
+    TestDataDir data;
+    TScopedDbConnection db(halvex::openUserFilmDatabase(QStringLiteral("files")));
+    QSqlQuery q(db.db());
+    QTemporaryDir dir;
+    const QStringList good = lumuFile(QStringLiteral("400\tPortra\tLeica M6"),
+                                      {lumuRow(1, "1/250", "F5.6", "note", "48.8566", "2.3522")});
+    QVERIFY(writeLines(dir.filePath("a.txt"), good));
+    QVERIFY(writeLines(dir.filePath("b.txt"), QStringList(good).replaceInStrings("Portra", "Ektar")));
+    const TCameraClassList classes;
+    TDataFileImport importer(classes, db.db());
+    importer.DefaultRights = TDefaultRights{QStringLiteral("Ann"), QString(), QString(), QString()};
+    QCOMPARE(importer.Import(dir.filePath("a.txt")).Outcome, TFileImportOutcome::Imported);
+    QVERIFY(q.exec(QStringLiteral("SELECT exif_author_name, exif_copyright_notice IS NULL FROM frames")) && q.next());
+    QCOMPARE(q.value(0).toString(), QStringLiteral("Ann"));
+    QCOMPARE(q.value(1).toInt(), 0); // '' rather than NULL
+
+    QVERIFY(q.exec(QStringLiteral("CREATE TRIGGER full_disk BEFORE UPDATE OF exif_author_name ON frames "
+                                  "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END")));
+    QVERIFY_THROWS_EXCEPTION(EFilmDBError, importer.Import(dir.filePath("b.txt")));
+    QVERIFY(q.exec(QStringLiteral("SELECT count(*) FROM films WHERE film_number='Ektar'")) && q.next());
+    QCOMPARE(q.value(0).toInt(), 0);
 }
 
 void TestDataFileImport::folderListing()

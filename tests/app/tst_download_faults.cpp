@@ -32,7 +32,7 @@ public:
     void Progress(double, int, int) override {}
     void ProgressComplete() override {}
     bool AskFilmOverwrite(const TFilmInfo &) override { return false; }
-    void AfterAddFilm(int) override {}
+    std::optional<TDefaultRights> DefaultRights() override { return std::nullopt; }
     QString FilmDataDeletionWord() override { return FWord; }
     void ImportFinished(const QString &) override {}
     void ImportRestored() override {}

@@ -21,10 +21,14 @@ private slots:
     void storesNewFilmsWithFrames();
     void duplicateIsSkippedButCounted();
     void overwriteReplacesOldFilmAndItsFrames();
+    void overwriteWithoutCascadeLeavesNoOrphanFrames();
     void failingInsertLeavesNoTrace();
     void failedReplacementKeepsOldFilm();
     void abandonedFilmIsRolledBackAndLoopContinues();
     void zeroFilmIdRaises();
+    void beforeCommitWritesInsideTheFilmsTransaction();
+    void errorAfterCommitKeepsTheFilmCounted();
+    void cancelStopsBeforeTheNextFilm();
     void deleteFilmFromDB();
 };
 
@@ -239,6 +243,30 @@ void TestCameraBase::overwriteReplacesOldFilmAndItsFrames()
     QCOMPARE(db.count(QStringLiteral("frames"), QStringLiteral("film_id NOT IN (SELECT id FROM films)")), 0);
 }
 
+void TestCameraBase::overwriteWithoutCascadeLeavesNoOrphanFrames()
+{
+    // A library from an older template: frames.film_id without ON DELETE CASCADE.
+    TTestFilmDB db;
+    const QString frameTable = db.scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE name='frames'")).toString();
+    QVERIFY(frameTable.contains(QStringLiteral("ON DELETE CASCADE")));
+    QVERIFY(db.exec(QStringLiteral("DROP TABLE frames")));
+    QVERIFY(db.exec(QString(frameTable).remove(QStringLiteral("ON DELETE CASCADE"))));
+
+    TCamera_Test camera;
+    camera.SetFilmDB(db.db());
+    camera.Films = {{QStringLiteral("5"), QString(), 3}, {QStringLiteral("6"), QString(), 1}};
+    int downloaded = 0, accepted = 0;
+    QVERIFY(camera.DownloadFilmData(downloaded, accepted));
+
+    camera.Films = {{QStringLiteral("5"), QString(), 2}};
+    camera.OnFilmAlreadyExists = [](const TFilmInfo &, bool &allow) { allow = true; };
+    QVERIFY(camera.DownloadFilmData(downloaded, accepted));
+    QCOMPARE(accepted, 1);
+    QCOMPARE(db.count(QStringLiteral("films")), 2);
+    QCOMPARE(db.count(QStringLiteral("frames")), 3);
+    QCOMPARE(db.count(QStringLiteral("frames"), QStringLiteral("film_id NOT IN (SELECT id FROM films)")), 0);
+}
+
 void TestCameraBase::failingInsertLeavesNoTrace()
 {
     TTestFilmDB db;
@@ -310,6 +338,67 @@ void TestCameraBase::zeroFilmIdRaises()
     }
     QCOMPARE(db.count(QStringLiteral("films")), 0);
     QCOMPARE(db.count(QStringLiteral("frames")), 0);
+}
+
+void TestCameraBase::beforeCommitWritesInsideTheFilmsTransaction()
+{
+    TTestFilmDB db;
+    TCamera_Test camera;
+    camera.SetFilmDB(db.db());
+    camera.Films = {{QStringLiteral("1"), QStringLiteral("42")}, {QStringLiteral("2")}};
+    // What the hook writes is committed with the film; when it fails, the
+    // film is not stored at all.
+    camera.BeforeCommitFilm = [&db](const QSqlDatabase &DB, int FilmID) {
+        QVERIFY(DB.connectionName() == db.db().connectionName());
+        QSqlQuery query(DB);
+        query.exec(QStringLiteral("SELECT camera_number FROM films WHERE id=%1").arg(FilmID));
+        if (!query.next() || query.value(0).isNull())
+            throw EFilmDBError(QStringLiteral("no body number"));
+        query.exec(QStringLiteral("UPDATE frames SET exif_keywords='body' WHERE film_id=%1").arg(FilmID));
+    };
+    int downloaded = 0, accepted = 0;
+    QVERIFY_THROWS_EXCEPTION(EFilmDBError, camera.DownloadFilmData(downloaded, accepted));
+    QCOMPARE(db.count(QStringLiteral("films")), 1);
+    QCOMPARE(db.count(QStringLiteral("frames"), QStringLiteral("exif_keywords='body'")), 2);
+    QCOMPARE(db.count(QStringLiteral("films"), QStringLiteral("film_number='2'")), 0);
+    QCOMPARE(camera.FilmsCommitted(), 1);
+}
+
+void TestCameraBase::errorAfterCommitKeepsTheFilmCounted()
+{
+    TTestFilmDB db;
+    TCamera_Test camera;
+    camera.SetFilmDB(db.db());
+    camera.Films = {{QStringLiteral("1")}, {QStringLiteral("2")}};
+    camera.AfterAddFilm = [](int) { throw EFilmDBError(QStringLiteral("database or disk is full")); };
+    int downloaded = 0, accepted = 0;
+    QVERIFY(camera.DownloadFilmData(downloaded, accepted));
+    QCOMPARE(accepted, 2);
+    QCOMPARE(db.count(QStringLiteral("films")), 2);
+    QCOMPARE(camera.TakeLastErrorMessage(),
+             QStringLiteral("Film 1 was stored, but an error followed: database or disk is full\r\n\r\n"
+                            "Film 2 was stored, but an error followed: database or disk is full"));
+}
+
+void TestCameraBase::cancelStopsBeforeTheNextFilm()
+{
+    TTestFilmDB db;
+    TCamera_Test camera;
+    camera.SetFilmDB(db.db());
+    camera.Films = {{QStringLiteral("1")}, {QStringLiteral("2")}, {QStringLiteral("3")}};
+    bool cancel = false;
+    camera.CancelRequested = [&cancel] { return cancel; };
+    camera.AfterAddFilm = [&cancel](int) { cancel = true; };
+    int downloaded = 0, accepted = 0;
+    QVERIFY_THROWS_EXCEPTION(EImportCancelled, camera.DownloadFilmData(downloaded, accepted));
+    QCOMPARE(camera.FilmsCommitted(), 1);
+    QCOMPARE(db.count(QStringLiteral("films")), 1);
+    QCOMPARE(db.count(QStringLiteral("frames")), 2);
+    // No transaction was left open.
+    cancel = false;
+    camera.AfterAddFilm = nullptr;
+    QVERIFY(camera.DownloadFilmData(downloaded, accepted));
+    QCOMPARE(accepted, 2);
 }
 
 void TestCameraBase::deleteFilmFromDB()

@@ -143,6 +143,22 @@ void TestF6DataFile::frameLineFields_data()
         << QStringList{"shutter_speed_exif=13/10", "shutter_speed_text=1.3\""};
     QTest::newRow("shutter Hi") << 1 << "Hi"
         << QStringList{"is_bulb=false", "shutter_speed_exif=", "shutter_speed_text=Hi"};
+    // Values no camera writes are missing ('' like Hi/Lo), the frame stays.
+    QTest::newRow("absurd shutter") << 1 << "1e300"
+        << QStringList{"is_bulb=false", "shutter_speed_exif=", "shutter_speed_text="};
+    QTest::newRow("zero shutter") << 1 << "0" << QStringList{"shutter_speed_exif=", "shutter_speed_text="};
+    QTest::newRow("negative seconds") << 1 << "-2\"" << QStringList{"shutter_speed_exif=", "shutter_speed_text="};
+    QTest::newRow("negative bulb time") << 1 << "-1:05:00"
+        << QStringList{"is_bulb=true", "shutter_speed_exif=", "shutter_speed_text="};
+    QTest::newRow("bulb minutes beyond 59") << 1 << "0:75:00"
+        << QStringList{"is_bulb=true", "shutter_speed_exif=", "shutter_speed_text="};
+    QTest::newRow("absurd aperture") << 2 << "F1e300" << QStringList{"aperture_exif=", "aperture_text=F--"};
+    QTest::newRow("absurd focal length") << 3 << "1e300(28-105)"
+        << QStringList{"lens=28-105mm F/1.4", "focal_length_exif=", "focal_length_text=--"};
+    QTest::newRow("absurd lens range") << 3 << "50(28-999999)" << QStringList{"lens=", "focal_length_exif=500/10"};
+    QTest::newRow("absurd lens aperture") << 4 << "F1e300" << QStringList{"lens=50mm"};
+    QTest::newRow("absurd compensation") << 8 << "1e300" << QStringList{"exp_comp_exif=", "exp_comp_text="};
+    QTest::newRow("absurd difference") << 9 << "-1e300" << QStringList{"ev_diff="};
 
     QTest::newRow("aperture") << 2 << "F5.6" << QStringList{"aperture_exif=56/10", "aperture_text=F/5.6"};
     QTest::newRow("aperture whole") << 2 << "F8" << QStringList{"aperture_exif=80/10", "aperture_text=F/8.0"};
@@ -285,6 +301,10 @@ void TestF6DataFile::filmLine_data()
     QTest::newRow("four fields") << "400,12,3,1" << false << 0 << 0;
     QTest::newRow("trailing comma") << "400,12," << false << 0 << 0;
     QTest::newRow("text") << "ISO 400,12,3" << false << 0 << 0;
+    QTest::newRow("negative speed is unknown") << "-400,12,3" << true << 780 << 0;
+    QTest::newRow("absurd speed is unknown") << "2000000000,12,3" << true << 780 << 0;
+    QTest::newRow("negative film number") << "400,-12,3" << false << 0 << 0;
+    QTest::newRow("camera ID beyond the key") << "400,12,16777216" << false << 0 << 0;
 }
 
 void TestF6DataFile::filmLine()

@@ -68,7 +68,9 @@ void TestLumuImport::shutterSpeed_data()
     QTest::newRow("seconds") << "2\"" << true << "2\"" << "20/10";
     QTest::newRow("bulb") << " BULB " << true << "Bulb" << "";
     QTest::newRow("fraction of garbage") << "1/x" << false << "" << "";
-    QTest::newRow("zero denominator") << "1/0" << false << "" << "";
+    QTest::newRow("zero denominator is missing") << "1/0" << true << "" << "";
+    QTest::newRow("negative seconds are missing") << "-2\"" << true << "" << "";
+    QTest::newRow("absurd denominator is missing") << "1/1e300" << true << "" << "";
     QTest::newRow("empty") << "" << false << "" << "";
 }
 
@@ -97,6 +99,7 @@ void TestLumuImport::aperture_data()
     QTest::newRow("lower-case f") << "f5.6" << false << "" << "";
     QTest::newRow("no prefix") << "5.6" << false << "" << "";
     QTest::newRow("prefix only") << "F" << false << "" << "";
+    QTest::newRow("zero is missing") << "F0" << true << "" << "";
 }
 
 void TestLumuImport::aperture()

@@ -21,6 +21,7 @@ private slots:
     void maxxum7CardIsProbedAndImported();
     void maxxum9CardIsProbedAndImported();
     void probeWithoutCard();
+    void errorAfterCommitKeepsCardFilmsCounted();
 
 private:
     QString card(const QString &rel = QString()) const
@@ -163,6 +164,31 @@ void TestMaxxumCard::probeWithoutCard()
     int downloaded = -1, accepted = -1;
     QVERIFY(!camera.DownloadFilmData(downloaded, accepted));
     QCOMPARE(downloaded, 0);
+}
+
+// An error after a film's COMMIT: the film stays stored and counted, the
+// card import goes on and the user reads the error (as for a single file).
+void TestMaxxumCard::errorAfterCommitKeepsCardFilmsCounted()
+{
+    QVERIFY(writeBytes(card(QStringLiteral("NEXTDNO")), QByteArray()));
+    const QStringList rows{maxxum9Row(1, "S", "off", "", "100")};
+    QVERIFY(writeLines(card(QStringLiteral("FDATA001/DNO-0034.txt")), maxxum9File(QStringLiteral("DNO-0034"), rows)));
+    QVERIFY(writeLines(card(QStringLiteral("FDATA002/DNO-0035.txt")), maxxum9File(QStringLiteral("DNO-0035"), rows)));
+    qputenv(halvex::kRemovableRootsVariable, card().toLocal8Bit());
+
+    TTestFilmDB db;
+    TCamera_Maxxum_9 camera;
+    camera.SetFilmDB(db.db());
+    camera.AfterAddFilm = [](int) { throw EFilmDBError(QStringLiteral("database or disk is full")); };
+    QVERIFY(camera.Probe());
+    int downloaded = -1, accepted = -1;
+    QVERIFY(camera.DownloadFilmData(downloaded, accepted));
+    QCOMPARE(accepted, 2);
+    QCOMPARE(db.count(QStringLiteral("films")), 2);
+    const QString message = camera.TakeLastErrorMessage();
+    QVERIFY2(message.contains(QStringLiteral("Film 0034 was stored, but an error followed: database or disk is full"))
+                 && message.contains(QStringLiteral("Film 0035 was stored")),
+             qPrintable(message));
 }
 
 QTEST_GUILESS_MAIN(TestMaxxumCard)

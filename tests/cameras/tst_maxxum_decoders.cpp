@@ -52,7 +52,11 @@ void TestMaxxumDecoders::shutterSpeed_data()
     QTest::newRow("decimal seconds") << "0.7\"" << true << false << "0.7\"" << "7/10";
     QTest::newRow("empty") << "" << false << false << "" << "";
     QTest::newRow("not a number") << "fast" << false << false << "" << "";
-    QTest::newRow("zero would divide by zero") << "0" << false << false << "" << "";
+    // A number no camera writes is a missing value, not a lost film.
+    QTest::newRow("zero is missing") << "0" << true << false << "" << "";
+    QTest::newRow("negative is missing") << "-250" << true << false << "" << "";
+    QTest::newRow("absurd seconds are missing") << "1e300\"" << true << false << "" << "";
+    QTest::newRow("rounds to zero") << "0.01\"" << true << false << "" << "";
     QTest::newRow("quotes only") << "\"" << false << false << "" << "";
 }
 
@@ -82,6 +86,8 @@ void TestMaxxumDecoders::aperture_data()
     QTest::newRow("no lens contact") << "--" << true << "F--" << "";
     QTest::newRow("empty") << "" << false << "" << "";
     QTest::newRow("letter prefix") << "f5.6" << false << "" << "";
+    QTest::newRow("negative is missing") << "-5.6" << true << "" << "";
+    QTest::newRow("absurd is missing") << "1e300" << true << "" << "";
 }
 
 void TestMaxxumDecoders::aperture()
@@ -110,7 +116,8 @@ void TestMaxxumDecoders::lens_data()
     QTest::newRow("unknown lens") << "----/" << true << "" << "--" << "--";
     QTest::newRow("no slash") << "50" << false << "" << "" << "";
     QTest::newRow("two slashes") << "28/2.8/4" << false << "" << "" << "";
-    QTest::newRow("zero length") << "0/1.4" << false << "" << "" << "";
+    QTest::newRow("zero length is missing") << "0/1.4" << true << "" << "" << "";
+    QTest::newRow("absurd length is missing") << "1e300/1.4" << true << "" << "" << "";
     QTest::newRow("length not a number") << "abc/1.4" << false << "" << "" << "";
 }
 
@@ -140,6 +147,7 @@ void TestMaxxumDecoders::exposureCompensation_data()
     QTest::newRow("only a plus") << "+" << false << "" << "";
     QTest::newRow("empty") << "" << false << "" << "";
     QTest::newRow("word") << "none" << false << "" << "";
+    QTest::newRow("absurd is missing") << "1e300" << true << "" << "";
 }
 
 void TestMaxxumDecoders::exposureCompensation()

@@ -262,6 +262,76 @@ private slots:
         QVERIFY(s.Window()->pbFilmImport->isHidden());
     }
 
+    // While the import runs nothing reopens, re-sorts or changes the film
+    // list; Cancel is offered next to the import. All comes back after it.
+    void filmListIsFrozenDuringTheImport()
+    {
+        TestDataDir data;
+        WriteSettingsFile(data.path(), {"auto_delete_film_data=never"});
+        TImportSession s;
+        THalvexMainForm *w = s.Window();
+        s.Session.ShowMainWindow();
+        QStringList during;
+        connect(w->actImportData, &QAction::changed, this, [&] {
+            if (w->actImportData->text() != QLatin1String("Importing...") || !during.isEmpty())
+                return;
+            emit w->sgFilms->HeaderSortingChange(); // a click that got through
+            during << QStringLiteral("list open %1").arg(w->Films()->Model()->IsOpen())
+                   << QStringLiteral("header %1").arg(w->sgFilms->horizontalHeader()->sectionsClickable())
+                   << QStringLiteral("unarchive %1").arg(w->actUnarchiveFilms->isEnabled())
+                   << QStringLiteral("filters %1").arg(w->cbFilmFilterLimitByCamera->isEnabled())
+                   << QStringLiteral("cancel %1").arg(w->bbCancelImport->isVisible());
+        });
+        QVERIFY(s.Import());
+        QCOMPARE(during, (QStringList{"list open 0", "header 0", "unarchive 0", "filters 0", "cancel 1"}));
+        QVERIFY(w->sgFilms->horizontalHeader()->sectionsClickable());
+        QVERIFY(w->actUnarchiveFilms->isEnabled());
+        QVERIFY(w->cbFilmFilterLimitByCamera->isEnabled());
+        QVERIFY(w->bbCancelImport->isHidden());
+        QCOMPARE(w->Films()->Model()->rowCount(), 2);
+    }
+
+    // Cancel stops the import before its next film; the user is told how
+    // many films were stored, and the camera is not offered to be erased.
+    void cancelStopsTheImport()
+    {
+        TestDataDir data;
+        WriteSettingsFile(data.path(), {"auto_delete_film_data=prompt"});
+        TImportSession s;
+        THalvexMainForm *w = s.Window();
+        s.Session.ShowMainWindow();
+        connect(w->actImportData, &QAction::changed, this, [&] {
+            if (w->actImportData->text() == QLatin1String("Importing...") && w->bbCancelImport->isEnabled())
+                w->bbCancelImport->click();
+        });
+        QVERIFY(s.Import());
+        QCOMPARE(s.Prompts->Shown, QStringList{"Information: " + halvex::import_texts::ImportCancelled(0)});
+        QCOMPARE(s.Films(), 0);
+        QCOMPARE(s.Camera().EraseCount(), 0);
+        QVERIFY(w->actImportData->isEnabled());
+    }
+
+    // SIGTERM during an import: it stops before its next film, nothing asks
+    // anything, and the window closes once the task is over.
+    void unattendedCloseDuringTheImport()
+    {
+        TestDataDir data;
+        WriteSettingsFile(data.path(), {"auto_delete_film_data=prompt"});
+        TImportSession s;
+        THalvexMainForm *w = s.Window();
+        s.Session.ShowMainWindow();
+        connect(w->actImportData, &QAction::changed, this, [&] {
+            if (w->actImportData->text() == QLatin1String("Importing...") && w->isVisible())
+                w->CloseUnattended();
+        });
+        w->actImportData->trigger();
+        QVERIFY(QTest::qWaitFor([&] { return !w->isVisible(); }, 60000));
+        QVERIFY(!w->IsSyncTaskActive());
+        QVERIFY(s.Prompts->Shown.isEmpty());
+        QCOMPARE(s.Films(), 0);
+        QCOMPARE(s.Camera().EraseCount(), 0);
+    }
+
     // The camera filter follows the imported camera, the date filters let
     // today's films in.
     void filtersFollowTheImport()

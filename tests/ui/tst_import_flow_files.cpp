@@ -42,8 +42,8 @@ QStringList LumuFile(const QString &FilmName)
                               {fixtures::lumuRow(1, "1/250", "F5.6", "bridge", "48.8566", "2.3522")});
 }
 
-// name=kind entries: kind "F6:<number>", "F6 cut:<number>", "LUMU:<film name>"
-// or "text".
+// name=kind entries: kind "F6:<number>", "F6 cut:<number>", "F6 damaged:<number>"
+// (a bad line after the first frame), "LUMU:<film name>" or "text".
 void WriteFolder(const QString &folder, const QStringList &files)
 {
     for (const QString &entry : files) {
@@ -54,6 +54,10 @@ void WriteFolder(const QString &folder, const QStringList &files)
             lines = F6File(kind.mid(3).toInt());
         else if (kind.startsWith(QLatin1String("F6 cut:")))
             lines = F6File(kind.mid(7).toInt()).mid(0, 3); // cut after its headers
+        else if (kind.startsWith(QLatin1String("F6 damaged:"))) {
+            lines = F6File(kind.mid(11).toInt());
+            lines.insert(4, QStringLiteral("2,125,F3.5,35(28-1"));
+        }
         else if (kind.startsWith(QLatin1String("LUMU:")))
             lines = LumuFile(kind.mid(5));
         else
@@ -164,7 +168,9 @@ private slots:
     }
 
     // A file whose import raises: the error is shown, the films of the files
-    // before it stay and are listed, the files after it are not read.
+    // before it stay and are listed, the files after it are not read. The
+    // failing film's rights are written in its own transaction, so it is not
+    // stored without them.
     void folderFailingMidway()
     {
         TestDataDir data;
@@ -180,9 +186,10 @@ private slots:
         QCOMPARE(s.Prompts->Shown.size(), 1);
         QVERIFY2(s.Prompts->Shown[0].startsWith("Error: ") && s.Prompts->Shown[0].contains("disk is full"),
                  qPrintable(s.Prompts->Shown[0]));
-        QCOMPARE(s.Count("SELECT count(*) FROM films WHERE film_number IN ('Portra', 'Ektar')"), 2);
-        QCOMPARE(s.Count("SELECT count(*) FROM films"), 2); // Tri-X was never read
-        QCOMPARE(s.Window()->Films()->Model()->rowCount(), 2);
+        QCOMPARE(s.Count("SELECT count(*) FROM films WHERE film_number='Portra'"), 1);
+        QCOMPARE(s.Count("SELECT count(*) FROM films"), 1); // Ektar rolled back, Tri-X never read
+        QCOMPARE(s.Count("SELECT count(*) FROM frames WHERE film_id NOT IN (SELECT id FROM films)"), 0);
+        QCOMPARE(s.Window()->Films()->Model()->rowCount(), 1);
         QVERIFY(s.Window()->pbFilmImport->isHidden());
     }
 
@@ -203,6 +210,34 @@ private slots:
         QCOMPARE(s.Prompts->Shown[1], QStringLiteral("Confirmation: Import was completed, 1 new film record(s) were "
                                                       "imported from the folder."));
         QCOMPARE(s.Count("SELECT count(*) FROM films"), 1);
+    }
+
+    // A damaged file keeps the frames before its first bad line, and the
+    // user is told the film is incomplete, alone or in a folder.
+    void damagedFileIsToldIncomplete()
+    {
+        TestDataDir data;
+        QTemporaryDir single;
+        QTemporaryDir folder;
+        WriteFolder(single.path(), {"N0012.txt=F6 damaged:12"});
+        WriteFolder(folder.path(), {"N0014.txt=F6 damaged:14", "N0015.txt=F6:15"});
+        TFileImportSession s;
+        const QString incomplete = QStringLiteral("Film %1 is incomplete: 2 line(s) of the file could not be read.");
+
+        s.Window()->FileImport()->DataFileChooser = [&single] { return single.filePath("N0012.txt"); };
+        s.Window()->actImportDataFromFile->trigger();
+        QCOMPARE(s.Prompts->Shown,
+                 QStringList{"Confirmation: Film data has been imported.\r\n\r\n" + incomplete.arg(12)});
+        QCOMPARE(s.Count("SELECT frame_count FROM films WHERE film_number='12'"), 1);
+
+        s.Prompts->Shown.clear();
+        s.Window()->FileImport()->DataFolderChooser = [&folder] { return folder.path(); };
+        s.Window()->actImportDataFromFolder->trigger();
+        QCOMPARE(s.Prompts->Shown,
+                 QStringList{"Confirmation: Import was completed, 2 new film record(s) were imported from the "
+                             "folder.\r\n\r\n" + QDir::toNativeSeparators(folder.filePath("N0014.txt")) + ": " +
+                             incomplete.arg(14)});
+        QCOMPARE(s.Count("SELECT count(*) FROM frames"), 1 + 1 + 2);
     }
 
     // One file: imported with the default rights, then nothing new; a

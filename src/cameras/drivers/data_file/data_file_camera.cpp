@@ -30,13 +30,12 @@ bool TDataFileCamera::StoreFilm(const QString &CameraNumber, const QString &Film
     } catch (const EFilmDBError &) {
         // A database failure is the user's to see, never a rejected file.
         throw;
+    } catch (const EImportCancelled &) {
+        throw;
     } catch (const EHalvexError &e) {
-        // Once committed, an error belongs to what follows the import
-        // (AfterAddFilm) and goes to the caller as before.
-        if (writer.FilmsStored() > 0)
-            throw;
-        // The writer rolls the open film back when it goes away.
-        FLastErrorMessage = e.message();
+        // The writer rolls the open film back when it goes away (an error
+        // after the COMMIT never arrives here: the writer reports it).
+        AppendLastErrorMessage(e.message());
         return false;
     }
     return true;

@@ -23,8 +23,8 @@ protected:
 
     // Duplicate check (tag of the driver's class, CameraNumber empty = any
     // body), then BEGIN, the replaced film's removal, the films row from
-    // FilmColumns, SaveFrames, the closing update and COMMIT; AfterAddFilm
-    // follows the commit. False when the user kept the old film, when
+    // FilmColumns, SaveFrames, the closing update, BeforeCommitFilm and
+    // COMMIT; AfterAddFilm follows the commit. False when the user kept the old film, when
     // SaveFrames gave up, or when the database failed (rolled back; the
     // database's text is left in the last error message).
     bool StoreFilm(const QString &CameraNumber, const QString &FilmNumber, const TSQLParams &FilmColumns,

@@ -28,6 +28,18 @@ bool ReadHeadLines(const QString &FileName, int Count, QStringList &Lines);
 bool ParseDecimal(const QString &Text, double &Value);
 // Nearest integer, halves to even.
 qint64 RoundHalfEven(double Value);
+
+// Bounds of plausible camera values. A number outside them is a damaged
+// field: it is stored as missing, and costs neither the frame nor the film.
+inline constexpr double kMaxSeconds = 1e5;       // exposure time, or the denominator of 1/x
+inline constexpr double kMaxFNumber = 1000;
+inline constexpr double kMaxFocalLength = 10000; // mm
+inline constexpr double kMaxEV = 100;
+// A shutter value (seconds or denominator) that gives a non-zero rational.
+inline bool PlausibleShutterValue(double Value)
+{
+    return Value > 0 && Value <= kMaxSeconds && RoundHalfEven(Value * 10.0) != 0;
+}
 // round(Value × 10) + "/10", the EXIF rational form used for tenths.
 QString Tenths(double Value);
 

@@ -112,8 +112,8 @@ bool TCamera_F6::ImportDataFromFile(const QString &Filename)
     writer.CommitFilm({{QStringLiteral("shoot_start_date"), startDate},
                        {QStringLiteral("shoot_end_date"), endDate}});
     if (unread > 0)
-        FLastErrorMessage = QStringLiteral("Film %1 is incomplete: %2 line(s) of the file could not be read.")
-                                .arg(filmNumber)
-                                .arg(unread);
+        AppendLastErrorMessage(QStringLiteral("Film %1 is incomplete: %2 line(s) of the file could not be read.")
+                                   .arg(filmNumber)
+                                   .arg(unread));
     return true;
 }

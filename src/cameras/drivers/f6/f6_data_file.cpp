@@ -11,6 +11,22 @@ namespace {
 
 constexpr int kFrameFields = 17;
 
+// Bounds of plausible values. A value outside them is stored as missing: it
+// would only turn into a garbage rational, and one bad field must not cost
+// the frame or the film.
+constexpr double kMaxFocalLength = 10000;  // mm
+constexpr double kMaxAperture = 1000;      // f-number
+constexpr double kMaxShutterValue = 1e5;   // seconds, or the denominator of 1/v
+constexpr int kMaxBulbHours = 999;
+constexpr double kMaxEV = 100;             // compensations and differences
+constexpr int kMaxFilmSpeed = 100000;      // ISO
+constexpr int kMaxCameraID = 0x7FFFFF;     // shifted into the film key
+
+bool plausible(double v, double Low, double High)
+{
+    return v >= Low && v <= High;
+}
+
 // A field that must be a number is not one: the line is no frame.
 struct TNotANumber {};
 
@@ -62,6 +78,10 @@ bool readLensRange(const QString &Field, TLens &Lens)
         Lens.L1 = Lens.L2 = integer(Field);
         Lens.FocalLength = Lens.L1;
     }
+    if (!plausible(Lens.FocalLength, 0, kMaxFocalLength))
+        Lens.FocalLength = 0;
+    if (!plausible(Lens.L1, 1, kMaxFocalLength) || !plausible(Lens.L2, 1, kMaxFocalLength))
+        Lens.L1 = Lens.L2 = 0; // no lens text
     return true;
 }
 
@@ -77,6 +97,8 @@ bool readLensApertures(const QString &Field, TLens &Lens)
     } else if (!Field.isEmpty()) {
         Lens.A1 = Lens.A2 = number(Field.mid(1));
     }
+    if (!plausible(Lens.A1, 0.1, kMaxAperture) || !plausible(Lens.A2, 0.1, kMaxAperture))
+        Lens.A1 = Lens.A2 = 0; // the lens text without apertures
     return true;
 }
 
@@ -91,6 +113,11 @@ bool readShutter(const QString &Field, TSQLParams &Columns)
         const int m = integer(parts.at(1));
         const int s = integer(parts.at(2));
         Columns.append({QStringLiteral("is_bulb"), true});
+        if (!plausible(h, 0, kMaxBulbHours) || !plausible(m, 0, 59) || !plausible(s, 0, 59)) {
+            Columns.append({QStringLiteral("shutter_speed_exif"), QString()});
+            Columns.append({QStringLiteral("shutter_speed_text"), QString()});
+            return true;
+        }
         Columns.append({QStringLiteral("shutter_speed_exif"), QString::number(qint64(h) * 3600 + m * 60 + s) + QStringLiteral("/1")});
         Columns.append({QStringLiteral("shutter_speed_text"), HMS(h, m, s)});
         return true;
@@ -102,6 +129,12 @@ bool readShutter(const QString &Field, TSQLParams &Columns)
         return true;
     }
     const double v = number(QString(Field).remove(QLatin1Char('"')));
+    // Zero or negative times and absurd ones make the shutter speed missing.
+    if (!plausible(v, 1e-3, kMaxShutterValue) || RoundEven(v * 10) == 0) {
+        Columns.append({QStringLiteral("shutter_speed_exif"), QString()});
+        Columns.append({QStringLiteral("shutter_speed_text"), QString()});
+        return true;
+    }
     if (Field.contains(QLatin1Char('"'))) {
         Columns.append({QStringLiteral("shutter_speed_exif"), tenths(v)});
         Columns.append({QStringLiteral("shutter_speed_text"), Field});
@@ -117,7 +150,7 @@ void readAperture(const QString &Field, TSQLParams &Columns)
     double v = 0;
     if (Field.startsWith(QLatin1Char('F')) && !ReadNumber(Field.mid(1), v))
         v = 0;
-    if (v > 0) {
+    if (v > 0 && v <= kMaxAperture) {
         Columns.append({QStringLiteral("aperture_exif"), tenths(v)});
         Columns.append({QStringLiteral("aperture_text"), QStringLiteral("F/") + OneDecimal(v)});
         return;
@@ -129,7 +162,7 @@ void readAperture(const QString &Field, TSQLParams &Columns)
 
 void readFocalLength(double f, TSQLParams &Columns)
 {
-    if (f <= 0.1) {
+    if (f <= 0.1 || f > kMaxFocalLength) {
         Columns.append({QStringLiteral("focal_length_exif"), QString()});
         Columns.append({QStringLiteral("focal_length_text"), QStringLiteral("--")});
         return;
@@ -227,6 +260,12 @@ bool ParseFilmLine(const QString &Line, TDataFileFilm &Film)
     if (fields.size() != 3 || !ReadInteger(fields.at(0), film.Speed) || !ReadInteger(fields.at(1), film.Number)
         || !ReadInteger(fields.at(2), film.CameraID))
         return false;
+    // The number and the body make the film's key: no sense to be made of
+    // them out of range. A speed out of range is only unknown.
+    if (film.Number < 0 || !plausible(film.CameraID, 0, kMaxCameraID))
+        return false;
+    if (!plausible(film.Speed, 0, kMaxFilmSpeed))
+        film.Speed = 0;
     Film = film;
     return true;
 }
@@ -259,11 +298,16 @@ bool ParseFrameLine(const QString &Line, const QDateTime &Now, TSQLParams &Colum
         readExposureMode(f.at(6), columns);
         readFlash(f.at(7), f.at(11), columns);
 
+        // An EV value beyond any camera's range is missing, not a garbage rational.
+        const auto ev = [](double v) {
+            return plausible(v, -kMaxEV, kMaxEV) ? OneDecimal(v) + QStringLiteral(" EV") : QString();
+        };
         const double expComp = number(f.at(8));
-        columns.append({QStringLiteral("flash_exp_comp"), OneDecimal(number(f.at(10))) + QStringLiteral(" EV")});
-        columns.append({QStringLiteral("exp_comp_exif"), tenths(expComp)});
-        columns.append({QStringLiteral("exp_comp_text"), OneDecimal(expComp) + QStringLiteral(" EV")});
-        columns.append({QStringLiteral("ev_diff"), OneDecimal(number(f.at(9))) + QStringLiteral(" EV")});
+        const bool expCompKnown = plausible(expComp, -kMaxEV, kMaxEV);
+        columns.append({QStringLiteral("flash_exp_comp"), ev(number(f.at(10)))});
+        columns.append({QStringLiteral("exp_comp_exif"), expCompKnown ? tenths(expComp) : QString()});
+        columns.append({QStringLiteral("exp_comp_text"), ev(expComp)});
+        columns.append({QStringLiteral("ev_diff"), ev(number(f.at(9)))});
 
         columns.append({QStringLiteral("mult_exposure"), !same(f.at(12), "None")});
         columns.append({QStringLiteral("ae_lock"), same(f.at(13), "AE Lock")});

@@ -77,16 +77,24 @@ bool TCamera_Lumu::DecodeShutterSpeed(const QString &Field, QString &Exif, QStri
     }
     double value = 0;
     if (s.contains(QLatin1Char('"'))) {
-        if (!ParseDecimal(QString(s).remove(QLatin1Char('"')), value) || value <= 0)
+        if (!ParseDecimal(QString(s).remove(QLatin1Char('"')), value))
             return false;
+        if (!PlausibleShutterValue(value)) {
+            Text = Exif = QStringLiteral(""); // missing, as empty text
+            return true;
+        }
         Text = s;
         Exif = Tenths(value);
         return true;
     }
     const qsizetype slash = s.lastIndexOf(QLatin1Char('/'));
     const QString denominator = slash >= 0 ? s.mid(slash + 1) : s;
-    if (!ParseDecimal(denominator, value) || value <= 0)
+    if (!ParseDecimal(denominator, value))
         return false;
+    if (!PlausibleShutterValue(value)) {
+        Text = Exif = QStringLiteral("");
+        return true;
+    }
     Text = slash >= 0 ? s : QStringLiteral("1/") + s;
     Exif = QStringLiteral("10/") + QString::number(RoundHalfEven(value * 10.0));
     return true;
@@ -106,6 +114,10 @@ bool TCamera_Lumu::DecodeAperture(const QString &Field, QString &Exif, QString &
     double fNumber = 0;
     if (!ParseDecimal(rest, fNumber))
         return false;
+    if (fNumber <= 0 || fNumber > kMaxFNumber) {
+        Text = Exif = QStringLiteral("");
+        return true;
+    }
     Text = QStringLiteral("f/") + rest;
     Exif = Tenths(fNumber);
     return true;

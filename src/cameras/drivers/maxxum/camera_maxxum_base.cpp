@@ -22,8 +22,12 @@ bool TCamera_Maxxum_Base::DecodeShutterSpeed(const QString &Field, bool &IsBulb,
     double seconds = 0;
     if (!Field.contains(QLatin1Char('"'))) {
         // A fraction of a second, written as its denominator.
-        if (!ParseDecimal(Field, seconds) || seconds <= 0)
+        if (!ParseDecimal(Field, seconds))
             return false;
+        if (!PlausibleShutterValue(seconds)) {
+            Text = Exif = QStringLiteral(""); // missing, as empty text
+            return true;
+        }
         Text = QStringLiteral("1/") + Field;
         Exif = QStringLiteral("10/") + QString::number(RoundHalfEven(seconds * 10.0));
         return true;
@@ -35,8 +39,12 @@ bool TCamera_Maxxum_Base::DecodeShutterSpeed(const QString &Field, bool &IsBulb,
     if (mark > 0 && mark + 1 < number.size() && number.at(mark - 1).isDigit() && number.at(mark + 1).isDigit())
         number[mark] = QLatin1Char('.');
     number.remove(QLatin1Char('"'));
-    if (!ParseDecimal(number, seconds) || seconds <= 0)
+    if (!ParseDecimal(number, seconds))
         return false;
+    if (!PlausibleShutterValue(seconds)) {
+        Text = Exif = QStringLiteral("");
+        return true;
+    }
     Text = Field;
     Exif = Tenths(seconds);
     return true;
@@ -54,6 +62,10 @@ bool TCamera_Maxxum_Base::DecodeAperture(const QString &Field, QString &Exif, QS
     double fNumber = 0;
     if (!ParseDecimal(Field, fNumber))
         return false;
+    if (fNumber <= 0 || fNumber > kMaxFNumber) {
+        Text = Exif = QStringLiteral("");
+        return true;
+    }
     Text = QStringLiteral("f/") + Field;
     Exif = Tenths(fNumber);
     return true;
@@ -73,8 +85,12 @@ bool TCamera_Maxxum_Base::DecodeLens(const QString &Field, QString &LensText, QS
         return true;
     }
     double length = 0;
-    if (!ParseDecimal(focal, length) || length <= 0)
+    if (!ParseDecimal(focal, length))
         return false;
+    if (length <= 0 || length > kMaxFocalLength) {
+        LensText = FocalText = FocalExif = QStringLiteral("");
+        return true;
+    }
     FocalText = QString::number(RoundHalfEven(length)) + QStringLiteral("mm");
     FocalExif = Tenths(length);
     QLocale locale;
@@ -93,6 +109,10 @@ bool TCamera_Maxxum_Base::DecodeExposureCompensation(const QString &Field, QStri
     double ev = 0;
     if (value.isEmpty() || !ParseDecimal(value, ev))
         return false;
+    if (qAbs(ev) > kMaxEV) {
+        Text = Exif = QStringLiteral("");
+        return true;
+    }
     Text = (qAbs(ev) <= 0.01 ? QStringLiteral("0") : value) + QStringLiteral(" EV");
     Exif = Tenths(ev);
     return true;
