@@ -1,10 +1,15 @@
-// The camera setup flow without widgets, against the N90s and F100 emulators
-// in process: import, change, export and read the camera's memory back;
-// presets saved, loaded and refused; film-data settings and unsaved changes.
+// The camera setup flow without widgets, against the N90s, F100, F5 and
+// EOS-1V emulators in process: import, change, export and read the camera's
+// memory back; presets saved, loaded and refused; film-data settings and
+// unsaved changes.
 
 #include "app/camera_setup_session.h"
 #include "cameras/drivers/f100/camera_f100.h"
 #include "cameras/drivers/f100/f100_emulator.h"
+#include "cameras/drivers/eos1v/camera_1v.h"
+#include "cameras/drivers/eos1v/eos1v_emulator.h"
+#include "cameras/drivers/f5/camera_f5.h"
+#include "cameras/drivers/f5/f5_emulator.h"
 #include "cameras/drivers/n90/camera_n90s.h"
 #include "cameras/drivers/n90/n90_emulator.h"
 #include "cameras/drivers/n90/n90_emulator_films.h"
@@ -25,6 +30,21 @@ constexpr int32_t kF100Detailed = TCamera_F100::CSMAddress(1, 3, true);
 constexpr int32_t kF100TestBits = TCamera_F100::CSMAddress(2, 8, false);
 constexpr int kSessionTimeoutMsec = 300;
 
+using TF5Kind = TCamera_F5::TCSMKind;
+constexpr int32_t kF5Dial = TCamera_F5::CSMAddress(TF5Kind::Block, 0, 0, 4);
+constexpr int32_t kF5Bit = TCamera_F5::CSMAddress(TF5Kind::Block, 3, 7, 1);
+constexpr int32_t kF5ID = TCamera_F5::CSMAddress(TF5Kind::CameraID, 0, 0, 0);
+
+// EOS-1V: the shipped camera ID, clock and recorded items, and test rows for
+// a Custom Function (byte 2, bits 4-7), the Personal Function switch of
+// header byte 0 bit 1 and Personal Function 3's one data byte under it.
+constexpr int32_t k1VID = TCamera_1V::CSMKindAddress(2);
+constexpr int32_t k1VClock = TCamera_1V::CSMKindAddress(3);
+constexpr int32_t k1VItems = TCamera_1V::CSMKindAddress(5);
+constexpr int32_t k1VCFn = (2 << 12) | (4 << 9) | (4 << 16);
+constexpr int32_t k1VPFnSwitch = TCamera_1V::CSMKindAddress(1) | (1 << 9) | (1 << 16);
+constexpr int32_t k1VPFn3 = TCamera_1V::CSMKindAddress(1) | (8 << 16) | (1 << 4) | 3;
+
 // Test-only settings inside the blocks, so that presets carry something.
 QStringList extraRows()
 {
@@ -37,22 +57,48 @@ QStringList extraRows()
         QStringLiteral("INSERT INTO fvalues (id,function_id,name,data_int,is_default) VALUES "
                        "(1099001,10099,'One',1,0),(1099002,10099,'Two',2,1),"
                        "(2099001,20099,'Zero',0,1),(2099002,20099,'Three',3,0)"),
+        // The F5 has no shipped rows: a list, a drop-down and its ID.
+        QStringLiteral("INSERT INTO camera_types (id,type_tag) VALUES (30,'F5')"),
+        QStringLiteral("INSERT INTO fgroups (id,camera_type_id,name,sort_order) VALUES (3001,30,'Test',1)"),
+        QStringLiteral("INSERT INTO functions (id,fgroup_id,code,description,sort_order,data_int,display_as,prompt) "
+                       "VALUES (30001,3001,'T1','Test dial',1,%1,'value_list',NULL),"
+                       "(30002,3001,'T2','Test bit',2,%2,'dropdown','Bit'),"
+                       "(30003,3001,'ID','Camera ID',3,%3,'text','ID')")
+            .arg(kF5Dial)
+            .arg(kF5Bit)
+            .arg(kF5ID),
+        QStringLiteral("INSERT INTO fvalues (id,function_id,name,data_int,is_default) VALUES "
+                       "(3000001,30001,'One',1,0),(3000002,30001,'Nine',9,0),"
+                       "(3000003,30002,'Off',0,0),(3000004,30002,'On',1,0)"),
+        QStringLiteral("INSERT INTO fgroups (id,camera_type_id,name,sort_order) VALUES (4099,40,'Test',9)"),
+        QStringLiteral("INSERT INTO functions (id,fgroup_id,parent_function_id,code,description,sort_order,data_int,"
+                       "display_as,prompt,value_int_min,value_int_max) VALUES "
+                       "(40097,4099,NULL,'C1','Test C.Fn',1,%1,'value_list',NULL,NULL,NULL),"
+                       "(40098,4099,NULL,'P1','Test P.Fn',2,%2,'checkbox_parent','On',NULL,NULL),"
+                       "(40099,4099,40098,'P1a','Test P.Fn data',1,%3,'int_list','Value',0,15)")
+            .arg(k1VCFn)
+            .arg(k1VPFnSwitch)
+            .arg(k1VPFn3),
+        QStringLiteral("INSERT INTO fvalues (id,function_id,name,data_int,is_default) VALUES "
+                       "(4099001,40097,'Zero',0,0),(4099002,40097,'Two',2,0)"),
     };
 }
 
 // One emulated camera on a virtual port, a catalogue and a session.
-template <class TEmulator, class TDriver>
-struct TSetupRig {
+template <class TEmulator>
+struct TSetupRigOf {
     TestDataDir Data;
     TTestCSMCatalogue Catalogue{extraRows()};
     TScriptedPrompts Prompts;
     TEmulator *Camera = nullptr;
     std::unique_ptr<TVirtualSerialPort> Port;
+    const TCameraClass &Class;
     bool AdapterPresent = true;
     int Probes = 0;
     std::unique_ptr<TCameraSetupSession> Session;
 
-    explicit TSetupRig(std::unique_ptr<TEmulator> Emulator)
+    TSetupRigOf(std::unique_ptr<TEmulator> Emulator, const TCameraClass &DriverClass)
+        : Class(DriverClass)
     {
         Camera = Emulator.get();
         Port = std::make_unique<TVirtualSerialPort>(std::move(Emulator), QStringLiteral("sim:test"));
@@ -67,7 +113,7 @@ struct TSetupRig {
             ++Probes;
             return AdapterPresent;
         });
-        Session->SetCamera(Session->CreateCamera(CameraClassOf<TDriver>()));
+        Session->SetCamera(Session->CreateCamera(Class));
     }
 
     int Value(int32_t DataInt)
@@ -82,6 +128,14 @@ struct TSetupRig {
         TCSMFunction f = TCSMFunction::Init(DataInt);
         Session->Camera()->ReadCSMFunction(f);
         return f;
+    }
+};
+
+template <class TEmulator, class TDriver>
+struct TSetupRig : TSetupRigOf<TEmulator> {
+    explicit TSetupRig(std::unique_ptr<TEmulator> Emulator)
+        : TSetupRigOf<TEmulator>(std::move(Emulator), CameraClassOf<TDriver>())
+    {
     }
 };
 
@@ -122,7 +176,95 @@ std::unique_ptr<TF100Emulator> emptyF100()
     return camera;
 }
 
+// One change made as the window's control for the function makes it.
+struct TSetupEdit {
+    enum TControl { List, Dropdown, Text, Switch, DateTime };
+    int32_t Address = 0;
+    int32_t Parent = -1; // the parent's address for a sub-function
+    TControl Control = List;
+    QVariant Value;
+    QString Shown; // the value the driver gives back afterwards
+    bool InPreset = false;
+};
+
+using TRoundTripRig = TSetupRigOf<TCameraEmulator>;
+
+// A body whose settings differ from every value the edits choose.
+std::unique_ptr<TRoundTripRig> roundTripRig(const QString &Tag)
+{
+    if (Tag == QLatin1String("F5")) {
+        auto camera = TF5Emulator::FromSpec(QStringLiteral("none"));
+        camera->SetCSMBlock(0, QByteArray::fromHex("0102030405060708090a0b0c0d0e0f"));
+        return std::make_unique<TRoundTripRig>(std::move(camera), CameraClassOf<TCamera_F5>());
+    }
+    auto camera = T1VEmulator::FromSpec(QStringLiteral("none"));
+    camera->SetPFnData(3, QByteArray(1, char(5)));
+    return std::make_unique<TRoundTripRig>(std::move(camera), CameraClassOf<TCamera_1V>());
+}
+
+// The settings the emulated body keeps, as the rows' memory column gives them.
+QString cameraMemory(const QString &Tag, TCameraEmulator &Camera)
+{
+    if (Tag == QLatin1String("F5")) {
+        auto &f5 = static_cast<TF5Emulator &>(Camera);
+        return QStringLiteral("id=%1 bank0=%2").arg(f5.CameraID()).arg(QString::fromLatin1(f5.CSMBlock(0).toHex()));
+    }
+    auto &v1 = static_cast<T1VEmulator &>(Camera);
+    return QStringLiteral("id=%1 clock=%2 items=%3 cfn0=%4 pfn=%5 pfn3=%6")
+        .arg(v1.CameraID())
+        .arg(v1.Clock().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")))
+        .arg(QString::fromLatin1(v1.ItemsBlock().toHex()))
+        .arg(QString::fromLatin1(v1.CFnSet(0).toHex()))
+        .arg(QString::fromLatin1(v1.PFnHeader().toHex()))
+        .arg(QString::fromLatin1(v1.PFnData().at(3).toHex()));
+}
+
+TCSMFunction editedFunction(TCameraSetupSession &Session, const TSetupEdit &Edit)
+{
+    TCSMFunction f = Edit.Parent >= 0 ? TCSMFunction::Init(Edit.Address, Edit.Parent) : TCSMFunction::Init(Edit.Address);
+    Session.Camera()->ReadCSMFunction(f);
+    return f;
+}
+
+QString shownValue(TCameraSetupSession &Session, const TSetupEdit &Edit)
+{
+    const TCSMFunction f = editedFunction(Session, Edit);
+    switch (f.FValueType) {
+    case TCSMValueType::Int:
+        return QString::number(f.FAsInteger);
+    case TCSMValueType::Text:
+        return f.FAsText;
+    case TCSMValueType::DateTime:
+        return f.FAsDateTime.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    default:
+        return QStringLiteral("<none>");
+    }
+}
+
+bool applyEdit(TCameraSetupSession &Session, const TSetupEdit &Edit)
+{
+    TCSMFunction f = editedFunction(Session, Edit);
+    TCSMFunction changed = f;
+    switch (Edit.Control) {
+    case TSetupEdit::List:
+        return Session.ApplyListValue(f, Edit.Value.toInt(), true) == TCameraSetupSession::TApplyResult::Written;
+    case TSetupEdit::Dropdown:
+        changed.SetAsInteger(Edit.Value.toInt());
+        return Session.ApplyValue(f, changed);
+    case TSetupEdit::Text:
+        return Session.ApplyTextValue(f, Edit.Value.toString());
+    case TSetupEdit::Switch:
+        return Session.ApplySwitch(f, Edit.Value.toBool());
+    case TSetupEdit::DateTime:
+        changed.SetAsDateTime(Edit.Value.toDateTime());
+        return Session.ApplyValue(f, changed);
+    }
+    return false;
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(QList<TSetupEdit>)
 
 class TstCameraSetupSession : public QObject {
     Q_OBJECT
@@ -130,6 +272,8 @@ class TstCameraSetupSession : public QObject {
 private slots:
     void n90sImportChangeExport();
     void f100ImportChangeExport();
+    void roundTrips_data();
+    void roundTrips();
     void presetRoundTrips();
     void defaultPresetResetsToCatalogue();
     void refusedPresetsChangeNothing();
@@ -190,6 +334,75 @@ void TstCameraSetupSession::f100ImportChangeExport()
     QVERIFY(!rig.Camera->ExtendedRecords());
     QCOMPARE(rig.Camera->CSMBlock(), 0x12345378u);
     QVERIFY(rig.Prompts.Shown.isEmpty());
+}
+
+void TstCameraSetupSession::roundTrips_data()
+{
+    QTest::addColumn<QString>("camera");
+    QTest::addColumn<QList<TSetupEdit>>("edits");
+    QTest::addColumn<QString>("memory"); // the body's settings after the export
+
+    QTest::newRow("F5") << "F5"
+                        << QList<TSetupEdit>{{kF5Dial, -1, TSetupEdit::List, 9, "9", true},
+                                             {kF5Bit, -1, TSetupEdit::Dropdown, 1, "1", true},
+                                             {kF5ID, -1, TSetupEdit::Text, " 7", "7", false}}
+                        << "id=7 bank0=0902038405060708090a0b0c0d0e0f";
+    QTest::newRow("1V") << "1V"
+                        << QList<TSetupEdit>{
+                               {k1VID, -1, TSetupEdit::Text, "42", "42", false},
+                               {k1VClock, -1, TSetupEdit::DateTime, QDateTime(QDate(2031, 2, 3), QTime(4, 5, 6)),
+                                "2031-02-03 04:05:06", false},
+                               {k1VItems, -1, TSetupEdit::Dropdown, 0, "0", false},
+                               {k1VCFn, -1, TSetupEdit::List, 2, "2", true},
+                               {k1VPFnSwitch, -1, TSetupEdit::Switch, true, "1", true},
+                               {k1VPFn3, k1VPFnSwitch, TSetupEdit::List, 9, "9", true}}
+                        << "id=42 clock=2031-02-03 04:05:06 items=ffff000000000000 cfn0=11114111111111111101 "
+                           "pfn=02000000 pfn3=09";
+}
+
+// Import, change one function of each kind, save a preset and export; the
+// body holds the changes and a new window reads them back. The preset loaded
+// into a fresh body's window brings the values it carries and leaves the
+// others (camera ID, clock, recorded items) as that body has them.
+void TstCameraSetupSession::roundTrips()
+{
+    QFETCH(QString, camera);
+    QFETCH(QList<TSetupEdit>, edits);
+    QFETCH(QString, memory);
+
+    const std::unique_ptr<TRoundTripRig> rig = roundTripRig(camera);
+    QVERIFY2(rig->Catalogue.Error().isEmpty(), qPrintable(rig->Catalogue.Error()));
+    QVERIFY(rig->Session->ImportFromCamera());
+    QStringList before;
+    for (const TSetupEdit &edit : edits) {
+        before << shownValue(*rig->Session, edit);
+        QVERIFY2(before.last() != edit.Shown, qPrintable(before.last()));
+    }
+    for (const TSetupEdit &edit : edits)
+        QVERIFY2(applyEdit(*rig->Session, edit), qPrintable(edit.Shown));
+    QVERIFY(rig->Session->UnsavedChanges());
+    const QString preset =
+        rig->Session->AddPreset(QStringLiteral("Round trip"), QString(), rig->Session->EncodedBlock());
+    QVERIFY(rig->Session->ExportToCamera());
+    QCOMPARE(cameraMemory(camera, *rig->Camera), memory);
+
+    rig->Reopen();
+    QVERIFY(rig->Session->ImportFromCamera());
+    for (const TSetupEdit &edit : edits)
+        QCOMPARE(shownValue(*rig->Session, edit), edit.Shown);
+
+    const std::unique_ptr<TRoundTripRig> fresh = roundTripRig(camera);
+    QVERIFY(fresh->Session->ImportFromCamera());
+    QVERIFY(fresh->Session->LoadPreset(preset));
+    for (qsizetype i = 0; i < edits.size(); ++i)
+        QCOMPARE(shownValue(*fresh->Session, edits[i]), edits[i].InPreset ? edits[i].Shown : before[i]);
+    QVERIFY(fresh->Session->ExportToCamera());
+    fresh->Reopen();
+    QVERIFY(fresh->Session->ImportFromCamera());
+    for (qsizetype i = 0; i < edits.size(); ++i)
+        QCOMPARE(shownValue(*fresh->Session, edits[i]), edits[i].InPreset ? edits[i].Shown : before[i]);
+    QVERIFY(rig->Prompts.Shown.isEmpty());
+    QVERIFY(fresh->Prompts.Shown.isEmpty());
 }
 
 void TstCameraSetupSession::presetRoundTrips()

@@ -1,6 +1,6 @@
 // An EOS-1V served by halvex-camsim on a pseudo-terminal and downloaded by
 // halvex-cli, as a user would: the library must hold exactly what an
-// in-process download through the virtual port stores.
+// in-process download through the virtual port stores, up to a full memory.
 
 #include "support/cli_runner.h"
 #include "support/library_query.h"
@@ -39,6 +39,65 @@ QStringList stored(const QString &DBPath)
            + libraryColumn(DBPath, frameSQL());
 }
 
+QString storedDate(const QDateTime &When)
+{
+    return When.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
+}
+
+// The 25-byte frame record the driver stores, built from what the camera
+// recorded (multi-byte numbers little-endian).
+QByteArray expectedRecord(const T1VEmuFrame &Frame)
+{
+    const QDate day = Frame.Taken.date();
+    const QTime time = Frame.Taken.time();
+    QByteArray r;
+    for (int b : {int(Frame.Number), Frame.FocalLength & 0xFF, Frame.FocalLength >> 8, 0, int(Frame.Shutter),
+                  int(Frame.Aperture), int(Frame.FilmSpeed), int(Frame.EV), int(Frame.FlashComp), int(Frame.Flash),
+                  int(Frame.Metering), int(Frame.ExposureMode), int(Frame.Drive), int(Frame.Focus),
+                  Frame.BulbSeconds & 0xFF, Frame.BulbSeconds >> 8, 0, 0, day.year() & 0xFF, day.year() >> 8,
+                  day.month(), day.day(), time.hour(), time.minute(), time.second()})
+        r += char(uint8_t(b));
+    return r;
+}
+
+// Films and frames as the emulated camera holds them, in the form
+// heldByLibrary reads them back.
+QStringList heldByCamera(const T1VEmulator &Camera)
+{
+    QStringList films, frames;
+    for (const T1VEmuRoll &roll : Camera.Rolls()) {
+        const QString number = QStringLiteral("%1-%2").arg(roll.Prefix, 2, 10, QLatin1Char('0'))
+                                   .arg(roll.Number, 3, 10, QLatin1Char('0'));
+        films << QStringList{number, QString::number(roll.Frames.size()), storedDate(roll.Start),
+                             QString::fromLatin1(roll.Header().toHex().toUpper())}
+                     .join(QLatin1Char('|'));
+        for (const T1VEmuFrame &frame : roll.Frames)
+            frames << QStringList{number, QString::number(frame.Number), storedDate(frame.Taken),
+                                  QString::fromLatin1(expectedRecord(frame).toHex().toUpper())}
+                          .join(QLatin1Char('|'));
+    }
+    return films + frames;
+}
+
+QStringList heldByLibrary(const QString &DBPath)
+{
+    return libraryColumn(DBPath, QStringLiteral("SELECT film_number||'|'||frame_count||'|'||shoot_start_date||'|'||"
+                                                "hex(raw_data) FROM films ORDER BY id"))
+           + libraryColumn(DBPath, QStringLiteral("SELECT films.film_number||'|'||frames.frame_number||'|'||"
+                                                  "frames.frame_date||'|'||hex(frames.raw_data) FROM frames "
+                                                  "JOIN films ON films.id=frames.film_id ORDER BY frames.id"));
+}
+
+// What a download reports: the roll headers fetched, then the films stored.
+QStringList progressLines(int Total)
+{
+    QStringList lines;
+    for (int phase = 0; phase < 2; ++phase)
+        for (int done = 1; done <= Total; ++done)
+            lines << QStringLiteral("Downloaded %1 of %2").arg(done).arg(Total);
+    return lines;
+}
+
 } // namespace
 
 class Tst1VCamsim : public QObject {
@@ -46,6 +105,7 @@ class Tst1VCamsim : public QObject {
 
 private slots:
     void downloadThroughPseudoTerminal();
+    void fullMemoryBothWays();
 };
 
 void Tst1VCamsim::downloadThroughPseudoTerminal()
@@ -88,6 +148,54 @@ void Tst1VCamsim::downloadThroughPseudoTerminal()
     const TCliRun empty = runCli({QStringLiteral("download"), QStringLiteral("--port"), camsim.Device()});
     QVERIFY2(empty.Code == 0, qPrintable(empty.Out + empty.Err));
     QVERIFY2(empty.Out.contains(QLatin1String("Films found: 0")), qPrintable(empty.Out));
+}
+
+// 100 films of 36 frames. Each frame answer is shorter than the length the
+// command allows, so it ends in the link's idle time: the two downloads run
+// side by side to keep the test near the time of one.
+void Tst1VCamsim::fullMemoryBothWays()
+{
+    TestDataDir home;
+    TCamsimProcess camsim({QStringLiteral("--camera"), QStringLiteral("1V"), QStringLiteral("--films"),
+                           QStringLiteral("full")});
+    QVERIFY2(camsim.Device().startsWith(QLatin1String("/dev/")), qPrintable(camsim.Device()));
+    TCliProcess cli({QStringLiteral("download"), QStringLiteral("--port"), camsim.Device(),
+                     QStringLiteral("--verbose")});
+
+    T1VRig reference(QStringLiteral("full"));
+    QCOMPARE(reference.Camera->Rolls().size(), 100);
+    QStringList progress;
+    QList<QPair<int, int>> starts, completes;
+    reference.Driver->OnFilmDataDownloadProgressStart = [&](int a, int b) { starts << qMakePair(a, b); };
+    reference.Driver->OnFilmDataDownloadProgress = [&](int done, int total) {
+        progress << QStringLiteral("Downloaded %1 of %2").arg(done).arg(total);
+    };
+    reference.Driver->OnFilmDataDownloadProgressComplete = [&](int a, int b) { completes << qMakePair(a, b); };
+    int downloaded = 0, accepted = 0;
+    QVERIFY(reference.Driver->DownloadFilmData(downloaded, accepted));
+    QVERIFY(!reference.Driver->LastFilmDataDownloadInterrupted());
+    QCOMPARE(downloaded, 100);
+    QCOMPARE(accepted, 100);
+    QCOMPARE(progress, progressLines(100));
+    QCOMPARE(starts, (QList<QPair<int, int>>{{0, 100}, {0, 100}}));
+    QCOMPARE(completes, (QList<QPair<int, int>>{{100, 100}, {100, 100}}));
+
+    const TCliRun run = cli.Finish(240000);
+    QVERIFY2(run.Code == 0, qPrintable(run.Out + run.Err));
+    QVERIFY2(run.Out.contains(QLatin1String("Films found: 100")), qPrintable(run.Out));
+    QVERIFY2(run.Out.contains(QLatin1String("Films stored: 100")), qPrintable(run.Out));
+    QStringList cliProgress;
+    for (const QString &line : run.Err.split(QLatin1Char('\n')))
+        if (line.startsWith(QLatin1String("Downloaded ")))
+            cliProgress << line.trimmed();
+    QCOMPARE(cliProgress, progressLines(100));
+
+    const QString library = home.path() + QStringLiteral("/filmdata.db");
+    const QString referencePath = reference.DB.db().databaseName();
+    const QStringList expected = heldByCamera(*reference.Camera);
+    QCOMPARE(expected.size(), 100 + 100 * 36);
+    QCOMPARE(heldByLibrary(referencePath), expected);
+    QCOMPARE(stored(library), stored(referencePath));
 }
 
 QTEST_GUILESS_MAIN(Tst1VCamsim)

@@ -2,20 +2,50 @@
 
 #include "support/test_env.h"
 
+#include <QFile>
+
 TCliRun runCli(const QStringList &args, const QProcessEnvironment &env, int timeoutMsec)
 {
-    QProcess process;
-    process.setProcessEnvironment(env);
-    process.start(testBinDir() + QStringLiteral("/halvex-cli"), args);
+    return TCliProcess(args, env).Finish(timeoutMsec);
+}
+
+TCliProcess::TCliProcess(const QStringList &args, const QProcessEnvironment &env)
+{
+    FProcess.setProcessEnvironment(env);
+    FProcess.setStandardOutputFile(FOutput.filePath(QStringLiteral("out")));
+    FProcess.setStandardErrorFile(FOutput.filePath(QStringLiteral("err")));
+    FProcess.start(testBinDir() + QStringLiteral("/halvex-cli"), args);
+}
+
+TCliProcess::~TCliProcess()
+{
+    if (FProcess.state() == QProcess::NotRunning)
+        return;
+    FProcess.kill();
+    FProcess.waitForFinished();
+}
+
+namespace {
+
+QString readOutput(const QString &Path)
+{
+    QFile file(Path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+} // namespace
+
+TCliRun TCliProcess::Finish(int timeoutMsec)
+{
     TCliRun result;
-    if (!process.waitForFinished(timeoutMsec)) {
-        process.kill();
-        process.waitForFinished();
+    if (!FProcess.waitForFinished(timeoutMsec)) {
+        FProcess.kill();
+        FProcess.waitForFinished();
         return result;
     }
-    result.Code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
-    result.Out = QString::fromUtf8(process.readAllStandardOutput());
-    result.Err = QString::fromUtf8(process.readAllStandardError());
+    result.Code = FProcess.exitStatus() == QProcess::NormalExit ? FProcess.exitCode() : -2;
+    result.Out = readOutput(FOutput.filePath(QStringLiteral("out")));
+    result.Err = readOutput(FOutput.filePath(QStringLiteral("err")));
     return result;
 }
 

@@ -6,6 +6,7 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 // What one halvex-cli run left behind. Code is -1 when the run did not end
 // in time and -2 when it crashed, so neither can pass for success.
@@ -19,6 +20,25 @@ struct TCliRun {
 TCliRun runCli(const QStringList &args,
                const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment(),
                int timeoutMsec = 120000);
+
+// halvex-cli started without waiting, so that a test can do other work
+// while it runs; Finish waits for it (and kills it after the timeout). Its
+// output goes to files, so a program that writes much while nobody reads
+// never blocks on a full pipe.
+class TCliProcess {
+public:
+    explicit TCliProcess(const QStringList &args,
+                         const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment());
+    ~TCliProcess();
+    TCliProcess(const TCliProcess &) = delete;
+    TCliProcess &operator=(const TCliProcess &) = delete;
+
+    TCliRun Finish(int timeoutMsec = 120000);
+
+private:
+    QTemporaryDir FOutput;
+    QProcess FProcess;
+};
 
 // halvex-camsim for the lifetime of the object. It announces its
 // pseudo-terminal on its first line; Device() is that path, empty when the

@@ -1,12 +1,15 @@
-// The camera setup window against the N90s and F100 emulators: lists, value
-// controls of every kind the catalogue rows here use, list choices applied,
-// film-data refusals, the preset callout and closing with unsaved changes.
+// The camera setup window against the N90s, F100 and EOS-1V emulators:
+// lists, value controls of every kind the catalogue rows here use, list
+// choices applied, film-data refusals, date clamping, the preset callout and
+// closing with unsaved changes.
 
 #include "cameras/drivers/f100/camera_f100.h"
 #include "cameras/drivers/f100/f100_emulator.h"
 #include "cameras/camera_class_list.h"
 #include "cameras/drivers/n90/camera_n90s.h"
 #include "cameras/drivers/n90/n90_emulator.h"
+#include "cameras/drivers/eos1v/camera_1v.h"
+#include "cameras/drivers/eos1v/eos1v_emulator.h"
 #include "emulators/virtual_port.h"
 #include "support/csm_test_catalogue.h"
 #include "support/scripted_prompts.h"
@@ -20,6 +23,7 @@
 #include "ui/ux_ani.h"
 
 #include <QCheckBox>
+#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -120,6 +124,8 @@ private slots:
     void listChoiceAppliedAndExported();
     void filmDataChoiceWithoutAdapterReverts();
     void textFieldValidation();
+    void dateClampedToTheCameraRange_data();
+    void dateClampedToTheCameraRange();
     void checkboxParentDimsOtherEntries();
     void presetCallout();
     void closingWithUnsavedChanges();
@@ -229,6 +235,46 @@ void TstCameraSetupForm::textFieldValidation()
     }
     QCOMPARE(edit->text(), QStringLiteral("5"));
     QVERIFY(rig.Prompts.Shown.isEmpty());
+}
+
+void TstCameraSetupForm::dateClampedToTheCameraRange_data()
+{
+    QTest::addColumn<QDate>("typed");
+    QTest::addColumn<QDate>("shown"); // in the field and written
+    QTest::newRow("before the first day") << QDate(1999, 12, 31) << QDate(2000, 1, 1);
+    QTest::newRow("long before") << QDate(1980, 6, 15) << QDate(2000, 1, 1);
+    QTest::newRow("first day") << QDate(2000, 1, 1) << QDate(2000, 1, 1);
+    QTest::newRow("inside") << QDate(2024, 2, 29) << QDate(2024, 2, 29);
+    QTest::newRow("last day") << QDate(2099, 12, 31) << QDate(2099, 12, 31);
+    QTest::newRow("after the last day") << QDate(2100, 1, 1) << QDate(2099, 12, 31);
+}
+
+// The EOS-1V clock holds a two-digit year: a date typed outside 2000-2099
+// becomes the nearest day it can hold, written with the time of day kept,
+// and that is what reaches the camera.
+void TstCameraSetupForm::dateClampedToTheCameraRange()
+{
+    QFETCH(QDate, typed);
+    QFETCH(QDate, shown);
+    auto emulator = std::make_unique<T1VEmulator>();
+    T1VEmulator *camera = emulator.get();
+    camera->SetClock(QDateTime(QDate(2010, 5, 6), QTime(7, 8, 9)));
+    TFormRig rig(std::move(emulator), CameraClassOf<TCamera_1V>());
+    QVERIFY(rig.Form->LoadCSMFromCamera(false));
+    rig.SelectFunction(QStringLiteral("CLK"));
+    auto *date = rig.Form->lbValues->findChild<QDateEdit *>(QStringLiteral("deValue"));
+    QVERIFY(date);
+    QCOMPARE(date->date(), QDate(2010, 5, 6));
+
+    date->setDate(typed);
+    QCOMPARE(date->date(), shown);
+    auto *driver = dynamic_cast<TCamera_1V *>(rig.Form->Camera());
+    QVERIFY(driver);
+    QCOMPARE(driver->NewCameraTime(), QDateTime(shown, QTime(7, 8, 9)));
+
+    rig.Form->ExportToCamera();
+    QVERIFY(rig.Prompts.Shown.isEmpty());
+    QCOMPARE(camera->Clock(), QDateTime(shown, QTime(7, 8, 9)));
 }
 
 void TstCameraSetupForm::checkboxParentDimsOtherEntries()

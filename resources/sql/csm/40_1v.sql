@@ -31,12 +31,15 @@ VALUES (40001, 4001, NULL, 'ID', 'Camera ID',
         1, 536870912, 'text', 'Camera ID', 0, 127, 3, '^[0-9]{1,3}$');
 
 -- Kind 3: the camera clock, which dates the rolls and frames.
--- data_int 805306368 = 0x30000000.
+-- data_int 805306368 = 0x30000000. The camera keeps a two-digit year after
+-- 2000, so the dates it can hold are 2000-01-01 to 2099-12-31 (day numbers
+-- counted from 1899-12-30); the window writes a changed date only for a
+-- bounded clock.
 INSERT INTO functions (id, fgroup_id, parent_function_id, code, description, details, sort_order, data_int,
-                       display_as, prompt)
+                       display_as, prompt, value_int_min, value_int_max)
 VALUES (40002, 4001, NULL, 'CLK', 'Camera date and time',
         'The camera''s clock; it dates the rolls and, when recorded, every frame.',
-        2, 805306368, 'time', 'Date and time');
+        2, 805306368, 'time', 'Date and time', 36526, 73050);
 
 -- Kind 5: which items every frame record holds. Value 0 records the
 -- exposure items without date and time, value 1 adds the Bulb time, the
