@@ -21,14 +21,74 @@ QSqlQuery Run(const QSqlDatabase &DB, const QString &SQL, const QList<QPair<QStr
     return query;
 }
 
-// An unset setting is written as an empty text, not NULL.
-QVariant TextOf(const TAppSettings &Settings, const char *Key)
+const char kAuthorKey[] = "exif_author";
+const char kCopyrightKey[] = "exif_copyright";
+const char kCreditLineKey[] = "exif_credit_line";
+const char kContactKey[] = "exif_contact";
+
+QString Escaped(const QString &Value)
 {
-    const QString value = Settings.ReadValue(QString::fromLatin1(Key), QString());
-    return value.isNull() ? QVariant(QStringLiteral("")) : QVariant(value);
+    QString text;
+    for (int i = 0; i < Value.size(); ++i) {
+        const QChar c = Value.at(i);
+        if (c == QLatin1Char('\\')) {
+            text += QStringLiteral("\\\\");
+        } else if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+            if (c == QLatin1Char('\r') && i + 1 < Value.size() && Value.at(i + 1) == QLatin1Char('\n'))
+                ++i;
+            text += QStringLiteral("\\n");
+        } else {
+            text += c;
+        }
+    }
+    return text;
+}
+
+QString Unescaped(const QString &Value)
+{
+    QString text;
+    for (int i = 0; i < Value.size(); ++i) {
+        const QChar c = Value.at(i);
+        if (c == QLatin1Char('\\') && i + 1 < Value.size()) {
+            const QChar next = Value.at(i + 1);
+            if (next == QLatin1Char('n')) {
+                text += QStringLiteral("\r\n");
+                ++i;
+                continue;
+            }
+            if (next == QLatin1Char('\\')) {
+                text += next;
+                ++i;
+                continue;
+            }
+        }
+        text += c;
+    }
+    return text;
+}
+
+// An unset setting reads as an empty text, not NULL.
+QString TextOf(const TAppSettings &Settings, const char *Key)
+{
+    const QString value = Unescaped(Settings.ReadValue(QString::fromLatin1(Key), QString()));
+    return value.isNull() ? QStringLiteral("") : value;
 }
 
 } // namespace
+
+TDefaultRights ReadDefaultRights(const TAppSettings &Settings)
+{
+    return {TextOf(Settings, kAuthorKey), TextOf(Settings, kCopyrightKey), TextOf(Settings, kCreditLineKey),
+            TextOf(Settings, kContactKey)};
+}
+
+void WriteDefaultRights(TAppSettings &Settings, const TDefaultRights &Rights)
+{
+    Settings.WriteValue(QString::fromLatin1(kAuthorKey), Escaped(Rights.Author));
+    Settings.WriteValue(QString::fromLatin1(kCopyrightKey), Escaped(Rights.Copyright));
+    Settings.WriteValue(QString::fromLatin1(kCreditLineKey), Escaped(Rights.CreditLine));
+    Settings.WriteValue(QString::fromLatin1(kContactKey), Escaped(Rights.Contact));
+}
 
 void ApplyDefaultRightsToFilm(const QSqlDatabase &DB, const TAppSettings &Settings, qint64 FilmID)
 {
@@ -39,11 +99,12 @@ void ApplyDefaultRightsToFilm(const QSqlDatabase &DB, const TAppSettings &Settin
 
     QString sql = QStringLiteral("UPDATE frames SET  exif_author_name=:NAME,  exif_copyright_notice=:CNOTICE,  "
                                  "exif_credit_line=:CLINE,  exif_contact=:CONTACT ");
+    const TDefaultRights rights = ReadDefaultRights(Settings);
     QList<QPair<QString, QVariant>> params = {
-        {QStringLiteral("NAME"), TextOf(Settings, "exif_author")},
-        {QStringLiteral("CNOTICE"), TextOf(Settings, "exif_copyright")},
-        {QStringLiteral("CLINE"), TextOf(Settings, "exif_credit_line")},
-        {QStringLiteral("CONTACT"), TextOf(Settings, "exif_contact")},
+        {QStringLiteral("NAME"), rights.Author},
+        {QStringLiteral("CNOTICE"), rights.Copyright},
+        {QStringLiteral("CLINE"), rights.CreditLine},
+        {QStringLiteral("CONTACT"), rights.Contact},
     };
     if (!cameraNumber.isEmpty()) {
         sql += QStringLiteral(" ,exif_keywords=:NEWKW ");

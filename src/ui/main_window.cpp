@@ -17,6 +17,7 @@
 #include "ui/film_list_controller.h"
 #include "ui/frame_grid_controller.h"
 #include "ui/image_roll_controller.h"
+#include "ui/metadata_controller.h"
 #include "ui/roll_export_controller.h"
 #include "ui/message_dialog_ex.h"
 
@@ -142,6 +143,7 @@ void THalvexMainForm::FormDestroy()
 {
     // The controllers hold drivers and queries: they go before what they borrow.
     delete FImageRoll;
+    delete FMetadata;
     delete FImageManager; // waits for the thumbnails it is building
     delete FCameraImport;
     delete FFileImport;
@@ -149,6 +151,7 @@ void THalvexMainForm::FormDestroy()
     delete FFilms;
     delete FFrames;
     FImageRoll = nullptr;
+    FMetadata = nullptr;
     FImageManager = nullptr;
     FCameraImport = nullptr;
     FFileImport = nullptr;

@@ -42,6 +42,7 @@ class TFilmListController;
 class TFrameGridController;
 class TImageManager;
 class TImageRollController;
+class TMetadataController;
 class THelpMenuController;
 class TRollExportController;
 class TCameraBase;
@@ -129,6 +130,8 @@ public:
     TFileImportController *FileImport() const { return FFileImport; }
     TRollExportController *RollExport() const { return FRollExport; }
     TImageRollController *ImageRoll() const { return FImageRoll; }
+    // Metadata editing, default rights, and RequireReEmbed for every flow.
+    TMetadataController *Metadata() const { return FMetadata; }
     TImageManager *ImageManager() const { return FImageManager; }
     THelpMenuController *Help() const { return FHelp; }
     TCameraSetupController *CameraSetup() const { return FCameraSetup; }
@@ -323,6 +326,7 @@ private:
     TFileImportController *FFileImport = nullptr;
     TRollExportController *FRollExport = nullptr;
     TImageRollController *FImageRoll = nullptr;
+    TMetadataController *FMetadata = nullptr;
     TImageManager *FImageManager = nullptr;
     std::unique_ptr<TPromptsForwarder> FPromptsForwarder;
     THelpMenuController *FHelp = nullptr;
