@@ -76,7 +76,8 @@ void CopyFrameMetadata(const QSqlDatabase &DB, const QStringList &Columns, qint6
 {
     if (TargetFrameIDs.isEmpty() || Columns.isEmpty())
         return;
-    QSqlQuery source = Prepare(DB, QStringLiteral("SELECT %1 FROM frames WHERE id=:ID").arg(Columns.join(QLatin1Char(','))));
+    QSqlQuery source =
+        Prepare(DB, QStringLiteral("SELECT %1 FROM frames WHERE id=:ID").arg(Columns.join(QLatin1Char(','))));
     source.bindValue(QStringLiteral(":ID"), SourceFrameID);
     Exec(source);
     if (!source.next())

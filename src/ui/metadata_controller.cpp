@@ -91,12 +91,12 @@ TMetadataController::TMetadataController(const TMetadataWidgets &Widgets, QSqlDa
 
     // The window takes its widgets down before its controllers: from the
     // first one gone, nothing is saved or shown any more.
-    for (QObject *widget :
-         std::initializer_list<QObject *>{W.MetadataTabControl, W.ebMetaTitle, W.moMetaDescription, W.moKeywords, W.deFrameDate,
-                                          W.teFrameTime, W.moMetaSublocation, W.ebMetaCity, W.ebMetaCountry,
-                                          W.ebMetaState, W.ebMetaAuthorName, W.moMetaCopyright, W.ebMetaCreditLine,
-                                          W.moMetaContactInfo, W.sgFrames, W.lbFrameRoll, W.bbSyncFilm,
-                                          W.AniRectLoader})
+    const std::initializer_list<QObject *> watched = {
+        W.MetadataTabControl, W.ebMetaTitle,      W.moMetaDescription, W.moKeywords,      W.deFrameDate,
+        W.teFrameTime,        W.moMetaSublocation, W.ebMetaCity,       W.ebMetaCountry,   W.ebMetaState,
+        W.ebMetaAuthorName,   W.moMetaCopyright,  W.ebMetaCreditLine,  W.moMetaContactInfo, W.sgFrames,
+        W.lbFrameRoll,        W.bbSyncFilm,       W.AniRectLoader};
+    for (QObject *widget : watched)
         connect(widget, &QObject::destroyed, this, [this] { FWidgetsGone = true; });
 }
 
@@ -230,8 +230,9 @@ void TMetadataController::cbApplyAuthorToWholeRollChange(bool Checked)
 
 void TMetadataController::bbSaveAuthorAsDefaultClick()
 {
-    WriteDefaultRights(FSettings, {W.ebMetaAuthorName->text(), TMetadata::MemoText(W.moMetaCopyright->toPlainText()),
-                                   W.ebMetaCreditLine->text(), TMetadata::MemoText(W.moMetaContactInfo->toPlainText())});
+    WriteDefaultRights(FSettings,
+                       {W.ebMetaAuthorName->text(), TMetadata::MemoText(W.moMetaCopyright->toPlainText()),
+                        W.ebMetaCreditLine->text(), TMetadata::MemoText(W.moMetaContactInfo->toPlainText())});
     FSettings.Save();
     const int answer = FPrompts().AskWithButtons(
         TUserPrompts::Kind::Information, QString::fromLatin1(kDefaultRightsQuestion),
