@@ -21,10 +21,56 @@ QSqlQuery Run(const QSqlDatabase &DB, const QString &SQL, const QList<QPair<QStr
     return query;
 }
 
-// An unset setting is written as an empty text, not NULL.
+const char kAuthorKey[] = "exif_author";
+const char kCopyrightKey[] = "exif_copyright";
+const char kCreditLineKey[] = "exif_credit_line";
+const char kContactKey[] = "exif_contact";
+
+QString Escaped(const QString &Value)
+{
+    QString text;
+    for (int i = 0; i < Value.size(); ++i) {
+        const QChar c = Value.at(i);
+        if (c == QLatin1Char('\\')) {
+            text += QStringLiteral("\\\\");
+        } else if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+            if (c == QLatin1Char('\r') && i + 1 < Value.size() && Value.at(i + 1) == QLatin1Char('\n'))
+                ++i;
+            text += QStringLiteral("\\n");
+        } else {
+            text += c;
+        }
+    }
+    return text;
+}
+
+QString Unescaped(const QString &Value)
+{
+    QString text;
+    for (int i = 0; i < Value.size(); ++i) {
+        const QChar c = Value.at(i);
+        if (c == QLatin1Char('\\') && i + 1 < Value.size()) {
+            const QChar next = Value.at(i + 1);
+            if (next == QLatin1Char('n')) {
+                text += QStringLiteral("\r\n");
+                ++i;
+                continue;
+            }
+            if (next == QLatin1Char('\\')) {
+                text += next;
+                ++i;
+                continue;
+            }
+        }
+        text += c;
+    }
+    return text;
+}
+
+// An unset setting reads as an empty text, not NULL.
 QString TextOf(const TAppSettings &Settings, const char *Key)
 {
-    const QString value = Settings.ReadValue(QString::fromLatin1(Key), QString());
+    const QString value = Unescaped(Settings.ReadValue(QString::fromLatin1(Key), QString()));
     return value.isNull() ? QStringLiteral("") : value;
 }
 
@@ -35,10 +81,23 @@ QVariant NotNull(const QString &Text)
 
 } // namespace
 
+TDefaultRights ReadDefaultRights(const TAppSettings &Settings)
+{
+    return {TextOf(Settings, kAuthorKey), TextOf(Settings, kCopyrightKey), TextOf(Settings, kCreditLineKey),
+            TextOf(Settings, kContactKey)};
+}
+
+void WriteDefaultRights(TAppSettings &Settings, const TDefaultRights &Rights)
+{
+    Settings.WriteValue(QString::fromLatin1(kAuthorKey), Escaped(Rights.Author));
+    Settings.WriteValue(QString::fromLatin1(kCopyrightKey), Escaped(Rights.Copyright));
+    Settings.WriteValue(QString::fromLatin1(kCreditLineKey), Escaped(Rights.CreditLine));
+    Settings.WriteValue(QString::fromLatin1(kContactKey), Escaped(Rights.Contact));
+}
+
 TDefaultRights TDefaultRights::FromSettings(const TAppSettings &Settings)
 {
-    return {TextOf(Settings, "exif_author"), TextOf(Settings, "exif_copyright"), TextOf(Settings, "exif_credit_line"),
-            TextOf(Settings, "exif_contact")};
+    return ReadDefaultRights(Settings);
 }
 
 void ApplyDefaultRightsToFilm(const QSqlDatabase &DB, const TAppSettings &Settings, qint64 FilmID)

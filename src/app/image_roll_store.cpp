@@ -39,13 +39,7 @@ void TImageRollStore::SetFolder(qint64 FilmID, const QString &Folder)
          {{QStringLiteral(":FOLDER"), Folder}, {QStringLiteral(":ID"), FilmID}});
 }
 
-void TImageRollStore::SaveImageOrder(qint64 FilmID, const QString &FileOrder)
-{
-    StoreSortedOrder(FilmID, FileOrder);
-    RequireReEmbed(FilmID);
-}
-
-void TImageRollStore::StoreSortedOrder(qint64 FilmID, const QString &FileOrder)
+void TImageRollStore::StoreImageOrder(qint64 FilmID, const QString &FileOrder)
 {
     Exec(QStringLiteral("UPDATE films SET image_file_order=:FILE_ORDER WHERE id=:ID"),
          {{QStringLiteral(":FILE_ORDER"), FileOrder}, {QStringLiteral(":ID"), FilmID}});
@@ -65,18 +59,16 @@ bool TImageRollStore::RequireReEmbed(qint64 FilmID)
     return true;
 }
 
-void TImageRollStore::SetFrameSync(qint64 FilmID, qint64 FrameID, bool Include)
+void TImageRollStore::SetFrameSync(qint64 FrameID, bool Include)
 {
     Exec(QStringLiteral("UPDATE frames SET  sync=:SYNC  WHERE id=:ID "),
          {{QStringLiteral(":SYNC"), Include ? 1 : 0}, {QStringLiteral(":ID"), FrameID}});
-    RequireReEmbed(FilmID);
 }
 
 void TImageRollStore::SetAllFramesSync(qint64 FilmID, bool Include)
 {
     Exec(QStringLiteral("UPDATE frames SET  sync=:SYNC  WHERE film_id=:FILM_ID "),
          {{QStringLiteral(":SYNC"), Include ? 1 : 0}, {QStringLiteral(":FILM_ID"), FilmID}});
-    RequireReEmbed(FilmID);
 }
 
 QList<qint32> TImageRollStore::IncludedFrameIDs(qint64 FilmID) const

@@ -7,7 +7,9 @@
 #include <QString>
 
 // What the film library keeps of a film's image roll and frame inclusion.
-// Every call writes at once; SQL failures raise EFilmDBError.
+// Every call writes at once; SQL failures raise EFilmDBError. Writers leave
+// the embedded state alone: the caller decides with RequireReEmbed (a new
+// order or inclusion needs it, a sort does not).
 class TImageRollStore {
 public:
     // The roll as stored with the film.
@@ -23,17 +25,14 @@ public:
     TFilmImageRoll Read(qint64 FilmID) const;
     // "Load Images" chose the folder.
     void SetFolder(qint64 FilmID, const QString &Folder);
-    // A new order of the roll (moves, exclusion, a loaded folder); the film
-    // must be embedded again.
-    void SaveImageOrder(qint64 FilmID, const QString &FileOrder);
-    // A sorted order; sorting alone keeps the embedded state.
-    void StoreSortedOrder(qint64 FilmID, const QString &FileOrder);
+    // The roll's order: file names joined with "|".
+    void StoreImageOrder(qint64 FilmID, const QString &FileOrder);
     // Every image was excluded: no folder, no order.
     void ClearImageRoll(qint64 FilmID);
-    // Clears the embedded state; true when it was set.
+    // Clears the embedded state; true when it was set (false: nothing written).
     bool RequireReEmbed(qint64 FilmID);
-    // Frame inclusion; both also clear the film's embedded state.
-    void SetFrameSync(qint64 FilmID, qint64 FrameID, bool Include);
+    // Frame inclusion.
+    void SetFrameSync(qint64 FrameID, bool Include);
     void SetAllFramesSync(qint64 FilmID, bool Include);
     // Ids of the film's included frames in frame-number order: the frames
     // image 0, 1, ... belong to.

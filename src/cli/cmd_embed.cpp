@@ -101,7 +101,8 @@ int RunEmbedCommand(const QStringList &Args)
         if (newFolder) {
             // As "Load Images": the folder and its order are the film's from now on.
             store.SetFolder(filmID, folder);
-            store.SaveImageOrder(filmID, halvex::JoinImageOrder(images));
+            store.StoreImageOrder(filmID, halvex::JoinImageOrder(images));
+            store.RequireReEmbed(filmID);
         }
 
         TEmbedRunInput input;

@@ -15,6 +15,7 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QMenu>
+#include <QScopedValueRollback>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
@@ -63,7 +64,10 @@ TFrameGridController::TFrameGridController(const TFrameGridWidgets &Widgets, QSq
     W.sgFrames->OnGetCellStyle = [this](int Row, int, TCellLayout &Layout, bool &) {
         sgFramesGetCellStyle(Row, Layout);
     };
-    connect(W.sgFrames, &TGridEx::SelChanged, this, [this] { Guarded([this] { UpdateFrameDetails(); }); });
+    connect(W.sgFrames, &TGridEx::SelChanged, this, [this] {
+        if (!FQuietRefresh)
+            Guarded([this] { UpdateFrameDetails(); });
+    });
     new TMousePressFilter(W.sgFrames->viewport(), Qt::RightButton,
                           [this](const QPoint &pos, Qt::KeyboardModifiers) { sgFramesMouseDown(pos); });
     if (QLabel *lens = W.lbImageInfo.value(8)) {
@@ -139,6 +143,16 @@ void TFrameGridController::RefreshFrames()
     OpenFrameQuery(FFilm.value(QStringLiteral("id")).toLongLong());
     if (row >= 0 && row < qFrames->rowCount())
         W.sgFrames->SelectRow(row);
+}
+
+void TFrameGridController::RefreshFrameValues()
+{
+    if (!qFrames->IsOpen() || FFilm.isEmpty())
+        return;
+    const int row = SelectedFrameRow();
+    const QScopedValueRollback<bool> quiet(FQuietRefresh, true);
+    OpenFrameQuery(FFilm.value(QStringLiteral("id")).toLongLong());
+    W.sgFrames->SelectRow(row < qFrames->rowCount() ? row : -1);
 }
 
 int TFrameGridController::SelectedFrameRow() const

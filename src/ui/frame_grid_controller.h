@@ -54,6 +54,10 @@ public:
     void Close();
     // Reads the shown film's frames again (after re-analysis or edits).
     void RefreshFrames();
+    // Reads the rows again after their values were edited from outside the
+    // grid; the selected row stays and no selection handler runs, so the
+    // editors and the paired image stay as they are.
+    void RefreshFrameValues();
 
     // The driver that decodes the shown film's frames (never has a port).
     TCameraBase *DisplayCamera() const { return FDisplayCamera.get(); }
@@ -100,4 +104,5 @@ private:
     QList<qint32> FFrameIDsToSync;
     QStringList FFrameInfoValues;
     QString FImageInfo9Link;
+    bool FQuietRefresh = false;
 };

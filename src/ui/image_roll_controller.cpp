@@ -241,13 +241,12 @@ void TImageRollController::SaveImageOrder()
     if (film == 0)
         return;
     try {
-        TImageRollStore(FFilmDb).SaveImageOrder(film, halvex::JoinImageOrder(ImageFilenames()));
+        TImageRollStore(FFilmDb).StoreImageOrder(film, halvex::JoinImageOrder(ImageFilenames()));
+        FFilmSide.FilmDataChanged();
+        FFilmSide.RequireReEmbed();
     } catch (const EHalvexError &error) {
         ReportError(error.message());
-        return;
     }
-    FFilmSide.FilmDataChanged();
-    W.actEmbedImageMetadata->setEnabled(W.lbFrameRoll->count() > 0);
 }
 
 void TImageRollController::SortImageRoll(const halvex::TStringComparer &Comparer)
@@ -265,7 +264,7 @@ void TImageRollController::SortImageRoll(const halvex::TStringComparer &Comparer
         const QString order = names.join(QLatin1Char('|'));
         bool chooseAnother = false;
         SetImageFrameRollDir(stored.Folder, false, chooseAnother, order);
-        store.StoreSortedOrder(film, order);
+        store.StoreImageOrder(film, order);
     } catch (const EHalvexError &error) {
         ReportError(error.message());
         return;
@@ -406,14 +405,12 @@ void TImageRollController::SetFrameSyncFlag(qint32 FrameID, bool Include, int Ro
     if (film == 0 || Row < 0)
         return;
     try {
-        TImageRollStore(FFilmDb).SetFrameSync(film, FrameID, Include);
+        TImageRollStore(FFilmDb).SetFrameSync(FrameID, Include);
+        FFilmSide.ReloadFrames(Row);
+        FFilmSide.RequireReEmbed();
     } catch (const EHalvexError &error) {
         ReportError(error.message());
-        return;
     }
-    FFilmSide.ReloadFrames(Row);
-    FFilmSide.FilmDataChanged();
-    W.actEmbedImageMetadata->setEnabled(W.lbFrameRoll->count() > 0);
 }
 
 void TImageRollController::SetAllFramesSyncFlag(bool Include)
@@ -423,13 +420,11 @@ void TImageRollController::SetAllFramesSyncFlag(bool Include)
         return;
     try {
         TImageRollStore(FFilmDb).SetAllFramesSync(film, Include);
+        FFilmSide.ReloadFrames(-1);
+        FFilmSide.RequireReEmbed();
     } catch (const EHalvexError &error) {
         ReportError(error.message());
-        return;
     }
-    FFilmSide.ReloadFrames(-1);
-    FFilmSide.FilmDataChanged();
-    W.actEmbedImageMetadata->setEnabled(W.lbFrameRoll->count() > 0);
 }
 
 // ---- Thumbnails and preview -----------------------------------------------------------

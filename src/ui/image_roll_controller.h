@@ -61,6 +61,9 @@ public:
     virtual void SelectFrameRow(int Row) = 0;
     // The selected film's stored row changed: refresh the film list.
     virtual void FilmDataChanged() = 0;
+    // What embedding writes changed (order, inclusion): the film's embedded
+    // state goes, by the window's one rule. EFilmDBError when it fails.
+    virtual void RequireReEmbed() = 0;
     // Frame inclusion changed: read the frames again, run the grid's
     // selection handler and select row min(KeepRow, rows - 1) when rows
     // remain (KeepRow -1: no row).

@@ -18,6 +18,7 @@
 #include "ui/film_list_controller.h"
 #include "ui/frame_grid_controller.h"
 #include "ui/image_roll_controller.h"
+#include "ui/metadata_controller.h"
 #include "ui/roll_export_controller.h"
 #include "ui/message_dialog_ex.h"
 
@@ -145,6 +146,7 @@ void THalvexMainForm::FormDestroy()
     delete FEmbed; // waits for a run, which borrows the roll's and the grids' state
     FEmbed = nullptr;
     delete FImageRoll;
+    delete FMetadata;
     delete FImageManager; // waits for the thumbnails it is building
     delete FCameraImport;
     delete FFileImport;
@@ -152,6 +154,7 @@ void THalvexMainForm::FormDestroy()
     delete FFilms;
     delete FFrames;
     FImageRoll = nullptr;
+    FMetadata = nullptr;
     FImageManager = nullptr;
     FCameraImport = nullptr;
     FFileImport = nullptr;

@@ -43,6 +43,7 @@ class TFilmListController;
 class TFrameGridController;
 class TImageManager;
 class TImageRollController;
+class TMetadataController;
 class THelpMenuController;
 class TRollExportController;
 class TCameraBase;
@@ -130,6 +131,8 @@ public:
     TFileImportController *FileImport() const { return FFileImport; }
     TRollExportController *RollExport() const { return FRollExport; }
     TImageRollController *ImageRoll() const { return FImageRoll; }
+    // Metadata editing, default rights, and RequireReEmbed for every flow.
+    TMetadataController *Metadata() const { return FMetadata; }
     TImageManager *ImageManager() const { return FImageManager; }
     THelpMenuController *Help() const { return FHelp; }
     TCameraSetupController *CameraSetup() const { return FCameraSetup; }
@@ -326,6 +329,7 @@ private:
     TFileImportController *FFileImport = nullptr;
     TRollExportController *FRollExport = nullptr;
     TImageRollController *FImageRoll = nullptr;
+    TMetadataController *FMetadata = nullptr;
     TImageManager *FImageManager = nullptr;
     std::unique_ptr<TPromptsForwarder> FPromptsForwarder;
     THelpMenuController *FHelp = nullptr;

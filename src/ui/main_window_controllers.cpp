@@ -11,6 +11,7 @@
 #include "ui/film_list_controller.h"
 #include "ui/frame_grid_controller.h"
 #include "ui/image_roll_controller.h"
+#include "ui/metadata_controller.h"
 #include "ui/prompts_forwarder.h"
 #include "ui/grid_ex.h"
 #include "ui/help_menu_controller.h"
@@ -29,8 +30,9 @@ namespace {
 // The film and frame side of the window as the image roll sees it.
 class TFilmSideOfWindow : public QObject, public TImageRollFilmSide {
 public:
-    TFilmSideOfWindow(TFilmListController &Films, TFrameGridController &Frames, QObject *Parent)
-        : QObject(Parent), FFilms(Films), FFrames(Frames)
+    TFilmSideOfWindow(TFilmListController &Films, TFrameGridController &Frames, TMetadataController &Metadata,
+                      QObject *Parent)
+        : QObject(Parent), FFilms(Films), FFrames(Frames), FMetadata(Metadata)
     {
     }
 
@@ -43,10 +45,12 @@ public:
     void SelectFrameRow(int Row) override { FFrames.SelectFrameRow(Row); }
     void FilmDataChanged() override { FFilms.RefreshSelectedFilm(); }
     void ReloadFrames(int KeepRow) override { FFrames.ReloadFrames(KeepRow); }
+    void RequireReEmbed() override { FMetadata.RequireReEmbed(); }
 
 private:
     TFilmListController &FFilms;
     TFrameGridController &FFrames;
+    TMetadataController &FMetadata;
 };
 
 } // namespace
@@ -118,11 +122,42 @@ void THalvexMainForm::CreateControllers()
     rollWidgets.actSyncImageMetadataRecords = actSyncImageMetadataRecords;
     rollWidgets.actEmbedImageMetadata = actEmbedImageMetadata;
     rollWidgets.popupMenu_FrameRoll = popupMenu_FrameRoll;
-    auto *filmSide = new TFilmSideOfWindow(*FFilms, *FFrames, this);
+    // The metadata panel; it owns the rule that clears the embedded state.
+    TMetadataWidgets metaWidgets;
+    metaWidgets.MetadataTabControl = MetadataTabControl;
+    metaWidgets.ebMetaTitle = ebMetaTitle;
+    metaWidgets.moMetaDescription = moMetaDescription;
+    metaWidgets.moKeywords = moKeywords;
+    metaWidgets.deFrameDate = deFrameDate;
+    metaWidgets.teFrameTime = teFrameTime;
+    metaWidgets.cbTimestampWholeRoll = cbTimestampWholeRoll;
+    metaWidgets.moMetaSublocation = moMetaSublocation;
+    metaWidgets.ebMetaCity = ebMetaCity;
+    metaWidgets.ebMetaCountry = ebMetaCountry;
+    metaWidgets.ebMetaState = ebMetaState;
+    metaWidgets.ebMetaAuthorName = ebMetaAuthorName;
+    metaWidgets.moMetaCopyright = moMetaCopyright;
+    metaWidgets.ebMetaCreditLine = ebMetaCreditLine;
+    metaWidgets.moMetaContactInfo = moMetaContactInfo;
+    metaWidgets.cbApplyAuthorToWholeRoll = cbApplyAuthorToWholeRoll;
+    metaWidgets.bbSaveAuthorAsDefault = bbSaveAuthorAsDefault;
+    metaWidgets.sgFrames = sgFrames;
+    metaWidgets.lbFrameRoll = lbFrameRoll;
+    metaWidgets.bbSyncFilm = bbSyncFilm;
+    metaWidgets.AniRectLoader = AniRectLoader;
+    metaWidgets.actSyncImageMetadataRecords = actSyncImageMetadataRecords;
+    metaWidgets.actEmbedImageMetadata = actEmbedImageMetadata;
+    FMetadata = new TMetadataController(metaWidgets, dbConnFilmData, *FAppSettings, *FFilms, *FFrames,
+                                        [this]() -> TUserPrompts & { return Prompts(); }, this);
+
+    auto *filmSide = new TFilmSideOfWindow(*FFilms, *FFrames, *FMetadata, this);
     FImageRoll = new TImageRollController(rollWidgets, *filmSide, *FImageManager, dbConnFilmData,
                                           *FPromptsForwarder, this);
     connect(FFilms, &TFilmListController::FilmSelected, FImageRoll, [this] { FImageRoll->FilmSelected(); });
-    FFrames->OnFrameSelected = [this](int Row, bool Included) { FImageRoll->SelectImageForFrameRow(Row, Included); };
+    FFrames->OnFrameSelected = [this](int Row, bool Included) {
+        FMetadata->FrameSelected();
+        FImageRoll->SelectImageForFrameRow(Row, Included);
+    };
     const auto includeSelectedFrame = [this](bool Include) {
         const int row = FFrames->SelectedFrameRow();
         if (row >= 0)

@@ -39,17 +39,16 @@ private slots:
         store.SetFolder(FFilm, QStringLiteral("/scans/roll 7"));
         QVERIFY(store.Read(FFilm).Embedded); // choosing the folder alone keeps it
 
-        store.StoreSortedOrder(FFilm, QStringLiteral("a.tif|b.tif"));
+        store.StoreImageOrder(FFilm, QStringLiteral("a.tif|b.tif"));
         TImageRollStore::TFilmImageRoll roll = store.Read(FFilm);
         QCOMPARE(roll.Folder, QStringLiteral("/scans/roll 7"));
         QCOMPARE(roll.FileOrder, QStringLiteral("a.tif|b.tif"));
-        QVERIFY(roll.Embedded); // a sort keeps the embedded state
+        QVERIFY(roll.Embedded); // the caller decides about the embedded state
 
-        store.SaveImageOrder(FFilm, QStringLiteral("b.tif|a.tif"));
-        roll = store.Read(FFilm);
-        QCOMPARE(roll.FileOrder, QStringLiteral("b.tif|a.tif"));
-        QVERIFY(!roll.Embedded);
+        QVERIFY(store.RequireReEmbed(FFilm));
+        QVERIFY(!store.Read(FFilm).Embedded);
         QVERIFY(store.Read(FOther).Embedded);
+        QVERIFY(!store.RequireReEmbed(FFilm)); // once only
 
         store.ClearImageRoll(FFilm);
         QSqlQuery query(Db());
@@ -68,18 +67,15 @@ private slots:
         QCOMPARE(store.IncludedFrameIDs(FFilm), QList<qint32>({qint32(FFrames[0]), qint32(FFrames[1]),
                                                                qint32(FFrames[2]), qint32(FFrames[3]),
                                                                qint32(FFrames[4])}));
-        store.SetFrameSync(FFilm, FFrames[1], false);
+        store.SetFrameSync(FFrames[1], false);
         QCOMPARE(store.IncludedFrameIDs(FFilm),
                  QList<qint32>({qint32(FFrames[0]), qint32(FFrames[2]), qint32(FFrames[3]), qint32(FFrames[4])}));
-        QVERIFY(!store.Read(FFilm).Embedded);
-        QVERIFY(store.Read(FOther).Embedded);
 
         store.SetAllFramesSync(FFilm, false);
         QVERIFY(store.IncludedFrameIDs(FFilm).isEmpty());
         QCOMPARE(store.IncludedFrameIDs(FOther).size(), 1);
         store.SetAllFramesSync(FFilm, true);
         QCOMPARE(store.IncludedFrameIDs(FFilm).size(), 5);
-        QVERIFY(!store.RequireReEmbed(FFilm)); // already cleared
     }
 
     void failuresReachTheCaller()

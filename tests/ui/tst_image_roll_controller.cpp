@@ -65,6 +65,12 @@ public:
     int FrameRowCount() const override { return FrameRows; }
     void SelectFrameRow(int Row) override { SelectedFrameRows << Row; }
     void FilmDataChanged() override { ++FilmRefreshes; }
+    // The window's rule, reduced to what the roll relies on.
+    void RequireReEmbed() override
+    {
+        ++ReEmbedRequests;
+        TImageRollStore(FDb).RequireReEmbed(Film);
+    }
     void ReloadFrames(int KeepRow) override { ReloadedRows << KeepRow; }
 
     TImageRollWidgets W;
@@ -73,6 +79,7 @@ public:
     QList<int> SelectedFrameRows;
     QList<int> ReloadedRows;
     int FilmRefreshes = 0;
+    int ReEmbedRequests = 0;
 
 private:
     QSqlDatabase FDb;
@@ -287,7 +294,7 @@ private slots:
         const QString folder = Folder(QStringLiteral("sort"), {"scan10.tif", "scan2.tif", "scan1.jpg"});
         TImageRollStore store(Db());
         store.SetFolder(film, folder);
-        store.StoreSortedOrder(film, QStringLiteral("scan10.tif|scan2.tif|scan1.jpg"));
+        store.StoreImageOrder(film, QStringLiteral("scan10.tif|scan2.tif|scan1.jpg"));
         FController->FilmSelected();
         QCOMPARE(TileNames(FHost->W.lbFrameRoll), QStringList({"scan10.tif", "scan2.tif", "scan1.jpg"}));
         FHost->W.actSortImagesByFilename->trigger();
@@ -348,6 +355,7 @@ private slots:
         FController->SetAllFramesSyncFlag(false);
         QVERIFY(FHost->FrameIDsToSync().isEmpty());
         QCOMPARE(FHost->ReloadedRows.last(), -1);
+        QCOMPARE(FHost->ReEmbedRequests, 2);
     }
 
     // Four quarter turns come back upright; Apply writes the orientation
