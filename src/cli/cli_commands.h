@@ -7,3 +7,4 @@
 int RunDetectCommand(const QStringList &Args);
 int RunDownloadCommand(const QStringList &Args);
 int RunImportCommand(const QStringList &Args);
+int RunGeotagCommand(const QStringList &Args);

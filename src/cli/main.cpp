@@ -16,6 +16,8 @@ void printUsage(QTextStream &out)
            "  download [--port DEVICE] [--replace] [--delete]\n"
            "                                              store the camera's films in the library\n"
            "  import PATH... [--replace]                  import data files and folders of them\n"
+           "  geotag FILM_ID FILE.gpx... [--tz ZONE] [--offset SECONDS] [--max-gap SECONDS]\n"
+           "         [--replace] [--dry-run]             frame positions from GPX track logs\n"
            "  version                                     print the program version\n"
            "  help                                        print this text\n"
            "\n"
@@ -45,6 +47,8 @@ int main(int argc, char *argv[])
         return RunDownloadCommand(rest);
     if (command == QLatin1String("import"))
         return RunImportCommand(rest);
+    if (command == QLatin1String("geotag"))
+        return RunGeotagCommand(rest);
     QTextStream(stderr) << "halvex-cli: unknown command '" << command << "'\n";
     printUsage(out);
     return kExitUsage;
