@@ -44,6 +44,7 @@ class TImageManager;
 class TImageRollController;
 class THelpMenuController;
 class TRollExportController;
+class TGeotagController;
 class TCameraBase;
 class TSqlGridModel;
 class TAniRectangle;
@@ -128,6 +129,7 @@ public:
     TCameraImportController *CameraImport() const { return FCameraImport; }
     TFileImportController *FileImport() const { return FFileImport; }
     TRollExportController *RollExport() const { return FRollExport; }
+    TGeotagController *Geotag() const { return FGeotag; }
     TImageRollController *ImageRoll() const { return FImageRoll; }
     TImageManager *ImageManager() const { return FImageManager; }
     THelpMenuController *Help() const { return FHelp; }
@@ -229,6 +231,7 @@ public:
     QAction *actArchiveSelectedFilmAndEarlier = nullptr;
     QAction *actUnarchiveFilms = nullptr;
     QAction *actExportSelectedRoll = nullptr;
+    QAction *actGeotagFromGpx = nullptr;
     QAction *actLoadImages = nullptr;
     QAction *actMoveImageToTop = nullptr;
     QAction *actMoveImageUp = nullptr;
@@ -322,6 +325,7 @@ private:
     TCameraImportController *FCameraImport = nullptr;
     TFileImportController *FFileImport = nullptr;
     TRollExportController *FRollExport = nullptr;
+    TGeotagController *FGeotag = nullptr;
     TImageRollController *FImageRoll = nullptr;
     TImageManager *FImageManager = nullptr;
     std::unique_ptr<TPromptsForwarder> FPromptsForwarder;

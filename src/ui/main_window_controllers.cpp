@@ -8,6 +8,7 @@
 #include "ui/file_import_controller.h"
 #include "ui/film_list_controller.h"
 #include "ui/frame_grid_controller.h"
+#include "ui/geotag_controller.h"
 #include "ui/image_roll_controller.h"
 #include "ui/prompts_forwarder.h"
 #include "ui/help_menu_controller.h"
@@ -130,6 +131,7 @@ void THalvexMainForm::CreateControllers()
     connect(actExcludeAllFrames, &QAction::triggered, this, [this] { FImageRoll->SetAllFramesSyncFlag(false); });
 
     FRollExport = new TRollExportController(actExportSelectedRoll, dbConnFilmData, *FFilms, this);
+    FGeotag = new TGeotagController(actGeotagFromGpx, dbConnFilmData, *FFilms, *FFrames, this);
 
     FImportServices.FilmDB = dbConnFilmData;
     FImportServices.Classes = CameraClasses.get();
