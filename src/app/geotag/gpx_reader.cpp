@@ -5,6 +5,9 @@
 #include <QFile>
 #include <QXmlStreamReader>
 
+#include <charconv>
+#include <cmath>
+
 namespace halvex {
 
 namespace {
@@ -35,6 +38,25 @@ QString Shown(const QString &Path)
 [[noreturn]] void Fail(const QString &Path, const QString &What, qint64 Line)
 {
     throw EGpxError(QStringLiteral("%1 is not a readable GPX file: %2 (line %3).").arg(Shown(Path), What).arg(Line));
+}
+
+// A decimal number of an attribute, read without building a string.
+bool ReadDegrees(QStringView Text, double &Value)
+{
+    Text = Text.trimmed();
+    char buffer[64];
+    if (Text.isEmpty() || Text.size() >= qsizetype(sizeof buffer))
+        return false;
+    for (qsizetype i = 0; i < Text.size(); ++i) {
+        const char16_t c = Text[i].unicode();
+        if (c > 0x7f)
+            return false;
+        buffer[i] = char(c);
+    }
+    const char *begin = buffer[0] == '+' ? buffer + 1 : buffer;
+    const char *end = buffer + Text.size();
+    const auto [ptr, ec] = std::from_chars(begin, end, Value);
+    return ec == std::errc() && ptr == end && std::isfinite(Value);
 }
 
 bool IsGpxNamespace(QStringView Uri)
@@ -115,6 +137,10 @@ qint64 ReadGpxTrackPoints(const QString &Path, const std::function<void(const TG
     QString pointNamespace;
     TGpxPoint point;
     bool pointTimed = false;
+    // Depth of the point's open time element (0: none) and its text so far;
+    // the buffer keeps its capacity from point to point.
+    int timeDepth = 0;
+    QString timeText;
     while (!xml.atEnd()) {
         switch (xml.readNext()) {
         case QXmlStreamReader::StartElement:
@@ -128,30 +154,33 @@ qint64 ReadGpxTrackPoints(const QString &Path, const std::function<void(const TG
                 if (pointNamespace != xml.namespaceUri())
                     pointNamespace = xml.namespaceUri().toString();
                 const QXmlStreamAttributes attributes = xml.attributes();
-                bool latOk = false;
-                bool lonOk = false;
-                point.Latitude = attributes.value(QLatin1String("lat")).toDouble(&latOk);
-                point.Longitude = attributes.value(QLatin1String("lon")).toDouble(&lonOk);
+                const bool latOk = ReadDegrees(attributes.value(QLatin1String("lat")), point.Latitude);
+                const bool lonOk = ReadDegrees(attributes.value(QLatin1String("lon")), point.Longitude);
                 if (!latOk || !lonOk || point.Latitude < -90 || point.Latitude > 90 || point.Longitude < -180
                     || point.Longitude > 180)
                     Fail(Path, QStringLiteral("a track point has no valid lat and lon"), xml.lineNumber());
                 pointTimed = false;
             } else if (pointDepth != 0 && depth == pointDepth + 1 && xml.name() == u"time"
                        && xml.namespaceUri() == pointNamespace) {
-                const qint64 line = xml.lineNumber();
-                const QString text = xml.readElementText();
-                --depth; // readElementText consumed the end element
-                if (xml.hasError())
-                    break;
-                const std::optional<qint64> utc = ParseGpxTime(text);
-                if (!utc)
-                    Fail(Path, QStringLiteral("unreadable time \"%1\"").arg(text), line);
-                point.UtcMsec = *utc;
-                pointTimed = true;
+                timeDepth = depth;
+                timeText.resize(0);
+            } else if (timeDepth != 0) {
+                Fail(Path, QStringLiteral("an element inside a time"), xml.lineNumber());
             }
             break;
+        case QXmlStreamReader::Characters:
+            if (timeDepth != 0)
+                timeText += xml.text();
+            break;
         case QXmlStreamReader::EndElement:
-            if (depth == pointDepth) {
+            if (depth == timeDepth) {
+                timeDepth = 0;
+                const std::optional<qint64> utc = ParseGpxTime(timeText);
+                if (!utc)
+                    Fail(Path, QStringLiteral("unreadable time \"%1\"").arg(timeText), xml.lineNumber());
+                point.UtcMsec = *utc;
+                pointTimed = true;
+            } else if (depth == pointDepth) {
                 pointDepth = 0;
                 if (pointTimed) {
                     Sink(point);
