@@ -335,6 +335,13 @@ void TestGeotag::framesWithoutDateOrExcludedGetNothing()
     QVERIFY(plan.Frames[1].Writes());
     QVERIFY(!plan.Frames[2].Writes());
     QCOMPARE(halvex::GeotagSummaryText(plan), QStringLiteral("1 of 2 included frames get a position; 1 without date."));
+
+    // An N90s has no clock: its frame dates are the download time.
+    FFilm = InsertFilm(Db(), QStringLiteral("N90s"), QStringLiteral("N90s"), QVariant(), QStringLiteral("4"), 100,
+                       QStringLiteral("2024-06-01 10:05:00.000"));
+    InsertFrame(Db(), FFilm, 1, {{QStringLiteral("frame_date"), QStringLiteral("2024-06-01 10:05:00.000")}});
+    QCOMPARE(Plan({Gpx(QStringLiteral("t.gpx"), GpxDocument({kTrack}))}).Frames[0].Match.Outcome,
+             TGeotagOutcome::NoDate);
 }
 
 void TestGeotag::writesOneFilmAndRequiresEmbedding()

@@ -25,6 +25,16 @@ bool WallClockOf(const QString &Text, QDate &Date, QTime &Time)
     return Date.isValid() && Time.isValid();
 }
 
+// Bodies without a clock: their frames carry the download time, which says
+// nothing about where a frame was taken.
+bool RecordsFrameDates(const QString &CameraTypeTag)
+{
+    for (const char *tag : {"N90", "N90s"})
+        if (CameraTypeTag.compare(QLatin1String(tag), Qt::CaseInsensitive) == 0)
+            return false;
+    return true;
+}
+
 QSqlQuery Prepared(QSqlDatabase Db, const QString &Sql)
 {
     QSqlQuery query(Db);
@@ -99,11 +109,12 @@ TGeotagPlan PlanFilmGeotag(QSqlDatabase Db, qint64 FilmID, const QStringList &Gp
 {
     TGeotagPlan plan;
     plan.FilmID = FilmID;
-    QSqlQuery film = Prepared(Db, QStringLiteral("SELECT id FROM films WHERE id=:ID"));
+    QSqlQuery film = Prepared(Db, QStringLiteral("SELECT camera_type_tag FROM films WHERE id=:ID"));
     film.bindValue(QStringLiteral(":ID"), FilmID);
     Exec(film);
     if (!film.next())
         throw EGeotagError(QStringLiteral("Film %1 is not in the library.").arg(FilmID));
+    const bool dated = RecordsFrameDates(film.value(0).toString());
 
     QSqlQuery frames = Prepared(Db, QStringLiteral("SELECT id,frame_number,frame_date,sync,latitude,longitude "
                                                    "FROM frames WHERE film_id=:FILM_ID ORDER BY frame_number"));
@@ -121,7 +132,7 @@ TGeotagPlan PlanFilmGeotag(QSqlDatabase Db, qint64 FilmID, const QStringList &Gp
         frame.Kept = frame.HadPosition && !Options.Replace;
         QDate date;
         QTime time;
-        if (WallClockOf(frame.FrameDate, date, time)) {
+        if (dated && WallClockOf(frame.FrameDate, date, time)) {
             frame.UtcMsec = QDateTime(date, time, zone).toMSecsSinceEpoch() + Options.ClockCorrectionSec * 1000;
             if (frame.Included && !frame.Kept)
                 times.append(*frame.UtcMsec);
