@@ -9,3 +9,4 @@ int RunDownloadCommand(const QStringList &Args);
 int RunImportCommand(const QStringList &Args);
 int RunFilmsCommand(const QStringList &Args);
 int RunEmbedCommand(const QStringList &Args);
+int RunGeotagCommand(const QStringList &Args);

@@ -18,6 +18,8 @@ void printUsage(QTextStream &out)
            "  import PATH... [--replace]                  import data files and folders of them\n"
            "  films                                       list the films of the library\n"
            "  embed FILM_ID [--folder DIR] [--no-backup]  write a film's data into its scans\n"
+           "  geotag FILM_ID FILE.gpx... [--tz ZONE] [--offset SECONDS] [--max-gap SECONDS]\n"
+           "         [--replace] [--dry-run]             frame positions from GPX track logs\n"
            "  version                                     print the program version\n"
            "  help                                        print this text\n"
            "\n"
@@ -51,6 +53,8 @@ int main(int argc, char *argv[])
         return RunFilmsCommand(rest);
     if (command == QLatin1String("embed"))
         return RunEmbedCommand(rest);
+    if (command == QLatin1String("geotag"))
+        return RunGeotagCommand(rest);
     QTextStream(stderr) << "halvex-cli: unknown command '" << command << "'\n";
     printUsage(out);
     return kExitUsage;

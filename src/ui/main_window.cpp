@@ -19,6 +19,7 @@
 #include "ui/frame_grid_controller.h"
 #include "ui/image_roll_controller.h"
 #include "ui/metadata_controller.h"
+#include "ui/geotag_controller.h"
 #include "ui/roll_export_controller.h"
 #include "ui/message_dialog_ex.h"
 
@@ -151,6 +152,7 @@ void THalvexMainForm::FormDestroy()
     delete FCameraImport;
     delete FFileImport;
     delete FRollExport;
+    delete FGeotag;
     delete FFilms;
     delete FFrames;
     FImageRoll = nullptr;
@@ -159,6 +161,7 @@ void THalvexMainForm::FormDestroy()
     FCameraImport = nullptr;
     FFileImport = nullptr;
     FRollExport = nullptr;
+    FGeotag = nullptr;
     FFilms = nullptr;
     FFrames = nullptr;
     if (FSerialPort) {

@@ -46,6 +46,7 @@ class TImageRollController;
 class TMetadataController;
 class THelpMenuController;
 class TRollExportController;
+class TGeotagController;
 class TCameraBase;
 class TSqlGridModel;
 class TAniRectangle;
@@ -130,6 +131,7 @@ public:
     TCameraImportController *CameraImport() const { return FCameraImport; }
     TFileImportController *FileImport() const { return FFileImport; }
     TRollExportController *RollExport() const { return FRollExport; }
+    TGeotagController *Geotag() const { return FGeotag; }
     TImageRollController *ImageRoll() const { return FImageRoll; }
     // Metadata editing, default rights, and RequireReEmbed for every flow.
     TMetadataController *Metadata() const { return FMetadata; }
@@ -235,6 +237,7 @@ public:
     QAction *actArchiveSelectedFilmAndEarlier = nullptr;
     QAction *actUnarchiveFilms = nullptr;
     QAction *actExportSelectedRoll = nullptr;
+    QAction *actGeotagFromGpx = nullptr;
     QAction *actLoadImages = nullptr;
     QAction *actMoveImageToTop = nullptr;
     QAction *actMoveImageUp = nullptr;
@@ -328,6 +331,7 @@ private:
     TCameraImportController *FCameraImport = nullptr;
     TFileImportController *FFileImport = nullptr;
     TRollExportController *FRollExport = nullptr;
+    TGeotagController *FGeotag = nullptr;
     TImageRollController *FImageRoll = nullptr;
     TMetadataController *FMetadata = nullptr;
     TImageManager *FImageManager = nullptr;

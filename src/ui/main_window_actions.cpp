@@ -42,6 +42,7 @@ void THalvexMainForm::CreateActions()
         MakeAction(this, "actArchiveSelectedFilmAndEarlier", QStringLiteral("Archive Film #N and Earlier"));
     actUnarchiveFilms = MakeAction(this, "actUnarchiveFilms", QStringLiteral("Unarchive All Films"));
     actExportSelectedRoll = MakeAction(this, "actExportSelectedRoll", QStringLiteral("Export Selected Roll"));
+    actGeotagFromGpx = MakeAction(this, "actGeotagFromGpx", QStringLiteral("Geotag from GPX Log..."));
 
     // Image roll
     actLoadImages = MakeAction(this, "actLoadImages", QStringLiteral("Load Images"), QStringLiteral("images"));
@@ -116,6 +117,7 @@ void THalvexMainForm::CreateMenus()
     mnuFile->addAction(actUnarchiveFilms);
     mnuFile->addSeparator();
     mnuFile->addAction(actExportSelectedRoll);
+    mnuFile->addAction(actGeotagFromGpx);
 
     mnuImages = bar->addMenu(QStringLiteral("Images"));
     mnuImages->setObjectName(QStringLiteral("mnuImages"));
@@ -147,6 +149,8 @@ void THalvexMainForm::CreatePopupMenus()
     popupMenu_Films = new QMenu(this);
     popupMenu_Films->setObjectName(QStringLiteral("popupMenu_Films"));
     popupMenu_Films->addActions({actArchiveSelectedFilm, actArchiveSelectedFilmAndEarlier, actUnarchiveFilms});
+    popupMenu_Films->addSeparator();
+    popupMenu_Films->addAction(actGeotagFromGpx);
     popupMenu_Films->addSeparator();
     popupMenu_Films->addActions({actReparseFilm, actReparseAllFilmsFromCamera});
 

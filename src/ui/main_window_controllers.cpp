@@ -10,6 +10,7 @@
 #include "ui/file_import_controller.h"
 #include "ui/film_list_controller.h"
 #include "ui/frame_grid_controller.h"
+#include "ui/geotag_controller.h"
 #include "ui/image_roll_controller.h"
 #include "ui/metadata_controller.h"
 #include "ui/prompts_forwarder.h"
@@ -197,6 +198,7 @@ void THalvexMainForm::CreateControllers()
         this);
 
     FRollExport = new TRollExportController(actExportSelectedRoll, dbConnFilmData, *FFilms, this);
+    FGeotag = new TGeotagController(actGeotagFromGpx, dbConnFilmData, *FFilms, *FFrames, this);
 
     FImportServices.FilmDB = dbConnFilmData;
     FImportServices.Classes = CameraClasses.get();

@@ -1,0 +1,231 @@
+#include "app/geotag/film_geotag.h"
+
+#include "common/film_db_errors.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace {
+
+// The stored frame_date is the camera's wall-clock time: read its parts as
+// written, never through the computer's zone.
+bool WallClockOf(const QString &Text, QDate &Date, QTime &Time)
+{
+    static const QRegularExpression form(
+        QStringLiteral(R"(^(\d{4})-(\d{2})-(\d{2})[ T](\d{2}):(\d{2})(?::(\d{2})(?:\.(\d+))?)?$)"));
+    const QRegularExpressionMatch m = form.match(Text.trimmed());
+    if (!m.hasMatch())
+        return false;
+    Date = QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    const int msec = m.captured(7).leftJustified(3, QLatin1Char('0')).left(3).toInt();
+    Time = QTime(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt(), msec);
+    return Date.isValid() && Time.isValid();
+}
+
+// Bodies without a clock: their frames carry the download time, which says
+// nothing about where a frame was taken.
+bool RecordsFrameDates(const QString &CameraTypeTag)
+{
+    for (const char *tag : {"N90", "N90s"})
+        if (CameraTypeTag.compare(QLatin1String(tag), Qt::CaseInsensitive) == 0)
+            return false;
+    return true;
+}
+
+QSqlQuery Prepared(QSqlDatabase Db, const QString &Sql)
+{
+    QSqlQuery query(Db);
+    if (!query.prepare(Sql))
+        throw EFilmDBError(query.lastError().text());
+    return query;
+}
+
+void Exec(QSqlQuery &Query)
+{
+    if (!Query.exec())
+        throw EFilmDBError(Query.lastError().text());
+}
+
+void ExecPlain(QSqlDatabase Db, const QString &Sql)
+{
+    QSqlQuery query(Db);
+    if (!query.exec(Sql))
+        throw EFilmDBError(query.lastError().text());
+}
+
+} // namespace
+
+int TGeotagPlan::Included() const
+{
+    return int(std::count_if(Frames.cbegin(), Frames.cend(), [](const TGeotagFrame &f) { return f.Included; }));
+}
+
+int TGeotagPlan::Positioned() const
+{
+    return int(std::count_if(Frames.cbegin(), Frames.cend(), [](const TGeotagFrame &f) { return f.Writes(); }));
+}
+
+int TGeotagPlan::Count(TGeotagOutcome Outcome) const
+{
+    return int(std::count_if(Frames.cbegin(), Frames.cend(), [Outcome](const TGeotagFrame &f) {
+        return f.Included && !f.Kept && f.Match.Outcome == Outcome;
+    }));
+}
+
+int TGeotagPlan::Kept() const
+{
+    return int(std::count_if(Frames.cbegin(), Frames.cend(),
+                             [](const TGeotagFrame &f) { return f.Included && f.Kept; }));
+}
+
+namespace halvex {
+
+std::optional<QTimeZone> ParseGeotagZone(const QString &Text)
+{
+    const QString text = Text.trimmed();
+    static const QRegularExpression offset(QStringLiteral(R"(^(?:UTC|GMT)?([+-])(\d{2})(?::?(\d{2}))?$)"));
+    const QRegularExpressionMatch m = offset.match(text);
+    if (m.hasMatch()) {
+        const int hours = m.captured(2).toInt();
+        const int minutes = m.captured(3).toInt();
+        if (hours > 14 || minutes > 59)
+            return std::nullopt;
+        const int seconds = (hours * 60 + minutes) * 60 * (m.captured(1) == QLatin1String("-") ? -1 : 1);
+        return QTimeZone(seconds);
+    }
+    if (text.isEmpty())
+        return std::nullopt;
+    const QTimeZone zone(text.toUtf8());
+    if (!zone.isValid())
+        return std::nullopt;
+    return zone;
+}
+
+TGeotagPlan PlanFilmGeotag(QSqlDatabase Db, qint64 FilmID, const QStringList &GpxFiles,
+                           const TGeotagOptions &Options)
+{
+    TGeotagPlan plan;
+    plan.FilmID = FilmID;
+    QSqlQuery film = Prepared(Db, QStringLiteral("SELECT camera_type_tag FROM films WHERE id=:ID"));
+    film.bindValue(QStringLiteral(":ID"), FilmID);
+    Exec(film);
+    if (!film.next())
+        throw EGeotagError(QStringLiteral("Film %1 is not in the library.").arg(FilmID));
+    const bool dated = RecordsFrameDates(film.value(0).toString());
+
+    QSqlQuery frames = Prepared(Db, QStringLiteral("SELECT id,frame_number,frame_date,sync,latitude,longitude "
+                                                   "FROM frames WHERE film_id=:FILM_ID ORDER BY frame_number"));
+    frames.bindValue(QStringLiteral(":FILM_ID"), FilmID);
+    Exec(frames);
+    const QTimeZone zone = Options.Zone.value_or(QTimeZone::systemTimeZone());
+    QList<qint64> times;
+    while (frames.next()) {
+        TGeotagFrame frame;
+        frame.FrameID = frames.value(0).toLongLong();
+        frame.FrameNumber = frames.value(1).toInt();
+        frame.FrameDate = frames.value(2).toString();
+        frame.Included = frames.isNull(3) || frames.value(3).toInt() != 0;
+        frame.HadPosition = !frames.isNull(4) && !frames.isNull(5);
+        frame.Kept = frame.HadPosition && !Options.Replace;
+        QDate date;
+        QTime time;
+        if (dated && WallClockOf(frame.FrameDate, date, time)) {
+            frame.UtcMsec = QDateTime(date, time, zone).toMSecsSinceEpoch() + Options.ClockCorrectionSec * 1000;
+            if (frame.Included && !frame.Kept)
+                times.append(*frame.UtcMsec);
+        }
+        frame.Match.Outcome = TGeotagOutcome::NoDate;
+        plan.Frames.append(frame);
+    }
+
+    TGeotagMatcher matcher(times);
+    for (const QString &file : GpxFiles)
+        ReadGpxTrackPoints(file, [&matcher](const TGpxPoint &point) { matcher.Add(point); });
+    plan.TrackPoints = matcher.PointCount();
+    for (TGeotagFrame &frame : plan.Frames) {
+        if (frame.UtcMsec && frame.Included && !frame.Kept)
+            frame.Match = matcher.Match(*frame.UtcMsec, Options.MaxGapSec);
+    }
+    return plan;
+}
+
+int WriteFilmGeotag(QSqlDatabase Db, const TGeotagPlan &Plan)
+{
+    if (Plan.Positioned() == 0)
+        return 0;
+    QSqlQuery update = Prepared(Db, QStringLiteral("UPDATE frames SET latitude=:LATITUDE,longitude=:LONGITUDE "
+                                                   "WHERE id=:ID AND film_id=:FILM_ID"));
+    QSqlQuery reEmbed = Prepared(Db, QStringLiteral("UPDATE films SET sync_date=NULL WHERE id=:ID"));
+    ExecPlain(Db, QStringLiteral("BEGIN TRANSACTION"));
+    int written = 0;
+    try {
+        for (const TGeotagFrame &frame : Plan.Frames) {
+            if (!frame.Writes())
+                continue;
+            update.bindValue(QStringLiteral(":LATITUDE"), frame.Match.Latitude);
+            update.bindValue(QStringLiteral(":LONGITUDE"), frame.Match.Longitude);
+            update.bindValue(QStringLiteral(":ID"), frame.FrameID);
+            update.bindValue(QStringLiteral(":FILM_ID"), Plan.FilmID);
+            Exec(update);
+            written += update.numRowsAffected();
+        }
+        reEmbed.bindValue(QStringLiteral(":ID"), Plan.FilmID);
+        Exec(reEmbed);
+        ExecPlain(Db, QStringLiteral("COMMIT"));
+    } catch (...) {
+        QSqlQuery(Db).exec(QStringLiteral("ROLLBACK"));
+        throw;
+    }
+    return written;
+}
+
+QString GeotagFrameText(const TGeotagFrame &Frame)
+{
+    if (!Frame.Included)
+        return QStringLiteral("excluded");
+    if (Frame.Kept)
+        return QStringLiteral("keeps its position");
+    switch (Frame.Match.Outcome) {
+    case TGeotagOutcome::OnPoint:
+        return QStringLiteral("on a track point");
+    case TGeotagOutcome::Interpolated:
+        return QStringLiteral("interpolated");
+    case TGeotagOutcome::Nearest:
+        return QStringLiteral("nearest track point");
+    case TGeotagOutcome::NoDate:
+        return QStringLiteral("no date");
+    case TGeotagOutcome::BeforeTrack:
+        return QStringLiteral("before the track");
+    case TGeotagOutcome::AfterTrack:
+        return QStringLiteral("after the track");
+    case TGeotagOutcome::InGap:
+        return QStringLiteral("in a gap too long");
+    case TGeotagOutcome::NoTrack:
+        return QStringLiteral("no timed track points");
+    }
+    return {};
+}
+
+QString GeotagSummaryText(const TGeotagPlan &Plan)
+{
+    QString text = QStringLiteral("%1 of %2 included frames get a position").arg(Plan.Positioned()).arg(Plan.Included());
+    QStringList others;
+    const auto add = [&others](int Count, const QString &What) {
+        if (Count > 0)
+            others << QStringLiteral("%1 %2").arg(Count).arg(What);
+    };
+    add(Plan.Kept(), QStringLiteral("keep their position"));
+    add(Plan.Count(TGeotagOutcome::NoDate), QStringLiteral("without date"));
+    add(Plan.Count(TGeotagOutcome::BeforeTrack), QStringLiteral("before the track"));
+    add(Plan.Count(TGeotagOutcome::AfterTrack), QStringLiteral("after the track"));
+    add(Plan.Count(TGeotagOutcome::InGap), QStringLiteral("in a gap too long"));
+    add(Plan.Count(TGeotagOutcome::NoTrack), QStringLiteral("without timed track points"));
+    if (!others.isEmpty())
+        text += QStringLiteral("; ") + others.join(QStringLiteral(", "));
+    return text + QLatin1Char('.');
+}
+
+} // namespace halvex
