@@ -73,5 +73,7 @@ bool TGeotagController::WritePositions()
     const int frameRow = FFrames.SelectedFrameRow();
     FFilms.RefreshSelectedFilm();
     FFrames.ReloadFrames(frameRow);
+    if (OnFilmChanged)
+        OnFilmChanged();
     return true;
 }

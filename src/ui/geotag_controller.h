@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QSqlDatabase>
+#include <functional>
 #include <optional>
 
 class QAction;
@@ -31,6 +32,8 @@ public:
     // Writes the last preview's positions and refreshes the film list and
     // the frames; false when there was nothing to write.
     bool WritePositions();
+    // Called after positions were written (the film then needs embedding).
+    std::function<void()> OnFilmChanged;
 
 private:
     QSqlDatabase FFilmDB;

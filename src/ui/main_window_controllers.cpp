@@ -199,6 +199,7 @@ void THalvexMainForm::CreateControllers()
 
     FRollExport = new TRollExportController(actExportSelectedRoll, dbConnFilmData, *FFilms, this);
     FGeotag = new TGeotagController(actGeotagFromGpx, dbConnFilmData, *FFilms, *FFrames, this);
+    FGeotag->OnFilmChanged = [this] { FMetadata->ShowReEmbedNeeded(); };
 
     FImportServices.FilmDB = dbConnFilmData;
     FImportServices.Classes = CameraClasses.get();

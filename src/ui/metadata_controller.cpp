@@ -286,6 +286,13 @@ void TMetadataController::RequireReEmbed()
     const qint64 filmID = FFilms.SelectedFilm().value(QStringLiteral("id")).toLongLong();
     if (filmID == 0 || !TImageRollStore(FFilmDB).RequireReEmbed(filmID))
         return;
+    ShowReEmbedNeeded();
+}
+
+void TMetadataController::ShowReEmbedNeeded()
+{
+    if (FWidgetsGone)
+        return;
     FFilms.RefreshSelectedFilm();
     const bool hasImages = W.lbFrameRoll->count() > 0;
     W.actEmbedImageMetadata->setEnabled(hasImages);

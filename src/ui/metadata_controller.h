@@ -82,6 +82,9 @@ public:
     // frames, metadata, inclusion or image order; EFilmDBError when the
     // database fails.
     void RequireReEmbed();
+    // For a flow that cleared the embedded state in its own transaction: the
+    // film list and "Embed Data" show it as RequireReEmbed would.
+    void ShowReEmbedNeeded();
 
     // ---- Handlers (database errors are shown to the user) -----------------------
     void SaveMetadataToFrame(TMetadataGroup Group);
