@@ -1,12 +1,12 @@
 #include "fuzz_support.h"
 
-#include "app/db_updater.h"
 #include "cameras/camera_base.h"
 #include "cameras/camera_class_list.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
@@ -62,7 +62,10 @@ QSqlDatabase Library()
         q.exec(QStringLiteral("PRAGMA foreign_keys = ON"));
         q.exec(QStringLiteral("PRAGMA synchronous = OFF"));
         q.exec(QStringLiteral("PRAGMA journal_mode = MEMORY"));
-        TDBUpdater(db).UpdateDB();
+        // The position columns the program's start-up update adds (Lumu
+        // frames carry them).
+        q.exec(QStringLiteral("ALTER TABLE frames ADD COLUMN latitude real"));
+        q.exec(QStringLiteral("ALTER TABLE frames ADD COLUMN longitude real"));
         return QStringLiteral("fuzz");
     }();
     return QSqlDatabase::database(connection, false);
@@ -79,16 +82,16 @@ void ResetLibrary()
 
 void ShowStoredFrames(TCameraBase &Camera)
 {
+    QHash<int, QSqlRecord> films;
+    QSqlQuery film(Library());
+    film.exec(QStringLiteral("SELECT * FROM films"));
+    while (film.next())
+        films.insert(film.value(QStringLiteral("id")).toInt(), film.record());
     QSqlQuery frames(Library());
     frames.exec(QStringLiteral("SELECT * FROM frames"));
     while (frames.next()) {
-        QSqlQuery film(Library());
-        film.prepare(QStringLiteral("SELECT * FROM films WHERE id = ?"));
-        film.addBindValue(frames.value(QStringLiteral("film_id")));
-        film.exec();
-        film.next();
         QStringList details;
-        Camera.FillImageDetails(frames.record(), film.record(), details);
+        Camera.FillImageDetails(frames.record(), films.value(frames.value(QStringLiteral("film_id")).toInt()), details);
     }
 }
 
