@@ -1,8 +1,11 @@
 // Every serial driver's download of a small memory, the line dropped after
 // each byte of the camera's answers in turn: no exception or hang, the films
-// stored before the drop equal those of a clean download, no partial film,
-// the library intact, and a dropped download is reported as failed or
-// interrupted with a reason, never as a whole one.
+// stored before the drop equal those of a clean download, no partial film
+// (but the roll the EOS-1V was fetching), the library intact, and a dropped
+// download is reported as failed or interrupted with a reason, never as a
+// whole one. The disconnect fault fails every later read at once, and the
+// port ends reads as soon as nothing more can come, so each offset costs
+// only the drivers' own settle delays.
 
 #include "cameras/camera_class_list.h"
 #include "cameras/test_cameras.h"
@@ -106,7 +109,8 @@ private slots:
 
         int failed = 0, interrupted = 0, completed = 0;
         for (int drop = 0; drop < clean.Bytes; ++drop) {
-            const QByteArray where = QStringLiteral("%1 dropped after %2 of %3 bytes").arg(tag).arg(drop).arg(clean.Bytes).toUtf8();
+            const QByteArray where =
+                QStringLiteral("%1 dropped after %2 of %3 bytes").arg(tag).arg(drop).arg(clean.Bytes).toUtf8();
             TTestFilmDB db;
             TDownload d;
             try {
@@ -123,7 +127,8 @@ private slots:
                 if (film.value() == expected)
                     continue;
                 // Only the roll being fetched, with the first frames of the whole one.
-                const QStringList frames = film.value().section(QLatin1Char(':'), 1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+                const QStringList frames =
+                    film.value().section(QLatin1Char(':'), 1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
                 const QStringList all = expected.section(QLatin1Char(':'), 1).split(QLatin1Char(' '));
                 const bool cutFilm = keepsCutFilm && d.Interrupted && frames == all.mid(0, frames.size());
                 QVERIFY2(cutFilm && ++cutFilms == 1, where + ": film " + film.key().toUtf8() + " differs: "
