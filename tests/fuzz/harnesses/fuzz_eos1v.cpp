@@ -53,7 +53,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
         TFuzz1V camera;
         camera.SetFilmDB(Library());
         int downloaded = 0, accepted = 0;
-        camera.StoreRolls(ReadRolls(rest), downloaded, accepted);
+        bool raised = false;
+        GuardDriverErrors(
+            [&] {
+                camera.StoreRolls(ReadRolls(rest), downloaded, accepted);
+                return true;
+            },
+            raised);
         camera.TakeLastErrorMessage();
         CheckLibrary();
         ShowStoredFrames(camera);

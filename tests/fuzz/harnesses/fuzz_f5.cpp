@@ -29,10 +29,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
         TFuzzF5 camera;
         camera.SetFilmDB(Library());
         int downloaded = 0;
-        {
-            TFilmWriter writer(camera);
-            camera.StoreFilms(rest, writer, downloaded);
-        }
+        bool raised = false;
+        GuardDriverErrors(
+            [&] {
+                TFilmWriter writer(camera);
+                camera.StoreFilms(rest, writer, downloaded);
+                return true;
+            },
+            raised);
         camera.TakeLastErrorMessage();
         CheckLibrary();
         ShowStoredFrames(camera);

@@ -18,8 +18,9 @@ void Decode(const uint8_t *Data, size_t Size, bool IsN90s)
     TCamera camera;
     camera.SetFilmDB(Library());
     int accepted = 0, downloaded = 0;
-    camera.ParseFilmData(Data[0], TBinData::Init(QByteArray(reinterpret_cast<const char *>(Data + 1), qsizetype(Size - 1))),
-                         accepted, downloaded, IsN90s);
+    const TBinData image = TBinData::Init(QByteArray(reinterpret_cast<const char *>(Data + 1), qsizetype(Size - 1)));
+    bool raised = false;
+    GuardDriverErrors([&] { return camera.ParseFilmData(Data[0], image, accepted, downloaded, IsN90s); }, raised);
     camera.TakeLastErrorMessage();
     CheckLibrary();
     ShowStoredFrames(camera);

@@ -2,6 +2,7 @@
 
 #include "cameras/camera_base.h"
 #include "cameras/camera_class_list.h"
+#include "common/film_db_errors.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -95,6 +96,19 @@ void ShowStoredFrames(TCameraBase &Camera)
     }
 }
 
+bool GuardDriverErrors(const std::function<bool()> &Operation, bool &Raised)
+{
+    Raised = false;
+    try {
+        return Operation();
+    } catch (const EFilmDBError &) {
+        throw; // fuzzed camera data must never make the library refuse a row
+    } catch (const EHalvexError &) {
+        Raised = true;
+        return false;
+    }
+}
+
 void CheckLibrary()
 {
     QSqlQuery q(Library());
@@ -107,6 +121,10 @@ void CheckLibrary()
         q.next();
         std::fprintf(stderr, "library: %d films, %d frames\n", q.value(0).toInt(), q.value(1).toInt());
     }
+    // A driver that gave up (or raised) has ended its film's transaction.
+    if (!q.exec(QStringLiteral("BEGIN")))
+        Fail("an import left its transaction open");
+    q.exec(QStringLiteral("ROLLBACK"));
     q.exec(QStringLiteral("PRAGMA integrity_check"));
     if (!q.next() || q.value(0).toString() != QLatin1String("ok"))
         Fail("the film library is damaged");
@@ -120,15 +138,16 @@ void ReplayDownload(const QString &Tag, const QByteArray &Answers)
     camera->SetFilmDB(Library());
     if (camera->Probe()) {
         int downloaded = 0, accepted = 0;
-        const bool done = camera->DownloadFilmData(downloaded, accepted);
+        bool raised = false;
+        const bool done = GuardDriverErrors([&] { return camera->DownloadFilmData(downloaded, accepted); }, raised);
         const QString message = camera->TakeLastErrorMessage();
         // For checking a seed: does it reach the films?
         if (qEnvironmentVariableIsSet("HALVEX_FUZZ_VERBOSE"))
-            std::fprintf(stderr, "%s: %s, %d found, %d stored %s\n", qPrintable(Tag), done ? "done" : "failed",
-                         downloaded, accepted, qPrintable(message));
+            std::fprintf(stderr, "%s: %s, %d found, %d stored %s\n", qPrintable(Tag),
+                         raised ? "raised" : done ? "done" : "failed", downloaded, accepted, qPrintable(message));
         QSqlQuery q(Library());
         q.exec(QStringLiteral("SELECT count(*) FROM films"));
-        if (!q.next() || q.value(0).toInt() != accepted)
+        if (!raised && (!q.next() || q.value(0).toInt() != accepted))
             Fail("the films counted as stored are not the films in the library");
     }
     CheckLibrary();

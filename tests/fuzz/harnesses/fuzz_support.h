@@ -11,6 +11,7 @@
 #include <QString>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 namespace halvex::fuzz {
 
@@ -27,9 +28,15 @@ void ResetLibrary();
 // does when a frame is selected: decoded values must display too.
 void ShowStoredFrames(TCameraBase &Camera);
 
+// Runs a driver operation as the import flow does: the program's own errors
+// that a driver raises on impossible data (a frame date that cannot be) are
+// the user's message, so Raised is set and the result is false; a database
+// error is a finding and passes on.
+bool GuardDriverErrors(const std::function<bool()> &Operation, bool &Raised);
+
 // Library invariants after any import, however it ended: every stored film
-// holds exactly the frames its frame_count says (no partial film) and the
-// database is intact. Traps otherwise.
+// holds exactly the frames its frame_count says (no partial film), no
+// transaction is left open and the database is intact. Aborts otherwise.
 void CheckLibrary();
 
 // Probe and download of the driver of Tag over a TReplayPort answering from
