@@ -57,7 +57,9 @@ void TCSMPresetData::FromBytes(const QByteArray &Bytes)
     FLines.clear();
     QString text;
     if (const auto encoding = QStringConverter::encodingForData(Bytes)) {
-        QStringDecoder decoder(*encoding);
+        // The mark stays in the text and is dropped once below: a key of the
+        // first line that itself starts with U+FEFF keeps it.
+        QStringDecoder decoder(*encoding, QStringConverter::Flag::ConvertInitialBom);
         text = decoder.decode(Bytes);
     } else {
         text = QString::fromUtf8(Bytes);

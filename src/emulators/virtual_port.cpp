@@ -143,5 +143,8 @@ bool TVirtualSerialPort::ReadSome(int MaxBytes, QByteArray &Out)
     FTrace->Received(Out);
     if (Out.isEmpty() && FEmulator->IsDisconnected() && FFromCamera->IsEmpty())
         return false;
+    if (Out.isEmpty() && FEndReadsWhenQuiet && !FWireTiming && FToCamera->IsEmpty() && FFromCamera->IsEmpty()
+        && !FEmulator->HasPendingAnswer())
+        return false;
     return true;
 }

@@ -30,6 +30,11 @@ public:
 
     void SetWireTiming(bool On);
     bool WireTiming() const { return FWireTiming; }
+    // With wire timing off: a read ends as soon as nothing is on the line and
+    // the emulator has nothing queued, since no byte can come before the
+    // driver sends again. Spares every read that ends by silence its timeout
+    // (fault sweeps run thousands of downloads); off by default.
+    void SetEndReadsWhenQuiet(bool On) { FEndReadsWhenQuiet = On; }
     bool IsOpen() const { return FOpen; }
     QString Name() const { return FName; }
     TCameraEmulator &Emulator() { return *FEmulator; }
@@ -44,6 +49,7 @@ private:
     bool FOpen = false;
     bool FConfigured = false;
     bool FWireTiming = false;
+    bool FEndReadsWhenQuiet = false;
     TPortConfig FConfig;
     std::unique_ptr<TWireQueue> FToCamera;
     std::unique_ptr<TWireQueue> FFromCamera;

@@ -44,6 +44,7 @@ private slots:
     void openAndEnumerate();
     void answersAndEarlyStop();
     void thinkingTimeIsHonoured();
+    void quietLineEndsReads();
     void faults_data();
     void faults();
     void cutFiresOnce();
@@ -91,6 +92,23 @@ void TstVirtualPort::thinkingTimeIsHonoured()
     QVERIFY(f.Port.SendCommand(bytes("T")));
     QCOMPARE(f.Port.ReadResponse(40, 0).Length(), 0); // gave up before the camera spoke
     QCOMPARE(f.Port.ReadResponse(3000, 4).toByteArray(), QByteArray("late"));
+}
+
+void TstVirtualPort::quietLineEndsReads()
+{
+    TSimFixture f;
+    f.Camera->On("T", "late", 300);
+    f.Port.SetEndReadsWhenQuiet(true);
+    QVERIFY(f.Start());
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(f.Port.SendCommand(bytes("Q")));
+    QCOMPARE(f.Port.ReadResponse(60000, 0).toByteArray(), QByteArray("12345"));
+    QCOMPARE(f.Port.ReadResponse(60000, 10).Length(), 0); // nothing queued: silence at once
+    // An answer the camera is still thinking about is waited for.
+    QVERIFY(f.Port.SendCommand(bytes("T")));
+    QCOMPARE(f.Port.ReadResponse(60000, 0).toByteArray(), QByteArray("late"));
+    QVERIFY2(timer.elapsed() < 30000, "a read ran to its timeout");
 }
 
 void TstVirtualPort::faults_data()

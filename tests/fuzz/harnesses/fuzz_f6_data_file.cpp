@@ -1,0 +1,23 @@
+// The Nikon F6 data file, as "Choose a File..." imports it.
+
+#include "fuzz_support.h"
+
+#include "cameras/drivers/f6/camera_f6.h"
+
+using namespace halvex::fuzz;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
+{
+    InitOnce();
+    ResetLibrary();
+    QString path = WriteInputFile(Data, Size, QStringLiteral("N0012.TXT"));
+    if (!TCamera_F6::IsFilmDataFile(path))
+        return 0;
+    TCamera_F6 camera;
+    camera.SetFilmDB(Library());
+    camera.ImportDataFromFile(path);
+    camera.TakeLastErrorMessage();
+    CheckLibrary();
+    ShowStoredFrames(camera);
+    return 0;
+}
