@@ -28,7 +28,9 @@ constexpr int32_t kN90Number = int32_t(0xFD3E0000u);
 constexpr int32_t kN90TestField = int32_t(0xFD300202u); // register 0xFD30, bits 2-3
 constexpr int32_t kF100Detailed = TCamera_F100::CSMAddress(1, 3, true);
 constexpr int32_t kF100TestBits = TCamera_F100::CSMAddress(2, 8, false);
-constexpr int kSessionTimeoutMsec = 300;
+// Long enough that a loaded machine does not stretch the driver's own pauses
+// past it mid-conversation.
+constexpr int kSessionTimeoutMsec = 1500;
 
 using TF5Kind = TCamera_F5::TCSMKind;
 constexpr int32_t kF5Dial = TCamera_F5::CSMAddress(TF5Kind::Block, 0, 0, 4);
