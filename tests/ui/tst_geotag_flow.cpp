@@ -7,6 +7,7 @@
 #include "ui/film_list_controller.h"
 #include "ui/geotag_controller.h"
 #include "ui/geotag_form.h"
+#include "ui/image_roll_controller.h"
 #include "ui/main_window.h"
 
 #include <QAction>
@@ -15,6 +16,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -111,6 +113,38 @@ private slots:
         QCOMPARE(qRound(query.value(0).toDouble() * 1000), 50050);
         QCOMPARE(qRound(query.value(1).toDouble() * 1000), 8100);
         QVERIFY(film.isNull(QStringLiteral("sync_date")));
+    }
+
+    // An embedded film whose scans are loaded: new positions offer "Embed
+    // Data" again, as any other change of its frames does.
+    void writingOffersEmbeddingAgain()
+    {
+        FWindow->Films()->SelectFilmRow(0);
+        QTemporaryDir scans;
+        for (int i = 1; i <= 2; ++i) {
+            QImage picture(32, 24, QImage::Format_RGB32);
+            picture.fill(Qt::darkGreen);
+            QVERIFY(picture.save(scans.filePath(QStringLiteral("scan%1.jpg").arg(i))));
+        }
+        FWindow->ImageRoll()->FolderChooser = [&scans](const QString &) { return scans.path(); };
+        Component<QAction>(FWindow, "actLoadImages")->trigger();
+        // Loading a folder asks for embedding; mark the film embedded again.
+        QSqlQuery(FWindow->dbConnFilmData)
+            .exec(QStringLiteral("UPDATE films SET sync_date='2024-06-03 10:00:00.000'"));
+        FWindow->Films()->UpdateFilms();
+        FWindow->Films()->SelectFilmRow(0);
+        auto *embed = Component<QAction>(FWindow, "actEmbedImageMetadata");
+        QTRY_VERIFY(!embed->isEnabled());
+
+        TGeotagForm *form = FWindow->Geotag()->Form;
+        QTimer::singleShot(0, form, [&] {
+            form->SelectZone("Europe/Berlin");
+            form->AddFiles({FTrack});
+            form->bbWritePositions->click();
+        });
+        Component<QAction>(FWindow, "actGeotagFromGpx")->trigger();
+        QVERIFY(FWindow->Films()->SelectedFilm().isNull(QStringLiteral("sync_date")));
+        QVERIFY(embed->isEnabled());
     }
 
     void unreadableLogIsShownAndBlocksWriting()
