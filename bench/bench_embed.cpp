@@ -13,14 +13,14 @@
 #include "images/exif_embedder.h"
 #include "images/exif_metadata.h"
 
+#include "scan_like_image.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QCoreApplication>
 #include <QImage>
-#include <QPainter>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -31,30 +31,6 @@
 namespace {
 
 QTextStream out(stdout);
-
-// Detail like a film scan (gradients, shapes, grain), so the JPEG is as big
-// as a real scan of that size.
-QImage ScanLikeImage(int width, int height, quint32 seed)
-{
-    QImage image(width, height, QImage::Format_RGB888);
-    QRandomGenerator random(seed);
-    for (int y = 0; y < height; ++y) {
-        uchar *line = image.scanLine(y);
-        for (int x = 0; x < width; ++x) {
-            const int grain = int(random.bounded(40u)) - 20;
-            line[3 * x] = uchar(qBound(0, (x * 255 / width) + grain, 255));
-            line[3 * x + 1] = uchar(qBound(0, (y * 255 / height) + grain, 255));
-            line[3 * x + 2] = uchar(qBound(0, 128 + ((x / 97 + y / 89) % 2) * 60 + grain, 255));
-        }
-    }
-    QPainter painter(&image);
-    for (int i = 0; i < 40; ++i) {
-        painter.setBrush(QColor::fromHsv(int(random.bounded(360u)), 120, 200, 120));
-        painter.setPen(Qt::NoPen);
-        painter.drawEllipse(QPointF(random.bounded(width), random.bounded(height)), width / 12.0, height / 10.0);
-    }
-    return image;
-}
 
 QStringList CopiesOf(const QString &Master, const QString &Folder, int Count)
 {
@@ -241,7 +217,7 @@ int main(int argc, char **argv)
     const int width = int(std::sqrt(megapixels * 1e6 * 3 / 2));
     const int height = width * 2 / 3;
     out << "Scans of " << width << " x " << height << " pixels, in " << work.path() << Qt::endl;
-    const QImage picture = ScanLikeImage(width, height, 7);
+    const QImage picture = ScanLikeImage(width, height, 7, 20);
 
     bool targetsMet = true;
     for (const TRoll &roll : {TRoll{"JPEG", "jpg", jpegs}, TRoll{"TIFF", "tif", tiffs}}) {

@@ -9,16 +9,16 @@
 
 #include "images/image_manager.h"
 
+#include "scan_like_image.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageWriter>
-#include <QPainter>
 #include <QPixmap>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
@@ -26,31 +26,6 @@
 namespace {
 
 QTextStream out(stdout);
-
-// A picture with the detail of a film scan: gradients, shapes and grain, so
-// the codecs have real work to do.
-QImage ScanLikeImage(int width, int height, quint32 seed)
-{
-    QImage image(width, height, QImage::Format_RGB888);
-    QRandomGenerator random(seed);
-    for (int y = 0; y < height; ++y) {
-        uchar *line = image.scanLine(y);
-        for (int x = 0; x < width; ++x) {
-            const int grain = int(random.bounded(48u)) - 24;
-            line[3 * x] = uchar(qBound(0, (x * 255 / width) + grain, 255));
-            line[3 * x + 1] = uchar(qBound(0, (y * 255 / height) + grain, 255));
-            line[3 * x + 2] = uchar(qBound(0, 128 + ((x / 97 + y / 89) % 2) * 60 + grain, 255));
-        }
-    }
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    for (int i = 0; i < 40; ++i) {
-        painter.setBrush(QColor::fromHsv(int(random.bounded(360u)), 120, 200, 120));
-        painter.setPen(Qt::NoPen);
-        painter.drawEllipse(QPointF(random.bounded(width), random.bounded(height)), width / 12.0, height / 10.0);
-    }
-    return image;
-}
 
 // Writes one file and copies it under the other names (each path is its own
 // cache entry, so every copy is uncached).

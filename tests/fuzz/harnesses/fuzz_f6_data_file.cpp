@@ -10,14 +10,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
 {
     InitOnce();
     ResetLibrary();
-    QString path = WriteInputFile(Data, Size, QStringLiteral("N0012.TXT"));
-    if (!TCamera_F6::IsFilmDataFile(path))
-        return 0;
-    TCamera_F6 camera;
-    camera.SetFilmDB(Library());
-    camera.ImportDataFromFile(path);
-    camera.TakeLastErrorMessage();
-    CheckLibrary();
-    ShowStoredFrames(camera);
+    ImportDataFile<TCamera_F6>(Data, Size, QStringLiteral("N0012.TXT"));
     return 0;
 }

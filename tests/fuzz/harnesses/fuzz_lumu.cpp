@@ -10,14 +10,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
 {
     InitOnce();
     ResetLibrary();
-    QString path = WriteInputFile(Data, Size, QStringLiteral("roll.txt"));
-    if (!TCamera_Lumu::IsFilmDataFile(path))
-        return 0;
-    TCamera_Lumu camera;
-    camera.SetFilmDB(Library());
-    camera.ImportDataFromFile(path);
-    camera.TakeLastErrorMessage();
-    CheckLibrary();
-    ShowStoredFrames(camera);
+    ImportDataFile<TCamera_Lumu>(Data, Size, QStringLiteral("roll.txt"));
     return 0;
 }

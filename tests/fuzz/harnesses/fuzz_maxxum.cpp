@@ -6,27 +6,7 @@
 #include "cameras/drivers/maxxum/camera_maxxum_7.h"
 #include "cameras/drivers/maxxum/camera_maxxum_9.h"
 
-#include <memory>
-
 using namespace halvex::fuzz;
-
-namespace {
-
-template <class TCamera>
-void Import(const uint8_t *Data, size_t Size, const QString &Name)
-{
-    QString path = WriteInputFile(Data, Size, Name);
-    if (!TCamera::IsFilmDataFile(path))
-        return;
-    TCamera camera;
-    camera.SetFilmDB(Library());
-    camera.ImportDataFromFile(path);
-    camera.TakeLastErrorMessage();
-    CheckLibrary();
-    ShowStoredFrames(camera);
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
 {
@@ -35,8 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
     InitOnce();
     ResetLibrary();
     if (Data[0] & 1)
-        Import<TCamera_Maxxum_9>(Data + 1, Size - 1, QStringLiteral("FILM0001.TXT"));
+        ImportDataFile<TCamera_Maxxum_9>(Data + 1, Size - 1, QStringLiteral("FILM0001.TXT"));
     else
-        Import<TCamera_Maxxum_7>(Data + 1, Size - 1, QStringLiteral("FILM0001.TXT"));
+        ImportDataFile<TCamera_Maxxum_7>(Data + 1, Size - 1, QStringLiteral("FILM0001.TXT"));
     return 0;
 }

@@ -47,6 +47,22 @@ void ReplayDownload(const QString &Tag, const QByteArray &Answers);
 // its path.
 QString WriteInputFile(const uint8_t *Data, size_t Size, const QString &Name);
 
+// A data file as the file import reads it: written under Name, recognised,
+// imported into the scratch library, then checked.
+template <class TCamera>
+void ImportDataFile(const uint8_t *Data, size_t Size, const QString &Name)
+{
+    QString path = WriteInputFile(Data, Size, Name); // IsFilmDataFile takes it by reference
+    if (!TCamera::IsFilmDataFile(path))
+        return;
+    TCamera camera;
+    camera.SetFilmDB(Library());
+    camera.ImportDataFromFile(path);
+    camera.TakeLastErrorMessage();
+    CheckLibrary();
+    ShowStoredFrames(camera);
+}
+
 // A serial line whose camera answers from a byte stream: every read takes a
 // two-byte big-endian count and then that many bytes (at most as many as the
 // read expects, fewer at the end). Once the stream is used up, reads come
