@@ -37,19 +37,35 @@ QVariant dateTimeToDbValue(const QDateTime &dt)
     return dt.isValid() ? QVariant(dateTimeToDbText(dt)) : QVariant(QMetaType::fromType<QString>());
 }
 
-QDateTime dbTextToDateTime(const QString &text)
+namespace {
+
+// The parts of a stored date-time text as written; Zone is "", "Z" or an
+// offset. False when the text is not of the stored form.
+bool parseDbText(const QString &text, QDate &date, QTime &time, QString &zone, bool &hasTime)
 {
     static const QRegularExpression form(QStringLiteral(
         R"(^(\d{4})-(\d{2})-(\d{2})(?:[ T](\d{2}):(\d{2})(?::(\d{2})(?:\.(\d+))?)?)?\s*(Z|[+-]\d{2}:?\d{2})?$)"));
     const QRegularExpressionMatch m = form.match(text.trimmed());
     if (!m.hasMatch())
-        return {};
-    const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+        return false;
+    date = QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
     const int msec = m.captured(7).leftJustified(3, QLatin1Char('0')).left(3).toInt();
-    const QTime time(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt(), msec);
-    if (!date.isValid() || !time.isValid())
+    time = QTime(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt(), msec);
+    zone = m.captured(8);
+    hasTime = m.capturedLength(4) > 0;
+    return date.isValid() && time.isValid();
+}
+
+} // namespace
+
+QDateTime dbTextToDateTime(const QString &text)
+{
+    QDate date;
+    QTime time;
+    QString zone;
+    bool hasTime = false;
+    if (!parseDbText(text, date, time, zone, hasTime))
         return {};
-    const QString zone = m.captured(8);
     if (zone.isEmpty())
         return QDateTime(date, time);
     int offset = 0;
@@ -60,6 +76,13 @@ QDateTime dbTextToDateTime(const QString &text)
             offset = -offset;
     }
     return QDateTime(date, time, QTimeZone(offset)).toLocalTime();
+}
+
+bool dbTextToWallClock(const QString &text, QDate &date, QTime &time)
+{
+    QString zone;
+    bool hasTime = false;
+    return parseDbText(text, date, time, zone, hasTime) && hasTime && zone.isEmpty();
 }
 
 QString BuildInsertSQL(const QString &table, const QStringList &columns)

@@ -20,6 +20,10 @@ QVariant dateTimeToDbValue(const QDateTime &dt);
 // it is kept as a zone-less value, which dateTimeToDbText writes as written.
 // Invalid only when Date or Time is.
 QDateTime wallClockDateTime(const QDate &Date, const QTime &Time);
+// The date and time of a stored wall-clock text as written, never through
+// the computer's zone (so a time in a daylight-saving gap reads back as it
+// was stored). False for a text without a time or with a zone.
+bool dbTextToWallClock(const QString &text, QDate &date, QTime &time);
 
 // Frame statements for drivers that keep their frame columns in a list.
 // Lines are joined with "\n"; parameters are the upper-cased column names.

@@ -1,6 +1,7 @@
 #include "app/geotag/film_geotag.h"
 
 #include "common/film_db_errors.h"
+#include "common/sql_text.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -9,21 +10,6 @@
 #include <QVariant>
 
 namespace {
-
-// The stored frame_date is the camera's wall-clock time: read its parts as
-// written, never through the computer's zone.
-bool WallClockOf(const QString &Text, QDate &Date, QTime &Time)
-{
-    static const QRegularExpression form(
-        QStringLiteral(R"(^(\d{4})-(\d{2})-(\d{2})[ T](\d{2}):(\d{2})(?::(\d{2})(?:\.(\d+))?)?$)"));
-    const QRegularExpressionMatch m = form.match(Text.trimmed());
-    if (!m.hasMatch())
-        return false;
-    Date = QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-    const int msec = m.captured(7).leftJustified(3, QLatin1Char('0')).left(3).toInt();
-    Time = QTime(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt(), msec);
-    return Date.isValid() && Time.isValid();
-}
 
 // Bodies without a clock: their frames carry the download time, which says
 // nothing about where a frame was taken.
@@ -132,7 +118,7 @@ TGeotagPlan PlanFilmGeotag(QSqlDatabase Db, qint64 FilmID, const QStringList &Gp
         frame.Kept = frame.HadPosition && !Options.Replace;
         QDate date;
         QTime time;
-        if (dated && WallClockOf(frame.FrameDate, date, time)) {
+        if (dated && halvex::dbTextToWallClock(frame.FrameDate, date, time)) {
             frame.UtcMsec = QDateTime(date, time, zone).toMSecsSinceEpoch() + Options.ClockCorrectionSec * 1000;
             if (frame.Included && !frame.Kept)
                 times.append(*frame.UtcMsec);
