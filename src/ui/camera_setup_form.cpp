@@ -7,6 +7,7 @@
 #include "csm/csm_catalogue.h"
 #include "csm/csm_value_text.h"
 #include "ui/ani_callout.h"
+#include "ui/ani_rectangle.h"
 #include "ui/csm_preset_form.h"
 #include "ui/csm_value_controls.h"
 #include "ui/image_button.h"
@@ -92,7 +93,13 @@ TCameraSetupForm::TCameraSetupForm(TCSMCatalogue &Catalogue, const TCameraClassL
     RegisterWalkthroughSteps();
 }
 
-TCameraSetupForm::~TCameraSetupForm() = default;
+TCameraSetupForm::~TCameraSetupForm()
+{
+    // The base class hides the window after the session is gone, and hiding
+    // takes the focus from a value field, whose handler would reach it.
+    FApplyTimer->stop();
+    DetachValueControls();
+}
 
 void TCameraSetupForm::BuildLayout()
 {
@@ -191,6 +198,13 @@ void TCameraSetupForm::BuildLayout()
     for (TImageButton *b : {bbDeletePreset, bbUsePreset, bbEditPreset})
         b->hide();
 
+    AniRectLoader = new TAniRectangle(this);
+    AniRectLoader->setObjectName(QStringLiteral("AniRectLoader"));
+    AniRectSaveToCamera = new TAniRectangle(this);
+    AniRectSaveToCamera->setObjectName(QStringLiteral("AniRectSaveToCamera"));
+    for (TAniRectangle *overlay : {AniRectLoader, AniRectSaveToCamera})
+        overlay->FadeOutDelay = 0.05;
+
     for (TAniCallout *callout : {crChooseCamera, crPresets}) {
         callout->SetGroupName(QStringLiteral("Highlander"));
         callout->SetEnableLock(true);
@@ -208,10 +222,17 @@ void TCameraSetupForm::BuildLayout()
     connect(bbClose, &QAbstractButton::clicked, this, &QDialog::reject);
     connect(lbGroups, &QListWidget::currentRowChanged, this, [this] { Guarded([this] { GroupChanged(); }); });
     connect(lbFunctions, &QListWidget::currentRowChanged, this, [this] { Guarded([this] { FunctionChanged(); }); });
-    connect(lbValues, &QListWidget::currentItemChanged, this, [this] {
+    connect(lbValues, &QListWidget::currentItemChanged, this, [this](QListWidgetItem *Current) {
+        // Rows holding a text field, drop-down, date or switch are no choices:
+        // moving onto one leaves a pending choice as it was.
+        auto *entry = Current ? qobject_cast<TCSMListBoxItem *>(lbValues->itemWidget(Current)) : nullptr;
+        if (!entry || !entry->HasValue)
+            return;
         moValueDescription->clear();
-        if (Camera())
+        if (Camera()) {
+            FPendingRow = lbValues->row(Current);
             FApplyTimer->start();
+        }
     });
     connect(lbPresets, &QListWidget::itemSelectionChanged, this, [this] { Guarded([this] { PresetSelectionChanged(); }); });
     connect(lbPresets, &QListWidget::itemDoubleClicked, this, [this] { Guarded([this] { UsePreset(); }); });
@@ -294,6 +315,8 @@ bool TCameraSetupForm::LoadCSMFromCamera(bool RescanPorts)
         RefreshCameraView();
     else
         RenderSelectedFunction();
+    if (isVisible())
+        AniRectLoader->AnimateInControls(bbLoadFromCamera, rectBackground);
     return true;
 }
 
@@ -340,6 +363,7 @@ void TCameraSetupForm::CheckShowCameraTypeChoice()
 void TCameraSetupForm::reject()
 {
     // Escape and the Close button take the same road as the title bar.
+    CommitPendingChanges();
     if (FSession.KeepUnsavedChanges())
         return;
     FSession.SetUnsavedChanges(false);
@@ -360,8 +384,33 @@ void TCameraSetupForm::Guarded(const std::function<void()> &Action)
     }
 }
 
+void TCameraSetupForm::DetachValueControls()
+{
+    const QList<QWidget *> controls = lbValues->viewport()->findChildren<QWidget *>();
+    for (QWidget *control : controls)
+        disconnect(control, nullptr, this, nullptr);
+}
+
+void TCameraSetupForm::CommitPendingChanges()
+{
+    // Toolbar buttons take no focus, so a typed value would otherwise wait
+    // for its field to lose it: after the action that needed it.
+    QList<TCSMEdit *> edits;
+    for (int i = 0; i < lbValues->count(); ++i)
+        if (QWidget *entry = lbValues->itemWidget(lbValues->item(i)))
+            edits += entry->findChildren<TCSMEdit *>();
+    for (TCSMEdit *edit : std::as_const(edits))
+        if (edit->isModified())
+            CommitEdit(edit);
+    if (FApplyTimer->isActive())
+        Guarded([this] { ApplySelectedListValue(); });
+}
+
 void TCameraSetupForm::ClearValues()
 {
+    FPendingRow = -1;
+    // Removing the controls takes the focus from a field; that commits nothing.
+    DetachValueControls();
     const QSignalBlocker blocker(lbValues);
     lbValues->clear();
     FValueRows.clear();
@@ -452,6 +501,7 @@ void TCameraSetupForm::RenderSelectedFunction()
 
 void TCameraSetupForm::ImportFromCamera()
 {
+    CommitPendingChanges(); // so that abandoning it is asked
     crChooseCamera->PopOut(false);
     crPresets->PopOut(false);
     if (!Camera())
@@ -462,17 +512,20 @@ void TCameraSetupForm::ImportFromCamera()
             RefreshCameraView();
         else
             RenderSelectedFunction();
+        AniRectLoader->AnimateInControls(bbLoadFromCamera, rectBackground);
     }
     bbLoadFromCamera->setEnabled(true);
 }
 
 void TCameraSetupForm::ExportToCamera()
 {
+    CommitPendingChanges();
     crPresets->PopOut(false);
     if (!Camera())
         return;
     bbSaveToCamera->setEnabled(false);
-    FSession.ExportToCamera();
+    if (FSession.ExportToCamera())
+        AniRectSaveToCamera->AnimateOutControls(rectBackground, bbSaveToCamera);
     bbSaveToCamera->setEnabled(true);
 }
 

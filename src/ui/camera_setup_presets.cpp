@@ -4,6 +4,7 @@
 
 #include "app/user_prompts.h"
 #include "ui/ani_callout.h"
+#include "ui/ani_rectangle.h"
 #include "ui/csm_preset_form.h"
 #include "ui/image_button.h"
 #include "ui/scroll_list_box.h"
@@ -60,6 +61,7 @@ void TCameraSetupForm::LoadPresetList()
 
 void TCameraSetupForm::OpenPresets(TPresetUse Use)
 {
+    CommitPendingChanges(); // a preset saved now holds what the user sees
     QObject *opener = Use == TPresetUse::Load ? static_cast<QObject *>(bbLoadPreset) : bbSavePreset;
     if (crPresets->IsChecked() && FPresetOpener == opener) {
         crPresets->PopOut();
@@ -100,6 +102,7 @@ void TCameraSetupForm::PresetSelectionChanged()
 
 void TCameraSetupForm::UsePreset()
 {
+    CommitPendingChanges();
     QListWidgetItem *item = lbPresets->selectedItems().value(0);
     if (!item || !Camera())
         return;
@@ -111,13 +114,16 @@ void TCameraSetupForm::UsePreset()
             RefreshCameraView();
         else
             RenderSelectedFunction();
+        AniRectLoader->AnimateInControls(crPresets, rectBackground);
         crPresets->PopOut();
         return;
     }
     if (path.isEmpty())
         return;
-    if (FSession.SavePresetInto(path))
+    if (FSession.SavePresetInto(path)) {
+        AniRectLoader->AnimateOutControls(rectBackground, bbSavePreset);
         crPresets->PopOut();
+    }
 }
 
 QString TCameraSetupForm::FindPresetFileByPresetName(const QString &PresetName) const
@@ -127,6 +133,7 @@ QString TCameraSetupForm::FindPresetFileByPresetName(const QString &PresetName) 
 
 void TCameraSetupForm::AddEditPreset(bool IsNew)
 {
+    CommitPendingChanges();
     if (!Camera())
         return;
     QListWidgetItem *item = lbPresets->selectedItems().value(0);

@@ -18,6 +18,7 @@
 #include <QSignalBlocker>
 #include <QTimeEdit>
 #include <QTimer>
+#include <utility>
 
 using namespace csm_rows;
 
@@ -169,14 +170,23 @@ void TCameraSetupForm::RenderText(const QSqlRecord &Row, const TCSMFunction &Fun
         edit->Check.IntMax = field(Row, "value_int_max").toLongLong();
     }
     entry->layout()->addWidget(edit);
-    connect(edit, &QLineEdit::editingFinished, this, [this, edit] {
-        if (!edit->isModified())
-            return;
-        edit->setModified(false);
-        const bool valid = edit->ValidateEditValue();
-        edit->Track();
-        if (valid)
-            Guarded([this, edit] { FSession.ApplyTextValue(edit->Function, edit->text()); });
+    connect(edit, &QLineEdit::editingFinished, this, [this, edit] { CommitEdit(edit); });
+}
+
+void TCameraSetupForm::CommitEdit(TCSMEdit *Edit)
+{
+    if (!Edit->isModified())
+        return;
+    Edit->setModified(false);
+    const bool valid = Edit->ValidateEditValue();
+    Edit->Track();
+    if (!valid)
+        return;
+    Guarded([this, Edit] {
+        // A refused film-data setting shows the value the driver kept.
+        if (!FSession.ApplyTextValue(Edit->Function, Edit->text()) && Camera()
+            && Camera()->IsFilmDataSetting(Edit->Function))
+            RenderSelectedFunction();
     });
 }
 
@@ -207,7 +217,8 @@ void TCameraSetupForm::RenderDropdown(const QSqlRecord &Row, const TCSMFunction 
             return;
         TCSMFunction changed = dropdown->Function;
         changed.SetAsInteger(*value);
-        FSession.ApplyValue(dropdown->Function, changed);
+        if (!FSession.ApplyValue(dropdown->Function, changed))
+            RenderSelectedFunction(); // refused: the driver's value again
     });
 }
 
@@ -256,7 +267,8 @@ void TCameraSetupForm::RenderTime(const QSqlRecord &Row, const TCSMFunction &Fun
         }
         TCSMFunction changed = entry->Function;
         changed.SetAsDateTime(combine(clamped, time->time()));
-        FSession.ApplyValue(entry->Function, changed);
+        if (!FSession.ApplyValue(entry->Function, changed))
+            RenderSelectedFunction();
     };
     connect(date, &QDateEdit::dateChanged, this, write);
     connect(time, &QTimeEdit::timeChanged, this, write);
@@ -273,27 +285,32 @@ void TCameraSetupForm::RenderSwitch(const QSqlRecord &Row, const TCSMFunction &F
     entry->layout()->addWidget(toggle);
     TUXAni::AnimatorOf(entry->Label())->SetOpacity(toggle->isChecked() ? 1.0 : kDimmed);
     entry->OnLabelClicked = [toggle] { toggle->toggle(); };
-    connect(toggle, &QCheckBox::toggled, this, [this, entry, toggle, ownItem, IsParent](bool On) {
+    connect(toggle, &QCheckBox::toggled, this, [this, entry, ownItem, IsParent](bool On) {
         if (IsParent) {
             for (int i = 0; i < lbValues->count(); ++i)
                 if (lbValues->item(i) != ownItem)
                     SetEntryEnabled(lbValues->item(i), On);
         }
         TUXAni::AnimatorOf(entry->Label())->SetOpacity(On ? 1.0 : kDimmed);
-        if (!FSession.ApplySwitch(entry->Function, On) && !On)
-            toggle->setChecked(true);
+        // Refused (a film-data setting the camera cannot take now, or a 0
+        // the driver will not hold): the switch shows what the driver keeps.
+        if (!FSession.ApplySwitch(entry->Function, On))
+            RenderSelectedFunction();
     });
 }
 
 void TCameraSetupForm::ApplySelectedListValue()
 {
     FApplyTimer->stop();
-    QListWidgetItem *item = lbValues->currentItem();
+    const int pending = std::exchange(FPendingRow, -1);
+    QListWidgetItem *item = pending >= 0 ? lbValues->item(pending) : lbValues->currentItem();
     if (!item || !Camera())
         return;
     auto *entry = qobject_cast<TCSMListBoxItem *>(lbValues->itemWidget(item));
     if (!entry)
         throw ECameraSetup(QStringLiteral("Invalid list box item"));
+    if (!entry->HasValue)
+        return; // a control's row: its control writes its own value
     TCSMFunction function = entry->Function;
     const auto result = FSession.ApplyListValue(function, entry->ValueInt, FUseValueList);
     switch (result) {
