@@ -34,7 +34,6 @@ public:
     void actCameraSetupExecute();
     // Detection borrows the port and the registry: it is a running task.
     bool IsDetecting() const { return !FDetection.isFinished() && !FDetection.isCanceled(); }
-    QFuture<void> DetectionTask() const { return QFuture<void>(FDetection); }
     // Ends a running detection before its next driver and waits for it,
     // without showing the window; for closing the application.
     void StopDetection();
