@@ -188,6 +188,7 @@ private slots:
     void cameraTypeChoice();
     void onlyListEntriesApplyValues_data();
     void onlyListEntriesApplyValues();
+    void choiceKeptWhenMovingOntoAControlRow();
     void typedValueCommittedBeforeTheAction_data();
     void typedValueCommittedBeforeTheAction();
     void pendingChoiceExported();
@@ -517,6 +518,24 @@ void TstCameraSetupForm::onlyListEntriesApplyValues()
     QCOMPARE(rig.Entry(4)->findChild<TCSMEdit *>()->text(), QStringLiteral("3"));
     QVERIFY(!rig.Form->Session().UnsavedChanges());
     QVERIFY(rig.Prompts.Shown.isEmpty());
+}
+
+// A choice followed at once by a click beside the switch is still applied,
+// and only to the list's own function.
+void TstCameraSetupForm::choiceKeptWhenMovingOntoAControlRow()
+{
+    TFormRig rig(f100(0x133), CameraClassOf<TCamera_F100>(), listWithControlRows());
+    QVERIFY(rig.Form->LoadCSMFromCamera(false));
+    QVERIFY(rig.Show());
+    rig.SelectFunction(QStringLiteral("T2"));
+    QListWidget *values = rig.Form->lbValues;
+    QTest::mouseClick(values->viewport(), Qt::LeftButton, {}, values->visualItemRect(values->item(0)).center());
+    const QRect beside = values->visualItemRect(values->item(3));
+    QTest::mouseClick(values->viewport(), Qt::LeftButton, {}, QPoint(beside.right() - 1, beside.center().y()));
+    QTRY_VERIFY(!rig.Form->ApplySettingsTimer()->isActive());
+    QCOMPARE(rig.Value(kF100Listed), 1);
+    QCOMPARE(rig.Value(kF100ListedFlag), 1);
+    QVERIFY(rig.Form->Session().UnsavedChanges());
 }
 
 void TstCameraSetupForm::typedValueCommittedBeforeTheAction_data()
