@@ -10,6 +10,7 @@ HALVEX_PACKAGES=(
   exiv2 libexiv2-dev sqlite3
   libimage-exiftool-perl
   desktop-file-utils appstream
+  valgrind
 )
 
 halvex_install_packages() {

@@ -49,6 +49,7 @@ QString TAdapterPort::OverridePort() const
 bool TAdapterPort::Enumerate(QStringList &Ports)
 {
     Ports.clear();
+    FLastOpenFailed = false; // a new search: an old refusal no longer tells anything
     const QString overridePort = OverridePort();
     if (overridePort.isEmpty()) {
         if (!FReal)
@@ -88,12 +89,13 @@ bool TAdapterPort::Open(const QString &Name)
             FReal = std::make_unique<TSerialPort>();
         FCurrent = FReal.get();
     }
-    return FCurrent->Open(Name);
+    FLastOpenFailed = !FCurrent->Open(Name);
+    return !FLastOpenFailed;
 }
 
 QString TAdapterPort::OpenFailureMessage() const
 {
-    return FCurrent ? FCurrent->OpenFailureMessage() : QString();
+    return FCurrent && FLastOpenFailed ? FCurrent->OpenFailureMessage() : QString();
 }
 
 bool TAdapterPort::Configure(const TPortConfig &Config)

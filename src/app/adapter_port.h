@@ -53,4 +53,5 @@ private:
     std::unique_ptr<TSerialPort> FReal;
     std::unique_ptr<TVirtualSerialPort> FSim;
     TSerialPortBase *FCurrent = nullptr;
+    bool FLastOpenFailed = false;
 };

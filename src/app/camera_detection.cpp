@@ -85,6 +85,8 @@ bool TCameraDetection::FindConnectedCamera(std::unique_ptr<TCameraBase> &Camera,
 bool TCameraDetection::TryDrivers(std::unique_ptr<TCameraBase> &Camera, bool AdapterOpen)
 {
     for (const TCameraClass *cls : FClasses) {
+        if (FStopRequested && FStopRequested())
+            return false;
         // Without an adapter only the memory-card readers can answer.
         if (!AdapterOpen && cls->SupportsDirectFilmDownload())
             continue;

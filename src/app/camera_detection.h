@@ -29,6 +29,8 @@ public:
     void SetDebugLog(std::function<void(const QString &)> DebugLog) { FDebugLog = std::move(DebugLog); }
     // Pause after each driver that did not answer (200 ms).
     void SetRetryPauseMsec(int Msec) { FRetryPauseMsec = Msec; }
+    // Asked before each driver is tried; true ends the search unanswered.
+    void SetStopRequested(std::function<bool()> StopRequested) { FStopRequested = std::move(StopRequested); }
 
     // Finds the adapter's port and opens it; the port stays open.
     bool ProbePort(bool SuppressErrors);
@@ -52,6 +54,7 @@ private:
     TUserPrompts *FPrompts;
     QSqlDatabase FFilmDB;
     std::function<void(const QString &)> FDebugLog;
+    std::function<bool()> FStopRequested;
     int FRetryPauseMsec = 200;
     bool FPortReady = false;
 };

@@ -4,6 +4,7 @@
 #include "common/app_paths.h"
 #include "csm/csm_catalogue.h"
 #include "csm/csm_value_text.h"
+#include "link/serial_port_base.h"
 
 #include <QDir>
 #include <QFile>
@@ -48,6 +49,7 @@ TCameraSetupSession::~TCameraSetupSession() = default;
 void TCameraSetupSession::SetCamera(std::unique_ptr<TCameraBase> Camera)
 {
     FCamera = std::move(Camera);
+    FFilmDataChanged = false;
     if (FCamera)
         FCamera->SetCSMDB(FCatalogue.Database());
 }
@@ -81,12 +83,18 @@ bool TCameraSetupSession::LoadCSMFromCamera(bool RescanPorts)
     return FCamera->LoadCSMFromCamera();
 }
 
+QString TCameraSetupSession::AdapterFailureText() const
+{
+    const QString reason = FPort ? FPort->OpenFailureMessage() : QString();
+    return reason.isEmpty() ? kAdapterMissing : reason;
+}
+
 bool TCameraSetupSession::ImportFromCamera()
 {
     if (!FCamera || KeepUnsavedChanges())
         return false;
     if (!FProbePort(false)) {
-        FPrompts.ShowMessage(Kind::Error, kAdapterMissing);
+        FPrompts.ShowMessage(Kind::Error, AdapterFailureText());
         return false;
     }
     FCamera->SetPort(FPort);
@@ -95,6 +103,7 @@ bool TCameraSetupSession::ImportFromCamera()
         return false;
     }
     FUnsavedChanges = false;
+    FFilmDataChanged = false;
     return true;
 }
 
@@ -103,10 +112,14 @@ bool TCameraSetupSession::ExportToCamera()
     if (!FCamera)
         return false;
     if (!FProbePort(false)) {
-        FPrompts.ShowMessage(Kind::Error, kAdapterMissing);
+        FPrompts.ShowMessage(Kind::Error, AdapterFailureText());
         return false;
     }
     FCamera->SetPort(FPort);
+    // The driver leaves a film-data change out without a word while the
+    // camera holds film data; ask first so that the user learns it.
+    const TFilmDataWriteCheckResult filmData =
+        FFilmDataChanged ? FCamera->VerifyCanWriteFilmDataSetting() : TFilmDataWriteCheckResult::CanWrite;
     if (!FCamera->SaveCSMToCamera()) {
         const QString reason = FCamera->TakeLastErrorMessage();
         if (!reason.isEmpty())
@@ -115,7 +128,28 @@ bool TCameraSetupSession::ExportToCamera()
             FPrompts.ShowMessage(Kind::Error, kSaveFailed);
         return false;
     }
+    if (ShowFilmDataRefusal(filmData))
+        return false; // the change stays unsaved in the block
     FUnsavedChanges = false;
+    FFilmDataChanged = false;
+    return true;
+}
+
+bool TCameraSetupSession::ShowFilmDataRefusal(TFilmDataWriteCheckResult Check)
+{
+    switch (Check) {
+    case TFilmDataWriteCheckResult::CanWrite:
+        return false;
+    case TFilmDataWriteCheckResult::NoConnection:
+        FPrompts.ShowMessage(Kind::Information, kNoConnection);
+        break;
+    case TFilmDataWriteCheckResult::CannotWriteWithFilmData:
+        FPrompts.ShowMessage(Kind::Information, kFilmDataHeld);
+        break;
+    case TFilmDataWriteCheckResult::CannotWriteWithReeledFilm:
+        FPrompts.ShowMessage(Kind::Information, kFilmReeled);
+        break;
+    }
     return true;
 }
 
@@ -128,20 +162,21 @@ bool TCameraSetupSession::CheckFilmDataSetting(const TCSMFunction &Function)
         FCamera->SetPort(FPort);
         check = FCamera->VerifyCanWriteFilmDataSetting();
     }
-    switch (check) {
-    case TFilmDataWriteCheckResult::CanWrite:
-        return true;
-    case TFilmDataWriteCheckResult::NoConnection:
-        FPrompts.ShowMessage(Kind::Information, kNoConnection);
-        break;
-    case TFilmDataWriteCheckResult::CannotWriteWithFilmData:
-        FPrompts.ShowMessage(Kind::Information, kFilmDataHeld);
-        break;
-    case TFilmDataWriteCheckResult::CannotWriteWithReeledFilm:
-        FPrompts.ShowMessage(Kind::Information, kFilmReeled);
-        break;
-    }
-    return false;
+    return !ShowFilmDataRefusal(check);
+}
+
+bool TCameraSetupSession::WriteChecked(TCSMFunction &Function, const TCSMFunction &Changed)
+{
+    if (!CheckFilmDataSetting(Function))
+        return false;
+    TCSMFunction changed = Changed;
+    if (!FCamera->WriteCSMFunction(changed))
+        return false;
+    Function = changed;
+    FUnsavedChanges = true;
+    if (FCamera->IsFilmDataSetting(Function))
+        FFilmDataChanged = true;
+    return true;
 }
 
 TCameraSetupSession::TApplyResult TCameraSetupSession::ApplyListValue(TCSMFunction &Function, int Value,
@@ -165,6 +200,8 @@ TCameraSetupSession::TApplyResult TCameraSetupSession::ApplyListValue(TCSMFuncti
     }
     if (!bank) {
         FUnsavedChanges = true;
+        if (FCamera->IsFilmDataSetting(Function))
+            FFilmDataChanged = true;
         return TApplyResult::Written;
     }
     if (LoadCSMFromCamera(true)) {
@@ -198,23 +235,14 @@ bool TCameraSetupSession::ApplyTextValue(TCSMFunction &Function, const QString &
     default:
         throw ECameraSetup(QStringLiteral("Text value cannot be converted into type %1").arg(int(Function.FValueType)));
     }
-    if (!FCamera->WriteCSMFunction(changed))
-        return false;
-    Function = changed;
-    FUnsavedChanges = true;
-    return true;
+    return WriteChecked(Function, changed);
 }
 
 bool TCameraSetupSession::ApplyValue(TCSMFunction &Function, const TCSMFunction &Changed)
 {
     if (!FCamera)
         return false;
-    TCSMFunction changed = Changed;
-    if (!FCamera->WriteCSMFunction(changed))
-        return false;
-    Function = changed;
-    FUnsavedChanges = true;
-    return true;
+    return WriteChecked(Function, Changed);
 }
 
 bool TCameraSetupSession::ApplySwitch(TCSMFunction &Function, bool On)

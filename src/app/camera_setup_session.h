@@ -59,9 +59,13 @@ public:
     // camera's settings. No message.
     bool LoadCSMFromCamera(bool RescanPorts);
     // "Import from Camera" (asks first with unsaved changes) and "Export to
-    // Camera", with their messages.
+    // Camera", with their messages. An export whose shooting-data change
+    // the camera refuses writes the rest, says why, and returns false.
     bool ImportFromCamera();
     bool ExportToCamera();
+    // Why the adapter could not be used: the port's own reason when it has
+    // one the user can fix (no permission), else the adapter message.
+    QString AdapterFailureText() const;
 
     // How a chosen list value ended.
     enum class TApplyResult {
@@ -72,6 +76,7 @@ public:
     // A list entry's value for a function (film-data and bank settings ask
     // the camera first).
     TApplyResult ApplyListValue(TCSMFunction &Function, int Value, bool UseValueList);
+    // Film-data settings are checked with the camera first by all of these.
     // A value typed into an integer or text field; false when it was not
     // written (message shown for a text that is no integer).
     bool ApplyTextValue(TCSMFunction &Function, const QString &Text);
@@ -103,6 +108,9 @@ public:
 
 private:
     bool CheckFilmDataSetting(const TCSMFunction &Function);
+    // Shows why the camera refuses a film-data change; false for CanWrite.
+    bool ShowFilmDataRefusal(TFilmDataWriteCheckResult Check);
+    bool WriteChecked(TCSMFunction &Function, const TCSMFunction &Changed);
 
     TCSMCatalogue &FCatalogue;
     TSerialPortBase *FPort;
@@ -110,4 +118,5 @@ private:
     std::function<bool(bool)> FProbePort;
     std::unique_ptr<TCameraBase> FCamera;
     bool FUnsavedChanges = false;
+    bool FFilmDataChanged = false; // a film-data setting waits for the export
 };

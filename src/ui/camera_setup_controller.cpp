@@ -26,14 +26,16 @@ TCameraSetupController::TCameraSetupController(const TCameraSetupWidgets &Widget
 
 TCameraSetupController::~TCameraSetupController()
 {
-    WaitForDetection(); // detection borrows the port and the registry
+    StopDetection(); // detection borrows the port and the registry
     delete FForm;
 }
 
-void TCameraSetupController::WaitForDetection()
+void TCameraSetupController::StopDetection()
 {
-    while (IsDetecting())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    // The task needs nothing of this thread, so a plain wait cannot block it.
+    FStopRequested->store(true);
+    if (IsDetecting())
+        FDetection.waitForFinished();
 }
 
 bool TCameraSetupController::ProbePort()
@@ -73,10 +75,12 @@ void TCameraSetupController::actCameraSetupExecute()
 
     TSerialPortBase *port = FServices.Port;
     const TCameraClassList *classes = FServices.Classes;
-    FDetection = QtConcurrent::run([port, classes] {
+    FStopRequested->store(false);
+    FDetection = QtConcurrent::run([port, classes, stop = FStopRequested] {
         TDetected detected;
         TCameraDetection detection(*port, *classes, nullptr);
         detection.SetRetryPauseMsec(0);
+        detection.SetStopRequested([stop] { return stop->load(); });
         std::unique_ptr<TCameraBase> camera;
         if (detection.FindConnectedCamera(camera, true) && camera) {
             detected.Answered = true;
@@ -96,6 +100,15 @@ void TCameraSetupController::actCameraSetupExecute()
 void TCameraSetupController::DetectionFinished(const TDetected &Detected)
 {
     TCameraSetupForm *form = FForm.data();
+    if (FStopRequested->load() || !form) {
+        // Stopped for closing: the buttons come back, the window stays shut.
+        if (W.bbCameraSetup)
+            TUXAni::AnimatorOf(W.bbCameraSetup)->StopFlashing();
+        W.actCameraSetup->setEnabled(true);
+        if (W.actImportData)
+            W.actImportData->setEnabled(true);
+        return;
+    }
     try {
         if (W.bbCameraSetup) {
             TUXAni::AnimatorOf(W.bbCameraSetup)->StopFlashing();

@@ -3,6 +3,7 @@
 #include <QFuture>
 #include <QObject>
 #include <QPointer>
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -31,8 +32,11 @@ public:
     ~TCameraSetupController() override;
 
     void actCameraSetupExecute();
+    // Detection borrows the port and the registry: it is a running task.
     bool IsDetecting() const { return !FDetection.isFinished() && !FDetection.isCanceled(); }
-    void WaitForDetection();
+    // Ends a running detection before its next driver and waits for it,
+    // without showing the window; for closing the application.
+    void StopDetection();
 
     // The window, opening the catalogue first; nullptr (error shown) when the
     // catalogue cannot be opened.
@@ -55,4 +59,5 @@ private:
     std::unique_ptr<TCSMCatalogue> FCatalogue;
     QPointer<TCameraSetupForm> FForm;
     QFuture<TDetected> FDetection;
+    std::shared_ptr<std::atomic_bool> FStopRequested = std::make_shared<std::atomic_bool>(false);
 };

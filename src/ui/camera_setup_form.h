@@ -14,9 +14,11 @@ class QListWidgetItem;
 class QPlainTextEdit;
 class QTimer;
 class TAniCallout;
+class TAniRectangle;
 class TAppSettings;
 class TCameraClassList;
 class TCSMCatalogue;
+class TCSMEdit;
 class TCSMListBoxItem;
 class TCSMPresetForm;
 class TImageButton;
@@ -87,6 +89,13 @@ private:
     void LoadPresetList();
     void UpdateValueDescription();
     void ClearValues();
+    // Cuts the value controls off the window, so that losing the focus while
+    // they are removed or hidden writes nothing.
+    void DetachValueControls();
+    // A typed value still in its field and a list choice still waiting for
+    // the apply timer go into the block (before anything reads or replaces it).
+    void CommitPendingChanges();
+    void CommitEdit(TCSMEdit *Edit);
 
     // Rendering of one function row and its sub-functions.
     void RenderCSMFunction(const QSqlRecord &Row, const TCSMFunction &ParentFunction);
@@ -133,8 +142,11 @@ public:
     QList<TImageButton *> CameraTypeButtons; // the first is "Auto-detect" (hidden)
     TImageButton *bbAddPreset, *bbDeletePreset, *bbEditPreset, *bbUsePreset;
     QWidget *rectBackground;
+    // Data arriving (import, preset load) and leaving (export, preset save).
+    TAniRectangle *AniRectLoader, *AniRectSaveToCamera;
 
 private:
     QTimer *FApplyTimer;
+    int FPendingRow = -1; // the list entry the apply timer waits to apply
     TWalkthrough *FWalkthrough = nullptr;
 };

@@ -13,6 +13,7 @@
 #include "ui/ani_rectangle.h"
 #include "ui/app_style.h"
 #include "ui/camera_import_controller.h"
+#include "ui/camera_setup_controller.h"
 #include "ui/error_display.h"
 #include "ui/file_import_controller.h"
 #include "ui/film_list_controller.h"
@@ -126,9 +127,12 @@ THalvexMainForm::THalvexMainForm(QWidget *parent)
 
 THalvexMainForm::~THalvexMainForm()
 {
-    // The import borrows the port, the registry and the dialogs.
+    // The import and the detection of "Camera Setup" borrow the port, the
+    // registry and the dialogs.
     if (FCameraImport)
         FCameraImport->WaitForImportTask();
+    if (FCameraSetup)
+        FCameraSetup->StopDetection();
     // The widgets go first: controllers watch their events. Then the
     // controllers, views and models, which may hold queries on the connection,
     // go before it closes. The settings store stays until the window goes.

@@ -7,6 +7,7 @@
 #include "common/delphi_datetime.h"
 #include "common/ui_thread.h"
 #include "ui/camera_import_controller.h"
+#include "ui/camera_setup_controller.h"
 #include "ui/help_menu_controller.h"
 #include "ui/message_dialog_ex.h"
 #include "ui/settings_form.h"
@@ -30,7 +31,8 @@ const char *const kCableWarning =
 
 bool THalvexMainForm::IsSyncTaskActive() const
 {
-    return (FCameraImport && FCameraImport->IsSyncTaskActive()) || (FEmbed && FEmbed->IsRunning());
+    return (FCameraImport && FCameraImport->IsSyncTaskActive()) || (FEmbed && FEmbed->IsRunning())
+           || (FCameraSetup && FCameraSetup->IsDetecting());
 }
 
 void THalvexMainForm::CheckForUpdates(bool Automatic)
@@ -86,6 +88,8 @@ bool THalvexMainForm::FormCloseQuery()
 void THalvexMainForm::CloseUnattended()
 {
     FUnattendedClose = true;
+    if (FCameraSetup)
+        FCameraSetup->StopDetection(); // ends before its next driver
     if (!IsSyncTaskActive()) {
         close();
         return;

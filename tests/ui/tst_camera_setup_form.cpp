@@ -1,7 +1,8 @@
 // The camera setup window against the N90s, F100 and EOS-1V emulators:
 // lists, value controls of every kind the catalogue rows here use, list
-// choices applied, film-data refusals, date clamping, the preset callout and
-// closing with unsaved changes.
+// choices applied, film-data refusals, date clamping, the preset callout,
+// closing with unsaved changes, what the toolbar commits first, and the
+// confirmations and refusals of import and export.
 
 #include "cameras/drivers/f100/camera_f100.h"
 #include "cameras/drivers/f100/f100_emulator.h"
@@ -10,7 +11,9 @@
 #include "cameras/drivers/n90/n90_emulator.h"
 #include "cameras/drivers/eos1v/camera_1v.h"
 #include "cameras/drivers/eos1v/eos1v_emulator.h"
+#include "app/camera_setup_session.h"
 #include "emulators/virtual_port.h"
+#include "link/serial_port.h"
 #include "support/csm_test_catalogue.h"
 #include "support/scripted_prompts.h"
 #include "support/test_env.h"
@@ -18,6 +21,7 @@
 #include "ui/csm_preset_form.h"
 #include "ui/csm_value_controls.h"
 #include "ui/ani_callout.h"
+#include "ui/ani_rectangle.h"
 #include "ui/image_button.h"
 #include "ui/scroll_list_box.h"
 #include "ui/ux_ani.h"
@@ -61,18 +65,47 @@ QStringList extraRows()
     };
 }
 
+// F100: an int_list 1..3 whose value list also holds a switch and a text
+// field of its own sub-functions.
+constexpr int32_t kF100Listed = TCamera_F100::CSMAddress(2, 4, false);
+constexpr int32_t kF100ListedFlag = TCamera_F100::CSMAddress(1, 8, false);
+constexpr int32_t kF100ListedCount = TCamera_F100::CSMAddress(3, 0, false);
+
+QStringList listWithControlRows()
+{
+    return {
+        QStringLiteral("INSERT INTO functions (id,fgroup_id,parent_function_id,code,description,sort_order,data_int,"
+                       "display_as,value_int_min,value_int_max,prompt,value_check_regexp) VALUES "
+                       "(20090,2099,NULL,'T2','Test range with controls',2,%1,'int_list',1,3,NULL,NULL),"
+                       "(20091,2099,20090,'T2a','Flag',1,%2,'checkbox',NULL,NULL,'Flag',NULL),"
+                       "(20092,2099,20090,'T2b','Count',2,%3,'text',0,7,'Count','^[0-9]$')")
+            .arg(kF100Listed)
+            .arg(kF100ListedFlag)
+            .arg(kF100ListedCount),
+    };
+}
+
+// The emulated line, which can also report that the user may not open it.
+class TTestLinePort : public TVirtualSerialPort {
+public:
+    using TVirtualSerialPort::TVirtualSerialPort;
+    QString Refusal;
+    QString OpenFailureMessage() const override { return Refusal; }
+};
+
 struct TFormRig {
     TestDataDir Data;
-    TTestCSMCatalogue Catalogue{extraRows()};
+    TTestCSMCatalogue Catalogue;
     TScriptedPrompts Prompts;
     TCameraClassList Classes;
-    std::unique_ptr<TVirtualSerialPort> Port;
+    std::unique_ptr<TTestLinePort> Port;
     bool AdapterPresent = true;
     std::unique_ptr<TCameraSetupForm> Form;
 
-    TFormRig(std::unique_ptr<TCameraEmulator> Emulator, const TCameraClass &Class)
+    TFormRig(std::unique_ptr<TCameraEmulator> Emulator, const TCameraClass &Class, const QStringList &MoreRows = {})
+        : Catalogue(extraRows() + MoreRows)
     {
-        Port = std::make_unique<TVirtualSerialPort>(std::move(Emulator), QStringLiteral("sim:test"));
+        Port = std::make_unique<TTestLinePort>(std::move(Emulator), QStringLiteral("sim:test"));
         Port->Open(QStringLiteral("sim:test"));
         Form = std::make_unique<TCameraSetupForm>(Catalogue.Catalogue(), Classes, Port.get(), Prompts,
                                                   [this](bool) { return AdapterPresent; }, nullptr);
@@ -96,6 +129,29 @@ struct TFormRig {
         Form->Camera()->ReadCSMFunction(f);
         return f.FAsInteger;
     }
+    // Shown as the main window shows it with a loaded camera, and active,
+    // so that its fields can hold the focus.
+    bool Show()
+    {
+        Form->PrepareForShowing(true);
+        Form->show();
+        return QTest::qWaitForWindowActive(Form.get());
+    }
+    // Types into the function's text field, which keeps the focus.
+    TCSMEdit *TypeInto(const QString &Text)
+    {
+        auto *edit = Form->lbValues->findChild<TCSMEdit *>();
+        if (!edit)
+            return nullptr;
+        // The list places its rows' controls when it lays itself out.
+        if (!QTest::qWaitFor([edit] { return edit->isVisible(); }))
+            return nullptr;
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, Text);
+        return edit;
+    }
+    void Click(QWidget *Button) { QTest::mouseClick(Button, Qt::LeftButton); }
 };
 
 std::unique_ptr<TN90sEmulator> n90s()
@@ -130,6 +186,17 @@ private slots:
     void presetCallout();
     void closingWithUnsavedChanges();
     void cameraTypeChoice();
+    void onlyListEntriesApplyValues_data();
+    void onlyListEntriesApplyValues();
+    void choiceKeptWhenMovingOntoAControlRow();
+    void typedValueCommittedBeforeTheAction_data();
+    void typedValueCommittedBeforeTheAction();
+    void pendingChoiceExported();
+    void destroyedWithATypedValueInFocus();
+    void importAndExportConfirmed_data();
+    void importAndExportConfirmed();
+    void filmDataRefusalsShown_data();
+    void filmDataRefusalsShown();
 };
 
 void TstCameraSetupForm::listsFollowTheCatalogue()
@@ -407,6 +474,264 @@ void TstCameraSetupForm::cameraTypeChoice()
     QCOMPARE(rig.Form->lbChooseCameraHeader->text(),
              QStringLiteral("Camera not connected. Select an icon to manage camera presets:"));
     QVERIFY(!rig.Form->bbLoadPreset->isEnabled());
+}
+
+void TstCameraSetupForm::onlyListEntriesApplyValues_data()
+{
+    QTest::addColumn<bool>("byKeyboard");
+    QTest::addColumn<int>("row"); // 3: the switch, 4: the text field
+    QTest::newRow("arrow onto the switch") << true << 3;
+    QTest::newRow("arrow onto the text field") << true << 4;
+    QTest::newRow("click beside the switch") << false << 3;
+    QTest::newRow("click beside the text field") << false << 4;
+}
+
+// Rows that hold a control are no choices of the list: moving onto one
+// writes nothing, neither to its own function nor to the list's.
+void TstCameraSetupForm::onlyListEntriesApplyValues()
+{
+    QFETCH(bool, byKeyboard);
+    QFETCH(int, row);
+    // List value 3, switch on, count 3.
+    TFormRig rig(f100(0x133), CameraClassOf<TCamera_F100>(), listWithControlRows());
+    QVERIFY(rig.Form->LoadCSMFromCamera(false));
+    QVERIFY(rig.Show());
+    rig.SelectFunction(QStringLiteral("T2"));
+    QListWidget *values = rig.Form->lbValues;
+    QCOMPARE(values->count(), 5);
+    QCOMPARE(values->currentRow(), 2);
+    if (byKeyboard) {
+        values->setFocus();
+        for (int i = 2; i < row; ++i)
+            QTest::keyClick(values, Qt::Key_Down);
+        QCOMPARE(values->currentRow(), row);
+    } else {
+        const QRect rect = values->visualItemRect(values->item(row));
+        QTest::mouseClick(values->viewport(), Qt::LeftButton, {}, QPoint(rect.right() - 1, rect.center().y()));
+    }
+    QTest::qWait(400); // twice the apply delay
+
+    QCOMPARE(rig.Value(kF100Listed), 3);
+    QCOMPARE(rig.Value(kF100ListedFlag), 1);
+    QCOMPARE(rig.Value(kF100ListedCount), 3);
+    QVERIFY(rig.Entry(3)->findChild<QCheckBox *>()->isChecked());
+    QCOMPARE(rig.Entry(4)->findChild<TCSMEdit *>()->text(), QStringLiteral("3"));
+    QVERIFY(!rig.Form->Session().UnsavedChanges());
+    QVERIFY(rig.Prompts.Shown.isEmpty());
+}
+
+// A choice followed at once by a click beside the switch is still applied,
+// and only to the list's own function.
+void TstCameraSetupForm::choiceKeptWhenMovingOntoAControlRow()
+{
+    TFormRig rig(f100(0x133), CameraClassOf<TCamera_F100>(), listWithControlRows());
+    QVERIFY(rig.Form->LoadCSMFromCamera(false));
+    QVERIFY(rig.Show());
+    rig.SelectFunction(QStringLiteral("T2"));
+    QListWidget *values = rig.Form->lbValues;
+    QTest::mouseClick(values->viewport(), Qt::LeftButton, {}, values->visualItemRect(values->item(0)).center());
+    const QRect beside = values->visualItemRect(values->item(3));
+    QTest::mouseClick(values->viewport(), Qt::LeftButton, {}, QPoint(beside.right() - 1, beside.center().y()));
+    QTRY_VERIFY(!rig.Form->ApplySettingsTimer()->isActive());
+    QCOMPARE(rig.Value(kF100Listed), 1);
+    QCOMPARE(rig.Value(kF100ListedFlag), 1);
+    QVERIFY(rig.Form->Session().UnsavedChanges());
+}
+
+void TstCameraSetupForm::typedValueCommittedBeforeTheAction_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::newRow("export") << QStringLiteral("export");
+    QTest::newRow("close") << QStringLiteral("close");
+    QTest::newRow("import") << QStringLiteral("import");
+    QTest::newRow("save preset") << QStringLiteral("save preset");
+}
+
+// The toolbar buttons take no focus, so a number typed into a field is still
+// in the field when one is clicked: 4 typed over 2.
+void TstCameraSetupForm::typedValueCommittedBeforeTheAction()
+{
+    QFETCH(QString, action);
+    auto emulator = f100(0x00021000); // parent on, sub number 2
+    TF100Emulator *camera = emulator.get();
+    TFormRig rig(std::move(emulator), CameraClassOf<TCamera_F100>());
+    QVERIFY(rig.Form->LoadCSMFromCamera(false));
+    QVERIFY(rig.Show());
+    rig.SelectFunction(QStringLiteral("P1"));
+    TCSMEdit *edit = rig.TypeInto(QStringLiteral("4"));
+    QVERIFY(edit && edit->hasFocus());
+    QCOMPARE(rig.Value(kF100Sub), 2);
+    const QString abandon = QStringLiteral("Warning? ") + TCameraSetupSession::kAbandonChanges;
+
+    if (action == QLatin1String("export")) {
+        rig.Click(rig.Form->bbSaveToCamera);
+        QCOMPARE((camera->CSMBlock() >> 16) & 7u, 4u);
+        QVERIFY(!rig.Form->Session().UnsavedChanges());
+        QVERIFY(rig.Prompts.Shown.isEmpty());
+    } else if (action == QLatin1String("close")) {
+        rig.Click(rig.Form->bbClose); // "No": the window and the edit stay
+        QCOMPARE(rig.Prompts.Shown, QStringList{abandon});
+        QVERIFY(rig.Form->isVisible());
+        QCOMPARE(rig.Value(kF100Sub), 4);
+    } else if (action == QLatin1String("import")) {
+        // Abandoning the typed value: the camera's own value is shown and
+        // kept, not overwritten by the field that was removed.
+        rig.Prompts.YesNoAnswers = {true};
+        rig.Click(rig.Form->bbLoadFromCamera);
+        QCOMPARE(rig.Prompts.Shown, QStringList{abandon});
+        QCoreApplication::processEvents();
+        QCOMPARE(rig.Value(kF100Sub), 2);
+        QCOMPARE(rig.Entry(1)->findChild<TCSMEdit *>()->text(), QStringLiteral("2"));
+        QVERIFY(!rig.Form->Session().UnsavedChanges());
+    } else {
+        rig.Form->ExecPresetForm = [](TCSMPresetForm &Form) {
+            Form.ebPresetName->setText(QStringLiteral("Four"));
+            Form.accept();
+            return Form.result();
+        };
+        rig.Click(rig.Form->bbSavePreset);
+        rig.Click(rig.Form->bbAddPreset);
+        QCOMPARE(rig.Form->lbPresets->count(), 2);
+        TCSMPresetData preset;
+        preset.LoadFromFile(rig.Form->lbPresets->item(1)->data(Qt::UserRole).toString());
+        QByteArray block;
+        QVERIFY(DecodePresetData(preset.Value(QStringLiteral("data")), block));
+        QCOMPARE(block.size(), 4);
+        QCOMPARE(uint8_t(block[2]) & 7u, 4u);
+    }
+}
+
+// A list choice still waiting for the apply delay is exported with the rest.
+void TstCameraSetupForm::pendingChoiceExported()
+{
+    auto emulator = f100(0x03000000); // range value 3
+    TF100Emulator *camera = emulator.get();
+    TFormRig rig(std::move(emulator), CameraClassOf<TCamera_F100>());
+    QVERIFY(rig.Form->LoadCSMFromCamera(false));
+    QVERIFY(rig.Show());
+    rig.SelectFunction(QStringLiteral("T1"));
+    QListWidget *values = rig.Form->lbValues;
+    QTest::mouseClick(values->viewport(), Qt::LeftButton, {}, values->visualItemRect(values->item(1)).center());
+    QCOMPARE(values->currentRow(), 1);
+    rig.Click(rig.Form->bbSaveToCamera);
+    QCOMPARE((camera->CSMBlock() >> 24) & 3u, 1u);
+    QVERIFY(!rig.Form->Session().UnsavedChanges());
+    QTest::qWait(300); // nothing applied later either
+    QCOMPARE(rig.Value(kF100Range), 1);
+    QVERIFY(!rig.Form->Session().UnsavedChanges());
+    QVERIFY(rig.Prompts.Shown.isEmpty());
+}
+
+// Destroying the window hides it, which takes the focus from the field; the
+// window's own handler must not run then (its session is already gone).
+// Its own CTest entry runs this under memcheck.
+void TstCameraSetupForm::destroyedWithATypedValueInFocus()
+{
+    TFormRig rig(std::make_unique<T1VEmulator>(), CameraClassOf<TCamera_1V>());
+    QVERIFY(rig.Form->LoadCSMFromCamera(false));
+    QVERIFY(rig.Show());
+    rig.SelectFunction(QStringLiteral("ID"));
+    TCSMEdit *edit = rig.TypeInto(QStringLiteral("5"));
+    QVERIFY(edit && edit->hasFocus());
+    // Runs after the window's handlers: a handler that ran has taken the edit.
+    bool handledByTheWindow = false;
+    QObject::connect(edit, &QLineEdit::editingFinished, edit, [edit, &handledByTheWindow] {
+        handledByTheWindow = !edit->isModified();
+    });
+    rig.Form.reset();
+    QVERIFY(!handledByTheWindow);
+    QVERIFY(rig.Prompts.Shown.isEmpty());
+}
+
+void TstCameraSetupForm::importAndExportConfirmed_data()
+{
+    QTest::addColumn<bool>("import");
+    QTest::addColumn<QString>("adapter"); // "present", "missing", "denied"
+    QTest::addColumn<QString>("message"); // empty: none
+    const QString denied = PortPermissionMessage(QStringLiteral("/dev/ttyUSB0"), QStringLiteral("dialout"));
+    const QString missing = QStringLiteral("Error: ") + TCameraSetupSession::kAdapterMissing;
+    QTest::newRow("import") << true << "present" << QString();
+    QTest::newRow("export") << false << "present" << QString();
+    QTest::newRow("import without adapter") << true << "missing" << missing;
+    QTest::newRow("export without adapter") << false << "missing" << missing;
+    QTest::newRow("import, port not permitted") << true << "denied" << QStringLiteral("Error: ") + denied;
+    QTest::newRow("export, port not permitted") << false << "denied" << QStringLiteral("Error: ") + denied;
+}
+
+// Success flies the overlay between the button and the window; a failure
+// says why, and the port's own reason wins over "not connected".
+void TstCameraSetupForm::importAndExportConfirmed()
+{
+    QFETCH(bool, import);
+    QFETCH(QString, adapter);
+    QFETCH(QString, message);
+    TFormRig rig(f100(0x03000000), CameraClassOf<TCamera_F100>());
+    QVERIFY(rig.Form->LoadCSMFromCamera(false));
+    QVERIFY(rig.Show());
+    auto *loader = rig.Form->findChild<TAniRectangle *>(QStringLiteral("AniRectLoader"));
+    auto *saver = rig.Form->findChild<TAniRectangle *>(QStringLiteral("AniRectSaveToCamera"));
+    QVERIFY(loader && saver);
+    QVERIFY(!loader->IsAnimating() && !saver->IsAnimating());
+    rig.AdapterPresent = adapter == QLatin1String("present");
+    if (adapter == QLatin1String("denied"))
+        rig.Port->Refusal = PortPermissionMessage(QStringLiteral("/dev/ttyUSB0"), QStringLiteral("dialout"));
+    TImageButton *button = import ? rig.Form->bbLoadFromCamera : rig.Form->bbSaveToCamera;
+    TAniRectangle *overlay = import ? loader : saver;
+    TAniRectangle *other = import ? saver : loader;
+    rig.Click(button);
+
+    QCOMPARE(rig.Prompts.Shown, message.isEmpty() ? QStringList() : QStringList{message});
+    QCOMPARE(overlay->IsAnimating(), message.isEmpty());
+    QVERIFY(!other->IsAnimating());
+    if (message.isEmpty()) {
+        // Import flies from the button over the window, export the other way.
+        QTRY_VERIFY(!overlay->IsAnimating());
+        const QRect end = import ? overlay->RectOf(rig.Form->rectBackground) : overlay->RectOf(button);
+        QCOMPARE(overlay->geometry(), end);
+    }
+    QVERIFY(button->isEnabled());
+}
+
+void TstCameraSetupForm::filmDataRefusalsShown_data()
+{
+    QTest::addColumn<bool>("heldBeforeTheChange"); // else film data arrives before the export
+    QTest::newRow("switch turned while film data is held") << true;
+    QTest::newRow("film data arrives before the export") << false;
+}
+
+// An F100 holding film data takes no change of its shooting-data setting;
+// the user learns it, and the block keeps what the camera holds.
+void TstCameraSetupForm::filmDataRefusalsShown()
+{
+    QFETCH(bool, heldBeforeTheChange);
+    auto emulator = f100(0);
+    TF100Emulator *camera = emulator.get();
+    camera->SetHoldsFilmData(heldBeforeTheChange);
+    TFormRig rig(std::move(emulator), CameraClassOf<TCamera_F100>());
+    QVERIFY(rig.Form->LoadCSMFromCamera(false));
+    QVERIFY(rig.Show());
+    rig.SelectFunction(QStringLiteral("SD1"));
+    constexpr int32_t detailed = 141;
+    QCOMPARE(rig.Value(detailed), 1);
+    const QString refusal = QStringLiteral("Information: ") + TCameraSetupSession::kFilmDataHeld;
+    rig.Entry(0)->findChild<QCheckBox *>()->click();
+
+    if (heldBeforeTheChange) {
+        QCOMPARE(rig.Prompts.Shown, QStringList{refusal});
+        QCOMPARE(rig.Value(detailed), 1);
+        QCoreApplication::processEvents();
+        QVERIFY(rig.Entry(0)->findChild<QCheckBox *>()->isChecked());
+        QVERIFY(!rig.Form->Session().UnsavedChanges());
+        return;
+    }
+    QVERIFY(rig.Prompts.Shown.isEmpty());
+    QCOMPARE(rig.Value(detailed), 0);
+    camera->SetHoldsFilmData(true);
+    rig.Click(rig.Form->bbSaveToCamera);
+    QCOMPARE(rig.Prompts.Shown, QStringList{refusal});
+    QVERIFY(camera->ExtendedRecords()); // still the camera's
+    QVERIFY(rig.Form->Session().UnsavedChanges());
+    QVERIFY(!rig.Form->findChild<TAniRectangle *>(QStringLiteral("AniRectSaveToCamera"))->IsAnimating());
 }
 
 QTEST_MAIN(TstCameraSetupForm)
