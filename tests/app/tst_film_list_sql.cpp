@@ -81,6 +81,7 @@ private slots:
         TSqlGridModel model;
         model.SetColumns(FilmGridColumns());
         const TFilmListStatement statement = BuildFilmListStatement({}, TwoCameras(), kUS);
+        model.SetRecordStatement(QStringLiteral("id"), statement.RecordSQL);
         model.Open(db, statement.SQL + QStringLiteral(" order by id"), statement.Params);
 
         QCOMPARE(ColumnTexts(model, 0), (QStringList{QStringLiteral("1V"), QStringLiteral("F100 #2")}));
