@@ -25,7 +25,6 @@
 #include <QTextStream>
 
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
@@ -118,7 +117,21 @@ struct TChildRun {
     qint64 PeakKB = 0;
 };
 
+// A process's peak resident memory so far, from /proc (0 once it is gone).
+qint64 PeakKBOf(pid_t Pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(Pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return 0;
+}
+
 // Runs a program with its output into /dev/null: wall time and peak memory.
+// The peak is read from /proc while the child runs: its rusage would also
+// count this process's memory, which the child has until it executes.
 TChildRun RunChild(const QStringList &Args, const QByteArray &DataDir)
 {
     std::vector<QByteArray> bytes;
@@ -130,20 +143,33 @@ TChildRun RunChild(const QStringList &Args, const QByteArray &DataDir)
     argv.push_back(nullptr);
     QElapsedTimer timer;
     timer.start();
-    const pid_t pid = fork();
+    // vfork: this process waits until the child has its own memory, so
+    // every reading below is the child program's (HALVEX_DATA_DIR is ours).
+    Q_UNUSED(DataDir);
+    const int null = open("/dev/null", O_WRONLY);
+    const pid_t pid = vfork();
     if (pid == 0) {
-        const int null = open("/dev/null", O_WRONLY);
         dup2(null, STDOUT_FILENO);
-        setenv("HALVEX_DATA_DIR", DataDir.constData(), 1);
         execv(argv[0], argv.data());
         _exit(127);
     }
+    close(null);
     int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
+    qint64 peak = 0;
+    double elapsed = 0;
+    for (;;) {
+        // Read before reaping: a zombie has no memory left to show.
+        peak = std::max(peak, PeakKBOf(pid));
+        const pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid) {
+            elapsed = Msec(timer);
+            break;
+        }
+        usleep(500);
+    }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         Die(QStringLiteral("%1 failed").arg(Args.first()));
-    return {Msec(timer), usage.ru_maxrss};
+    return {elapsed, peak};
 }
 
 TChildRun BestOf(const QStringList &Args, const QByteArray &DataDir)
@@ -241,8 +267,13 @@ int main(int argc, char *argv[])
                dataDir.toUtf8());
     const TChildRun cli = BestOf({binDir + QStringLiteral("/halvex-cli"), QStringLiteral("films")}, dataDir.toUtf8());
     out << "halvex-cli films, time:             " << Figure(cli.Msec, sqliteShell.Msec, "ms") << "\n";
+    const TChildRun floor =
+        BestOf({binDir + QStringLiteral("/halvex-cli"), QStringLiteral("films"), QStringLiteral("--help")},
+               dataDir.toUtf8());
     out << "halvex-cli films, peak memory:      "
         << Figure(cli.PeakKB / 1024.0, sqliteShell.PeakKB / 1024.0, "MB") << "\n";
+    out << "  of which the program's floor (films --help): " << QString::number(floor.PeakKB / 1024.0, 'f', 2)
+        << " MB; above it: " << QString::number((cli.PeakKB - floor.PeakKB) / 1024.0, 'f', 2) << " MB\n";
 
     const TCameraClassList classes;
     const qint64 residentBefore = ResidentKB();

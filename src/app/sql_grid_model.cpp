@@ -68,45 +68,46 @@ void TSqlGridModel::Execute()
     endResetModel();
 }
 
-QList<TSqlGridModel::TRow> TSqlGridModel::ReadRows(QSqlQuery &Query, int Limit) const
+TSqlGridModel::TBatch TSqlGridModel::ReadRows(QSqlQuery &Query, int Limit) const
 {
-    QList<TRow> rows;
+    TBatch batch;
     const int fields = int(FFields.count());
-    while (rows.size() < Limit && Query.next()) {
-        TRow row;
-        row.reserve(fields);
+    batch.Values.reserve(qsizetype(Limit) * fields);
+    while (batch.Rows < Limit && Query.next()) {
         for (int i = 0; i < fields; ++i)
-            row.append(Query.value(i));
-        rows.append(std::move(row));
+            batch.Values.append(Query.value(i));
+        ++batch.Rows;
     }
-    if (rows.size() < Limit && Query.lastError().isValid())
+    if (batch.Rows < Limit && Query.lastError().isValid())
         throw EFilmDBError(Query.lastError().text());
-    return rows;
+    if (batch.Rows < Limit)
+        batch.Values.squeeze();
+    return batch;
 }
 
 void TSqlGridModel::ReadNextBatch()
 {
     if (!FOpen || FAtEnd || !FCursor)
         return;
-    QList<TRow> rows = ReadRows(*FCursor, kBatchRows);
-    if (rows.size() < kBatchRows) {
+    TBatch batch = ReadRows(*FCursor, kBatchRows);
+    if (batch.Rows < kBatchRows) {
         // The statement ends its read lock now rather than when the list closes.
         FAtEnd = true;
         FCursor->finish();
     }
-    if (rows.isEmpty())
+    if (batch.Rows == 0)
         return;
     const int first = FRowCount;
-    beginInsertRows({}, first, first + int(rows.size()) - 1);
-    FRowCount += int(rows.size());
-    KeepBatch(first / kBatchRows, std::move(rows));
+    beginInsertRows({}, first, first + batch.Rows - 1);
+    FRowCount += batch.Rows;
+    KeepBatch(first / kBatchRows, std::move(batch));
     endInsertRows();
 }
 
-void TSqlGridModel::KeepBatch(int Index, QList<TRow> Rows) const
+void TSqlGridModel::KeepBatch(int Index, TBatch Batch) const
 {
     TBatch &batch = FBatches[Index];
-    batch.Rows = std::move(Rows);
+    batch = std::move(Batch);
     batch.LastUse = ++FUseClock;
     while (FBatches.size() > size_t(kKeptBatches)) {
         auto oldest = FBatches.begin();
@@ -117,7 +118,7 @@ void TSqlGridModel::KeepBatch(int Index, QList<TRow> Rows) const
     }
 }
 
-const TSqlGridModel::TRow *TSqlGridModel::RowAt(int Row) const
+const QVariant *TSqlGridModel::RowAt(int Row) const
 {
     if (!FOpen || Row < 0 || Row >= FRowCount)
         return nullptr;
@@ -135,7 +136,9 @@ const TSqlGridModel::TRow *TSqlGridModel::RowAt(int Row) const
     }
     const int offset = Row % kBatchRows;
     // Rows deleted since the list was read leave a shorter batch.
-    return offset < it->second.Rows.size() ? &it->second.Rows.at(offset) : nullptr;
+    if (offset >= it->second.Rows)
+        return nullptr;
+    return it->second.Values.constData() + qsizetype(offset) * FFields.count();
 }
 
 void TSqlGridModel::Close()
@@ -170,25 +173,23 @@ void TSqlGridModel::ResolveFields()
         FFieldIndexes.append(FFields.indexOf(column.Field));
 }
 
-QSqlRecord TSqlGridModel::ListRecord(const TRow &Row) const
+QSqlRecord TSqlGridModel::ListRecord(const QVariant *Row) const
 {
     QSqlRecord record = FFields;
-    for (int i = 0; i < Row.size() && i < record.count(); ++i)
-        record.setValue(i, Row.at(i));
+    for (int i = 0; i < record.count(); ++i)
+        record.setValue(i, Row[i]);
     return record;
 }
 
 QSqlRecord TSqlGridModel::Record(int Row) const
 {
-    const TRow *row = RowAt(Row);
+    const QVariant *row = RowAt(Row);
     if (!row)
         return {};
-    if (FRecordSQL.isEmpty())
-        return ListRecord(*row);
     const int key = FFields.indexOf(FKeyField);
-    if (key < 0)
-        return ListRecord(*row);
-    QSqlQuery query = Prepared(FRecordSQL, {{QStringLiteral("KEY"), row->at(key)}});
+    if (FRecordSQL.isEmpty() || key < 0)
+        return ListRecord(row);
+    QSqlQuery query = Prepared(FRecordSQL, {{QStringLiteral("KEY"), row[key]}});
     if (!query.next()) {
         if (query.lastError().isValid())
             throw EFilmDBError(query.lastError().text());
@@ -202,8 +203,8 @@ QVariant TSqlGridModel::Value(int Row, const QString &Field) const
     const int column = FFields.indexOf(Field);
     if (column < 0)
         return FRecordSQL.isEmpty() ? QVariant() : Record(Row).value(Field);
-    const TRow *row = RowAt(Row);
-    return row ? row->value(column) : QVariant();
+    const QVariant *row = RowAt(Row);
+    return row ? row[column] : QVariant();
 }
 
 int TSqlGridModel::FindRow(const QString &Field, const QVariant &Value)
@@ -240,8 +241,8 @@ QVariant TSqlGridModel::data(const QModelIndex &index, int role) const
     QVariant value;
     if (field >= 0) {
         try {
-            if (const TRow *row = RowAt(index.row()))
-                value = row->value(field);
+            if (const QVariant *row = RowAt(index.row()))
+                value = row[field];
         } catch (const EFilmDBError &error) {
             emit ReadFailed(error.message());
         }

@@ -79,9 +79,10 @@ signals:
     void ReadFailed(const QString &Message) const;
 
 private:
-    using TRow = QList<QVariant>;
+    // A batch's values row after row, in one list (no allocation per row).
     struct TBatch {
-        QList<TRow> Rows;
+        QList<QVariant> Values;
+        int Rows = 0;
         quint64 LastUse = 0;
     };
 
@@ -90,11 +91,12 @@ private:
     QSqlQuery Prepared(const QString &SQL, const QList<QPair<QString, QVariant>> &Params) const;
     // Reads the next batch from the open statement; EFilmDBError on failure.
     void ReadNextBatch();
-    QList<TRow> ReadRows(QSqlQuery &Query, int Limit) const;
-    void KeepBatch(int Index, QList<TRow> Rows) const;
-    // The row, reading its batch again when it was dropped; EFilmDBError.
-    const TRow *RowAt(int Row) const;
-    QSqlRecord ListRecord(const TRow &Row) const;
+    TBatch ReadRows(QSqlQuery &Query, int Limit) const;
+    void KeepBatch(int Index, TBatch Batch) const;
+    // The row's first value (the others follow it), reading its batch again
+    // when it was dropped; nullptr for a row out of range; EFilmDBError.
+    const QVariant *RowAt(int Row) const;
+    QSqlRecord ListRecord(const QVariant *Row) const;
 
     QList<TGridColumn> FColumns;
     QList<int> FFieldIndexes; // per column, -1 when the query lacks the field

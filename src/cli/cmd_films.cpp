@@ -40,7 +40,12 @@ int RunFilmsCommand(const QStringList &Args)
         return kExitUsage;
     }
     try {
-        QSqlQuery query(session.FilmDB());
+        QSqlDatabase db = session.FilmDB();
+        QSqlQuery query(db);
+        // One pass reads every page once: a large page cache would only hold
+        // memory (SQLite's own default instead of the library's setting).
+        if (!query.exec(QStringLiteral("PRAGMA cache_size=-2000")))
+            throw EHalvexError(query.lastError().text());
         // Rows stream through: none is kept once written.
         query.setForwardOnly(true);
         if (!query.exec(QStringLiteral("SELECT %1 FROM films ORDER BY id").arg(QLatin1String(kFilmListColumns))))
