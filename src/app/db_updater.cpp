@@ -25,6 +25,32 @@ TDBUpdater::TDBUpdater(QSqlDatabase DBConnection)
 void TDBUpdater::UpdateDB()
 {
     EnsureColumns(QStringLiteral("frames"), {QStringLiteral("latitude=real"), QStringLiteral("longitude=real")});
+    // The film list's filters and a film's frames read through these; a
+    // library made from an older template lacks them.
+    EnsureIndex(QStringLiteral("films_listing"), QStringLiteral("films"),
+                {QStringLiteral("archived"), QStringLiteral("download_date")});
+    EnsureIndex(QStringLiteral("frames_film"), QStringLiteral("frames"),
+                {QStringLiteral("film_id"), QStringLiteral("frame_number")});
+}
+
+void TDBUpdater::EnsureIndex(const QString &Name, const QString &Table, const QStringList &Columns)
+{
+    QSqlQuery query(FDBConnection);
+    if (!query.exec(QStringLiteral("PRAGMA table_info(%1)").arg(quotedName(Table))))
+        throw EDBUpdater(query.lastError().text());
+    QSet<QString> existing;
+    while (query.next())
+        existing.insert(query.value(QStringLiteral("name")).toString().toLower());
+    query.finish();
+    QStringList quoted;
+    for (const QString &column : Columns) {
+        if (!existing.contains(column.toLower()))
+            return; // a table without the column has nothing to index
+        quoted << quotedName(column);
+    }
+    if (!query.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2(%3)")
+                        .arg(quotedName(Name), quotedName(Table), quoted.join(QLatin1Char(',')))))
+        throw EDBUpdater(query.lastError().text());
 }
 
 void TDBUpdater::EnsureColumns(const QString &Table, const QStringList &ColumnSpecs)

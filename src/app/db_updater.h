@@ -6,7 +6,7 @@
 #include <QStringList>
 
 // Brings the film library's schema up to date at start by adding missing
-// columns. Raises EDBUpdater ("Database not connected", "Invalid column spec")
+// columns and indexes. Raises EDBUpdater ("Database not connected", "Invalid column spec")
 // and EDBUpdater with the SQL error text when a statement fails.
 class TDBUpdater {
 public:
@@ -18,6 +18,9 @@ private:
 
     // ColumnSpecs: "name=type" texts; missing names (any letter case) are added.
     void EnsureColumns(const QString &Table, const QStringList &ColumnSpecs);
+    // Creates the index Name on Table(Columns) unless one of that name exists;
+    // a table lacking a column (or missing) is left alone.
+    void EnsureIndex(const QString &Name, const QString &Table, const QStringList &Columns);
 
     QSqlDatabase FDBConnection;
 };

@@ -23,12 +23,16 @@ struct TFilmListFilter {
 
 struct TFilmListStatement {
     QString SQL;
+    // One film's whole row with the computed columns, by the parameter :KEY
+    // (the film's id): for TSqlGridModel::SetRecordStatement.
+    QString RecordSQL;
     QList<QPair<QString, QVariant>> Params;
     QString Caption; // of the "Films" expander
 };
 
-// The film query for the filters: unarchived films with the computed columns
-// cam, import_date_str, sync_date_str and iso_m, then every films column.
+// The film query for the filters: unarchived films with the key (id), the
+// shown film_number and frame_count, and the computed columns cam,
+// import_date_str, sync_date_str and iso_m.
 TFilmListStatement BuildFilmListStatement(const TFilmListFilter &Filter, const TCameraClassList &Classes,
                                           const QLocale &Locale = QLocale());
 

@@ -8,21 +8,9 @@
 TSqlGridModel::TSqlGridModel(QObject *parent)
     : QAbstractTableModel(parent)
 {
-    // The source reads rows in batches; its notifications become ours.
-    connect(&FSource, &QAbstractItemModel::rowsAboutToBeInserted, this,
-            [this](const QModelIndex &, int first, int last) { beginInsertRows({}, first, last); });
-    connect(&FSource, &QAbstractItemModel::rowsInserted, this, [this] { endInsertRows(); });
-    connect(&FSource, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); });
-    connect(&FSource, &QAbstractItemModel::modelReset, this, [this] {
-        ResolveFields();
-        endResetModel();
-    });
 }
 
-TSqlGridModel::~TSqlGridModel()
-{
-    FSource.disconnect(this);
-}
+TSqlGridModel::~TSqlGridModel() = default;
 
 void TSqlGridModel::SetColumns(const QList<TGridColumn> &Columns)
 {
@@ -30,6 +18,12 @@ void TSqlGridModel::SetColumns(const QList<TGridColumn> &Columns)
     FColumns = Columns;
     ResolveFields();
     endResetModel();
+}
+
+void TSqlGridModel::SetRecordStatement(const QString &KeyField, const QString &SQL)
+{
+    FKeyField = KeyField;
+    FRecordSQL = SQL;
 }
 
 void TSqlGridModel::Open(const QSqlDatabase &DB, const QString &SQL, const QList<QPair<QString, QVariant>> &Params)
@@ -40,29 +34,124 @@ void TSqlGridModel::Open(const QSqlDatabase &DB, const QString &SQL, const QList
     Execute();
 }
 
-void TSqlGridModel::Execute()
+QSqlQuery TSqlGridModel::Prepared(const QString &SQL, const QList<QPair<QString, QVariant>> &Params) const
 {
     QSqlQuery query(FLastDB);
-    if (!query.prepare(FLastSQL))
+    // Rows are kept here, in bounded batches, not in the query's own cache.
+    query.setForwardOnly(true);
+    if (!query.prepare(SQL))
         throw EFilmDBError(query.lastError().text());
-    for (const auto &[name, value] : FLastParams)
+    for (const auto &[name, value] : Params)
         query.bindValue(name.startsWith(QLatin1Char(':')) ? name : QLatin1Char(':') + name, value);
     if (!query.exec())
         throw EFilmDBError(query.lastError().text());
+    return query;
+}
+
+void TSqlGridModel::Execute()
+{
+    auto cursor = std::make_unique<QSqlQuery>(Prepared(FLastSQL, FLastParams));
+    beginResetModel();
+    FCursor = std::move(cursor);
+    FFields = FCursor->record();
+    FBatches.clear();
+    FRowCount = 0;
+    FAtEnd = false;
     FOpen = true;
-#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
-    FSource.setQuery(std::move(query));
-#else
-    FSource.setQuery(query);
-#endif
+    ResolveFields();
+    try {
+        ReadNextBatch();
+    } catch (...) {
+        endResetModel();
+        throw;
+    }
+    endResetModel();
+}
+
+TSqlGridModel::TBatch TSqlGridModel::ReadRows(QSqlQuery &Query, int Limit) const
+{
+    TBatch batch;
+    const int fields = int(FFields.count());
+    batch.Values.reserve(qsizetype(Limit) * fields);
+    while (batch.Rows < Limit && Query.next()) {
+        for (int i = 0; i < fields; ++i)
+            batch.Values.append(Query.value(i));
+        ++batch.Rows;
+    }
+    if (batch.Rows < Limit && Query.lastError().isValid())
+        throw EFilmDBError(Query.lastError().text());
+    if (batch.Rows < Limit)
+        batch.Values.squeeze();
+    return batch;
+}
+
+void TSqlGridModel::ReadNextBatch()
+{
+    if (!FOpen || FAtEnd || !FCursor)
+        return;
+    TBatch batch = ReadRows(*FCursor, kBatchRows);
+    if (batch.Rows < kBatchRows) {
+        // The statement ends its read lock now rather than when the list closes.
+        FAtEnd = true;
+        FCursor->finish();
+    }
+    if (batch.Rows == 0)
+        return;
+    const int first = FRowCount;
+    beginInsertRows({}, first, first + batch.Rows - 1);
+    FRowCount += batch.Rows;
+    KeepBatch(first / kBatchRows, std::move(batch));
+    endInsertRows();
+}
+
+void TSqlGridModel::KeepBatch(int Index, TBatch Batch) const
+{
+    TBatch &batch = FBatches[Index];
+    batch = std::move(Batch);
+    batch.LastUse = ++FUseClock;
+    while (FBatches.size() > size_t(kKeptBatches)) {
+        auto oldest = FBatches.begin();
+        for (auto it = FBatches.begin(); it != FBatches.end(); ++it)
+            if (it->second.LastUse < oldest->second.LastUse)
+                oldest = it;
+        FBatches.erase(oldest);
+    }
+}
+
+const QVariant *TSqlGridModel::RowAt(int Row) const
+{
+    if (!FOpen || Row < 0 || Row >= FRowCount)
+        return nullptr;
+    const int index = Row / kBatchRows;
+    auto it = FBatches.find(index);
+    if (it == FBatches.end()) {
+        QSqlQuery query = Prepared(FLastSQL + QStringLiteral(" LIMIT %1 OFFSET %2")
+                                                  .arg(kBatchRows)
+                                                  .arg(qint64(index) * kBatchRows),
+                                   FLastParams);
+        KeepBatch(index, ReadRows(query, kBatchRows));
+        it = FBatches.find(index);
+    } else {
+        it->second.LastUse = ++FUseClock;
+    }
+    const int offset = Row % kBatchRows;
+    // Rows deleted since the list was read leave a shorter batch.
+    if (offset >= it->second.Rows)
+        return nullptr;
+    return it->second.Values.constData() + qsizetype(offset) * FFields.count();
 }
 
 void TSqlGridModel::Close()
 {
     if (!FOpen)
         return;
+    beginResetModel();
     FOpen = false;
-    FSource.clear();
+    FCursor.reset();
+    FBatches.clear();
+    FRowCount = 0;
+    FAtEnd = true;
+    endResetModel();
 }
 
 void TSqlGridModel::Refresh()
@@ -73,59 +162,70 @@ void TSqlGridModel::Refresh()
 
 void TSqlGridModel::FetchAll()
 {
-    while (FSource.canFetchMore())
-        FSource.fetchMore();
+    while (FOpen && !FAtEnd)
+        ReadNextBatch();
 }
 
 void TSqlGridModel::ResolveFields()
 {
     FFieldIndexes.clear();
-    const QSqlRecord fields = FSource.record();
     for (const TGridColumn &column : FColumns)
-        FFieldIndexes.append(fields.indexOf(column.Field));
+        FFieldIndexes.append(FFields.indexOf(column.Field));
+}
+
+QSqlRecord TSqlGridModel::ListRecord(const QVariant *Row) const
+{
+    QSqlRecord record = FFields;
+    for (int i = 0; i < record.count(); ++i)
+        record.setValue(i, Row[i]);
+    return record;
 }
 
 QSqlRecord TSqlGridModel::Record(int Row) const
 {
-    if (!FOpen || Row < 0 || Row >= FSource.rowCount())
+    const QVariant *row = RowAt(Row);
+    if (!row)
         return {};
-    return FSource.record(Row);
+    const int key = FFields.indexOf(FKeyField);
+    if (FRecordSQL.isEmpty() || key < 0)
+        return ListRecord(row);
+    QSqlQuery query = Prepared(FRecordSQL, {{QStringLiteral("KEY"), row[key]}});
+    if (!query.next()) {
+        if (query.lastError().isValid())
+            throw EFilmDBError(query.lastError().text());
+        return {}; // the row is gone since the list was read
+    }
+    return query.record();
 }
 
 QVariant TSqlGridModel::Value(int Row, const QString &Field) const
 {
-    if (!FOpen || Row < 0 || Row >= FSource.rowCount())
-        return {};
-    const int column = FSource.record().indexOf(Field);
+    const int column = FFields.indexOf(Field);
     if (column < 0)
-        return {};
-    return FSource.data(FSource.index(Row, column));
+        return FRecordSQL.isEmpty() ? QVariant() : Record(Row).value(Field);
+    const QVariant *row = RowAt(Row);
+    return row ? row[column] : QVariant();
 }
 
 int TSqlGridModel::FindRow(const QString &Field, const QVariant &Value)
 {
     if (!FOpen)
         return -1;
-    const int column = FSource.record().indexOf(Field);
-    if (column < 0)
-        return -1;
     const QString wanted = Value.toString(); // ids come back as 64-bit integers
     for (int row = 0;; ++row) {
-        if (row >= FSource.rowCount()) {
-            if (!FSource.canFetchMore())
-                return -1;
-            FSource.fetchMore();
-            if (row >= FSource.rowCount())
+        if (row >= FRowCount) {
+            ReadNextBatch();
+            if (row >= FRowCount)
                 return -1;
         }
-        if (FSource.data(FSource.index(row, column)).toString() == wanted)
+        if (this->Value(row, Field).toString() == wanted)
             return row;
     }
 }
 
 int TSqlGridModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() || !FOpen ? 0 : FSource.rowCount();
+    return parent.isValid() || !FOpen ? 0 : FRowCount;
 }
 
 int TSqlGridModel::columnCount(const QModelIndex &parent) const
@@ -138,7 +238,15 @@ QVariant TSqlGridModel::data(const QModelIndex &index, int role) const
     if (!index.isValid() || index.column() >= FColumns.size() || role != Qt::DisplayRole)
         return {};
     const int field = FFieldIndexes.value(index.column(), -1);
-    const QVariant value = field < 0 ? QVariant() : FSource.data(FSource.index(index.row(), field));
+    QVariant value;
+    if (field >= 0) {
+        try {
+            if (const QVariant *row = RowAt(index.row()))
+                value = row[field];
+        } catch (const EFilmDBError &error) {
+            emit ReadFailed(error.message());
+        }
+    }
     const TGridColumn &column = FColumns.at(index.column());
     return column.Display ? column.Display(value) : value;
 }
@@ -156,11 +264,18 @@ QVariant TSqlGridModel::headerData(int section, Qt::Orientation orientation, int
 
 bool TSqlGridModel::canFetchMore(const QModelIndex &parent) const
 {
-    return !parent.isValid() && FOpen && FSource.canFetchMore();
+    return !parent.isValid() && FOpen && !FAtEnd;
 }
 
 void TSqlGridModel::fetchMore(const QModelIndex &parent)
 {
-    if (canFetchMore(parent))
-        FSource.fetchMore();
+    if (!canFetchMore(parent))
+        return;
+    try {
+        ReadNextBatch();
+    } catch (const EFilmDBError &error) {
+        // The list stops growing here; the user learns why.
+        FAtEnd = true;
+        emit ReadFailed(error.message());
+    }
 }

@@ -6,19 +6,19 @@
 #include "cli/cli_exit_codes.h"
 #include "cli/cli_session.h"
 #include "common/halvex_error.h"
-#include "common/sql_text.h"
+#include "common/local_date_text.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
 
 namespace {
 
-QString DateText(const QVariant &Value)
+// One line's fields, in output order; a new column is one more entry.
+const char *const kFilmListColumns = "id, camera_type_tag, film_number, frame_count, download_date, sync_date";
+
+QString DateText(halvex::TLocalDateText &Dates, const QVariant &Value)
 {
-    if (Value.isNull())
-        return {};
-    const QDateTime dt = halvex::dbTextToDateTime(Value.toString());
-    return dt.isValid() ? dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : Value.toString();
+    return Value.isNull() ? QString() : Dates.Format(Value.toString());
 }
 
 } // namespace
@@ -40,15 +40,36 @@ int RunFilmsCommand(const QStringList &Args)
         return kExitUsage;
     }
     try {
-        QSqlQuery query(session.FilmDB());
-        if (!query.exec(QStringLiteral("SELECT id, camera_type_tag, film_number, frame_count, download_date, "
-                                       "sync_date FROM films ORDER BY id")))
+        QSqlDatabase db = session.FilmDB();
+        QSqlQuery query(db);
+        // One pass reads every page once: a large page cache would only hold
+        // memory (SQLite's own default instead of the library's setting).
+        if (!query.exec(QStringLiteral("PRAGMA cache_size=-2000")))
             throw EHalvexError(query.lastError().text());
+        // Rows stream through: none is kept once written.
+        query.setForwardOnly(true);
+        if (!query.exec(QStringLiteral("SELECT %1 FROM films ORDER BY id").arg(QLatin1String(kFilmListColumns))))
+            throw EHalvexError(query.lastError().text());
+        halvex::TLocalDateText dates;
+        QString line;
         while (query.next()) {
-            session.Out << query.value(0).toLongLong() << '\t' << query.value(1).toString() << '\t'
-                        << query.value(2).toString() << '\t' << query.value(3).toInt() << '\t'
-                        << DateText(query.value(4)) << '\t' << DateText(query.value(5)) << '\n';
+            line.resize(0);
+            line += QString::number(query.value(0).toLongLong());
+            line += u'\t';
+            line += query.value(1).toString();
+            line += u'\t';
+            line += query.value(2).toString();
+            line += u'\t';
+            line += QString::number(query.value(3).toInt());
+            line += u'\t';
+            line += DateText(dates, query.value(4));
+            line += u'\t';
+            line += DateText(dates, query.value(5));
+            line += u'\n';
+            session.Out << line; // the stream buffers; it is flushed at exit
         }
+        if (query.lastError().isValid())
+            throw EHalvexError(query.lastError().text());
     } catch (const std::exception &e) {
         session.Err << "Error: " << TCliPrompts::PlainText(UserErrorText(e)) << "\n";
         return kExitError;

@@ -60,6 +60,9 @@ TFilmListController::TFilmListController(const TFilmListWidgets &Widgets, QSqlDa
     qFilms->SetColumns(FilmGridColumns());
     W.sgFilms->setModel(qFilms);
     W.sgFilms->ApplyColumnWidths();
+    // A read the grid asks for while painting is reported once painting is over.
+    connect(qFilms, &TSqlGridModel::ReadFailed, this,
+            [](const QString &message) { ShowUnhandledError(EFilmDBError(message)); }, Qt::QueuedConnection);
     connect(W.sgFilms, &TGridEx::SelChanged, this, [this] {
         if (!FSilentFilmSelection)
             Guarded([this] { sgFilmsSelChanged(); });
@@ -143,6 +146,7 @@ void TFilmListController::UpdateFilms()
     filter.SortClause = FFilmSortQueryString;
     const TFilmListStatement statement = BuildFilmListStatement(filter, FClasses);
     W.expFilms->SetCaption(statement.Caption);
+    qFilms->SetRecordStatement(QStringLiteral("id"), statement.RecordSQL);
     qFilms->Open(FFilmDB, statement.SQL, statement.Params);
     sgFilmsSelChanged(); // nothing is selected now
 }

@@ -209,6 +209,10 @@ void TUXAni::AnimateTo(const char *property, qreal target, double duration, QEas
     animation->stop();
     if (!Effect())
         return;
+    // Stopping what never ran (StopAllAnimation on a control at rest) must
+    // not keep the event loop busy with a move from a value to itself.
+    if (qFuzzyCompare(1.0 + animation->targetObject()->property(property).toReal(), 1.0 + target))
+        return;
     animation->setStartValue(animation->targetObject()->property(property));
     animation->setEndValue(target);
     animation->setDuration(ToMsec(duration));

@@ -108,6 +108,27 @@ private slots:
         QCOMPARE(got, added);
     }
 
+    // A library from an older template gets the indexes the film list and
+    // the frame grid read through; a table lacking their columns is left alone.
+    void olderLibraryGetsItsIndexes()
+    {
+        TScopedDbConnection conn = memoryDb(
+            {QStringLiteral("CREATE TABLE films (id INTEGER PRIMARY KEY, archived INTEGER, download_date DATETIME)"),
+             QStringLiteral("CREATE TABLE frames (id INTEGER PRIMARY KEY, film_id INTEGER)")});
+        TDBUpdater(conn.db()).UpdateDB();
+        TDBUpdater(conn.db()).UpdateDB();
+        QSqlQuery q(conn.db());
+        QVERIFY(q.exec(QStringLiteral("SELECT name, tbl_name FROM sqlite_master WHERE type='index' ORDER BY name")));
+        QStringList indexes;
+        while (q.next())
+            indexes << q.value(0).toString() + QLatin1Char(' ') + q.value(1).toString();
+        QCOMPARE(indexes, QStringList{QStringLiteral("films_listing films")});
+        QVERIFY(q.exec(QStringLiteral("EXPLAIN QUERY PLAN SELECT id FROM films WHERE archived=0 AND "
+                                      "download_date>='2016-01-01' AND download_date<'2017-01-01'")));
+        QVERIFY(q.next());
+        QVERIFY2(q.value(3).toString().contains(QStringLiteral("films_listing")), qPrintable(q.value(3).toString()));
+    }
+
     void missingTableIsAnError()
     {
         TScopedDbConnection conn = memoryDb({});

@@ -81,6 +81,7 @@ private slots:
         TSqlGridModel model;
         model.SetColumns(FilmGridColumns());
         const TFilmListStatement statement = BuildFilmListStatement({}, TwoCameras(), kUS);
+        model.SetRecordStatement(QStringLiteral("id"), statement.RecordSQL);
         model.Open(db, statement.SQL + QStringLiteral(" order by id"), statement.Params);
 
         QCOMPARE(ColumnTexts(model, 0), (QStringList{QStringLiteral("1V"), QStringLiteral("F100 #2")}));
@@ -206,6 +207,78 @@ private slots:
         model.Close();
         QCOMPARE(model.rowCount(), 0);
         QVERIFY(model.Record(0).isEmpty());
+    }
+
+    // A stored date-time of the filter's day counts in whatever form it was
+    // written; the neighbouring days do not.
+    void dateFilterTakesTheWholeDay_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("listed");
+        QTest::newRow("start of the day") << "2016-03-04 00:00:00.000" << true;
+        QTest::newRow("end of the day") << "2016-03-04 23:59:59.999" << true;
+        QTest::newRow("T separator") << "2016-03-04T23:59" << true;
+        QTest::newRow("date only") << "2016-03-04" << true;
+        QTest::newRow("day before") << "2016-03-03 23:59:59.999" << false;
+        QTest::newRow("day after") << "2016-03-05" << false;
+        QTest::newRow("no date") << QString() << false;
+    }
+    void dateFilterTakesTheWholeDay()
+    {
+        QFETCH(QString, stored);
+        QFETCH(bool, listed);
+        QSqlDatabase db = FConnection->db();
+        InsertFilm(db, QStringLiteral("F100"), QStringLiteral("F100"), QVariant(), QStringLiteral("1"), 100,
+                   stored);
+        TFilmListFilter filter;
+        filter.ImportedAfter = filter.ImportedBefore = true;
+        filter.AfterDate = filter.BeforeDate = QDate(2016, 3, 4);
+        const TFilmListStatement statement = BuildFilmListStatement(filter, TwoCameras(), kUS);
+        TSqlGridModel model;
+        model.SetColumns(FilmGridColumns());
+        model.Open(db, statement.SQL, statement.Params);
+        QCOMPARE(model.rowCount(), listed ? 1 : 0);
+
+        // The listing index serves the range.
+        QSqlQuery plan(db);
+        QVERIFY(plan.prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + statement.SQL));
+        for (const auto &[name, value] : statement.Params)
+            plan.bindValue(QLatin1Char(':') + name, value);
+        QVERIFY(plan.exec() && plan.next());
+        QVERIFY2(plan.value(3).toString().contains(QStringLiteral("films_listing")), qPrintable(plan.value(3).toString()));
+    }
+
+    // Far down a long list only the last batches stay: an early row is read
+    // again when the grid returns to it (so it shows the database's current
+    // value), and a film's whole row comes by its key.
+    void gridModelKeepsABoundedWindow()
+    {
+        QSqlDatabase db = FConnection->db();
+        const int films = TSqlGridModel::kBatchRows * (TSqlGridModel::kKeptBatches + 2) + 7;
+        db.transaction();
+        for (int i = 1; i <= films; ++i)
+            InsertFilm(db, QStringLiteral("F100"), QStringLiteral("F100"), QVariant(), QString::number(i), 100,
+                       QStringLiteral("2016-01-02 00:00:00.000"), {{QStringLiteral("notes"), QStringLiteral("n%1").arg(i)}});
+        db.commit();
+        TSqlGridModel model;
+        model.SetColumns(FilmGridColumns());
+        const TFilmListStatement statement = BuildFilmListStatement({}, TwoCameras(), kUS);
+        model.SetRecordStatement(QStringLiteral("id"), statement.RecordSQL);
+        model.Open(db, statement.SQL + FilmSortClause(1, false), statement.Params);
+        model.FetchAll();
+        QCOMPARE(model.rowCount(), films);
+        QCOMPARE(model.data(model.index(films - 1, 1)).toString(), QStringLiteral("1"));
+
+        QSqlQuery change(db);
+        QVERIFY(change.exec(QStringLiteral("UPDATE films SET frame_count=99 WHERE film_number='%1'").arg(films)));
+        QCOMPARE(model.data(model.index(0, 1)).toString(), QString::number(films));
+        QCOMPARE(model.data(model.index(0, 3)).toInt(), 99);
+        // Every row reads back in order, across dropped and kept batches.
+        for (int row = films - 1; row >= 0; row -= 97)
+            QCOMPARE(model.data(model.index(row, 1)).toString(), QString::number(films - row));
+        QCOMPARE(model.Value(5, QStringLiteral("notes")).toString(), QStringLiteral("n%1").arg(films - 5));
+        QCOMPARE(model.Record(5).value(QStringLiteral("cam")).toString(), QStringLiteral("F100"));
+        QCOMPARE(model.FindRow(QStringLiteral("film_number"), QStringLiteral("3")), films - 3);
     }
 
     void badStatementRaises()

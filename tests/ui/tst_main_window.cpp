@@ -8,6 +8,7 @@
 #include "ui_test_helpers.h"
 
 #include <QAction>
+#include <QPropertyAnimation>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLineEdit>
@@ -190,6 +191,35 @@ private slots:
         window->resize(1355, 735);
         splitter->setSizes({175, 1000});
         QTRY_VERIFY(strip->isVisible());
+    }
+
+    // Nothing animates once the window has painted, so the first idle comes
+    // as soon as the start is done.
+    void noAnimationRunsAfterTheFirstPaint()
+    {
+        TestDataDir data;
+        THalvexSession session;
+        THalvexMainForm *window = session.MainForm();
+        session.ShowMainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QCoreApplication::processEvents();
+        QStringList running;
+        for (QObject *root : std::initializer_list<QObject *>{window, qApp})
+            for (const QAbstractAnimation *animation : root->findChildren<QAbstractAnimation *>())
+                if (animation->state() == QAbstractAnimation::Running) {
+                    const auto *property = qobject_cast<const QPropertyAnimation *>(animation);
+                    const QObject *target = property ? property->targetObject() : animation->parent();
+                    // Our animators are unnamed children of the control they move;
+                    // their effects have no parent.
+                    if (!target || target->objectName().isEmpty())
+                        target = animation->parent();
+                    while (target && target->objectName().isEmpty())
+                        target = target->parent();
+                    running << QStringLiteral("%1.%2").arg(target ? target->objectName() : QString(),
+                                                          property ? QString::fromLatin1(property->propertyName())
+                                                                   : QString());
+                }
+        QVERIFY2(running.isEmpty(), qPrintable(running.join(QStringLiteral(", "))));
     }
 
     void geometryAndMaximizedStateSurviveARestart()

@@ -13,6 +13,12 @@ namespace halvex {
 namespace {
 
 constexpr qint64 kMsecPerDay = 86400000;
+// Limits far above any real log's: a point's markup is a few hundred bytes.
+constexpr qint64 kMaxTokenBytes = 64 * 1024;
+constexpr qint64 kPieceBytes = 16 * 1024;
+constexpr int kMaxDepth = 256;
+constexpr int kMaxTimeChars = 64;
+constexpr int kMaxExcerptChars = 40;
 constexpr qint64 kJulianDayOfEpoch = 2440588;
 
 // Reads Count digits at Pos; -1 when any is not a digit.
@@ -33,6 +39,12 @@ int Digits(QStringView Text, qsizetype Pos, int Count)
 QString Shown(const QString &Path)
 {
     return QDir::toNativeSeparators(Path);
+}
+
+// The start of a text quoted in a message.
+QString Excerpt(const QString &Text)
+{
+    return Text.size() <= kMaxExcerptChars ? Text : Text.left(kMaxExcerptChars) + QStringLiteral("...");
 }
 
 [[noreturn]] void Fail(const QString &Path, const QString &What, qint64 Line)
@@ -127,7 +139,17 @@ qint64 ReadGpxTrackPoints(const QString &Path, const std::function<void(const TG
     QFile file(Path);
     if (!file.open(QIODevice::ReadOnly))
         throw EGpxError(QStringLiteral("Cannot read the GPX file %1: %2").arg(Shown(Path), file.errorString()));
-    QXmlStreamReader xml(&file);
+    return ReadGpxTrackPoints(file, Path, Sink);
+}
+
+qint64 ReadGpxTrackPoints(QIODevice &Source, const QString &Path, const std::function<void(const TGpxPoint &)> &Sink)
+{
+    // The reader gets the file a piece at a time, so that a token without an
+    // end in sight (one huge attribute, comment or text) is refused once it
+    // passes the limit instead of being gathered whole.
+    QXmlStreamReader xml;
+    qint64 bytesSinceToken = 0;
+    bool sourceDone = false;
     qint64 count = 0;
     bool rootSeen = false;
     // Depth of the open trkpt element (0: outside one) and its namespace, so
@@ -141,10 +163,34 @@ qint64 ReadGpxTrackPoints(const QString &Path, const std::function<void(const TG
     // the buffer keeps its capacity from point to point.
     int timeDepth = 0;
     QString timeText;
-    while (!xml.atEnd()) {
-        switch (xml.readNext()) {
+    for (;;) {
+        const QXmlStreamReader::TokenType token = xml.readNext();
+        if (token == QXmlStreamReader::Invalid) {
+            if (xml.error() != QXmlStreamReader::PrematureEndOfDocumentError || sourceDone)
+                break;
+            if (bytesSinceToken > kMaxTokenBytes)
+                Fail(Path, QStringLiteral("an XML token longer than %1 KB").arg(kMaxTokenBytes / 1024),
+                     xml.lineNumber());
+            const QByteArray piece = Source.read(kPieceBytes);
+            if (piece.isEmpty()) {
+                if (!Source.atEnd())
+                    throw EGpxError(
+                        QStringLiteral("Cannot read the GPX file %1: %2").arg(Shown(Path), Source.errorString()));
+                sourceDone = true; // the reader's "premature end" is the file's fault now
+                continue;
+            }
+            xml.addData(piece);
+            bytesSinceToken += piece.size();
+            continue;
+        }
+        bytesSinceToken = 0;
+        if (token == QXmlStreamReader::EndDocument)
+            break;
+        switch (token) {
         case QXmlStreamReader::StartElement:
             ++depth;
+            if (depth > kMaxDepth)
+                Fail(Path, QStringLiteral("elements nested deeper than %1").arg(kMaxDepth), xml.lineNumber());
             if (!rootSeen) {
                 rootSeen = true;
                 if (xml.name() != u"gpx" || !IsGpxNamespace(xml.namespaceUri()))
@@ -169,15 +215,22 @@ qint64 ReadGpxTrackPoints(const QString &Path, const std::function<void(const TG
             }
             break;
         case QXmlStreamReader::Characters:
-            if (timeDepth != 0)
+            if (timeDepth != 0) {
+                // No time is longer than a few dozen characters.
+                if (timeText.size() + xml.text().size() > kMaxTimeChars)
+                    Fail(Path,
+                         QStringLiteral("unreadable time \"%1\"")
+                             .arg(Excerpt(timeText + xml.text().left(kMaxTimeChars).toString())),
+                         xml.lineNumber());
                 timeText += xml.text();
+            }
             break;
         case QXmlStreamReader::EndElement:
             if (depth == timeDepth) {
                 timeDepth = 0;
                 const std::optional<qint64> utc = ParseGpxTime(timeText);
                 if (!utc)
-                    Fail(Path, QStringLiteral("unreadable time \"%1\"").arg(timeText), xml.lineNumber());
+                    Fail(Path, QStringLiteral("unreadable time \"%1\"").arg(Excerpt(timeText)), xml.lineNumber());
                 point.UtcMsec = *utc;
                 pointTimed = true;
             } else if (depth == pointDepth) {
@@ -194,7 +247,7 @@ qint64 ReadGpxTrackPoints(const QString &Path, const std::function<void(const TG
         }
     }
     if (xml.hasError())
-        Fail(Path, xml.errorString(), xml.lineNumber());
+        Fail(Path, Excerpt(xml.errorString()), xml.lineNumber());
     if (!rootSeen)
         throw EGpxError(QStringLiteral("%1 is not a GPX file.").arg(Shown(Path)));
     return count;
