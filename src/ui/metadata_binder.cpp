@@ -92,7 +92,11 @@ QVariant TMetadata::ValueOf(QWidget *Control) const
         text = MemoText(memo->toPlainText());
     } else if (auto *date = qobject_cast<QDateEdit *>(Control)) {
         const auto *time = qobject_cast<QTimeEdit *>(field.SubControl);
-        return halvex::dateTimeToDbValue(halvex::wallClockDateTime(date->date(), time ? time->time() : QTime(0, 0)));
+        const QDateTime value = halvex::wallClockDateTime(date->date(), time ? time->time() : QTime(0, 0));
+        // The empty date the editor shows for a frame without one is no date.
+        if (value.date() == ZeroDateTime().date() && value.time() == ZeroDateTime().time())
+            return QVariant(QMetaType::fromType<QString>());
+        return halvex::dateTimeToDbValue(value);
     }
     return field.Filter ? field.Filter(text) : text;
 }
