@@ -4,7 +4,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 
 #include <exiv2/exiv2.hpp>
 
@@ -145,15 +144,16 @@ QString CheckTiffData(Exiv2::Image &Image, qint64 FileSize)
 
 QString CheckWrittenScan(const QString &Original, const QString &Written, const QList<TExpectedTag> &Expected)
 {
-    QImageReader before(Original);
-    QImageReader after(Written);
-    const QSize size = before.size();
-    if (size.isValid() && after.size() != size)
-        return QStringLiteral("the picture cannot be read any more");
     try {
         InitExiv2();
+        Exiv2::Image::AutoPtr original = Exiv2::ImageFactory::open(QFile::encodeName(Original).toStdString());
+        original->readMetadata();
         Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(QFile::encodeName(Written).toStdString());
         image->readMetadata();
+        // The picture's size as its own header gives it (libexiv2 reads it
+        // from the frame header of a JPEG and the image directory of a TIFF).
+        if (image->pixelWidth() != original->pixelWidth() || image->pixelHeight() != original->pixelHeight())
+            return QStringLiteral("the picture's size changed");
         for (const TExpectedTag &tag : Expected) {
             const QString error = CheckTag(*image, tag);
             if (!error.isEmpty())

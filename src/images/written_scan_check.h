@@ -15,7 +15,7 @@ struct TExpectedTag {
 
 // Checks a rewritten copy of a scan before it may replace the original:
 // libexiv2 opens it and finds every expected value, the picture has the
-// original's pixel size, a JPEG's compressed data is the original's byte for
+// original's pixel size (as the file's own header gives it), a JPEG's compressed data is the original's byte for
 // byte, and a TIFF's strips and tiles lie inside the file. Error says what
 // is wrong; empty when the copy is fine.
 QString CheckWrittenScan(const QString &Original, const QString &Written, const QList<TExpectedTag> &Expected);
