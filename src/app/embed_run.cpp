@@ -132,6 +132,7 @@ void TEmbedRun::Run(const TEmbedRunInput &Input)
 {
     FResult = TEmbedRunResult::NotRun;
     FEmbedded = FFailed = FBackedUp = 0;
+    FBackupError.clear();
     try {
         RunImages(Input);
     } catch (const std::exception &e) {
@@ -170,6 +171,7 @@ void TEmbedRun::RunImages(const TEmbedRunInput &Input)
             error, [this](int done, int total) { OnUI([&] { FView.BackupProgress(done, total); }); });
         if (!backedUp) {
             qWarning("Image backup failed: %s", qPrintable(error));
+            FBackupError = error;
             bool goOn = false;
             OnUI([&] { goOn = FPrompts.AskYesNo(TUserPrompts::Kind::Confirmation, QLatin1String(kBackupFailedQuestion)); });
             if (!goOn) {

@@ -79,6 +79,8 @@ public:
     int ImagesFailed() const { return FFailed; }
     // Images copied into the backup folder by this run.
     int ImagesBackedUp() const { return FBackedUp; }
+    // Why the backup failed ("Cannot copy ...: No space left on device").
+    QString BackupError() const { return FBackupError; }
 
     // Copies each image that has no copy in Folder yet (under a temporary
     // name, then renamed): an existing copy is never replaced. False when a
@@ -100,6 +102,7 @@ private:
     int FEmbedded = 0;
     int FFailed = 0;
     int FBackedUp = 0;
+    QString FBackupError;
     std::atomic<bool> FStopRequested{false};
     std::function<bool()> FStopCheck;
 };

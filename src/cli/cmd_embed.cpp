@@ -135,7 +135,8 @@ int RunEmbedCommand(const QStringList &Args)
             return run.Result() == TEmbedRunResult::Completed ? kExitOk : kExitError;
         case TEmbedRunResult::BackupDeclined:
             session.Err << "Nothing was embedded: the images could not be backed up (--no-backup embeds without "
-                           "the backup).\n";
+                           "the backup).\n"
+                        << run.BackupError() << "\n";
             return kExitError;
         default:
             return kExitError;

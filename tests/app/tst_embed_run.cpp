@@ -280,6 +280,7 @@ private slots:
                                             "without the backup?\r\n\r\nNote: image backup can be turned off in "
                                             "Preferences")});
         QCOMPARE(run.Result(), goOn ? TEmbedRunResult::Completed : TEmbedRunResult::BackupDeclined);
+        QCOMPARE(run.BackupError(), QStringLiteral("Cannot create the folder \"%1\".").arg(BackupFolder()));
         QCOMPARE(Embedded(FInput.ImageFilenames.first()), goOn);
         QCOMPARE(SyncDate().isNull(), !goOn);
     }
