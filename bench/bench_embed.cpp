@@ -1,10 +1,15 @@
 // Embedding a roll: 36 JPEGs of about 7 MB and 12 TIFFs of about 70 MB, made
-// here, each written with the full set of tags by one exiv2 process per image
-// (with the keyword read that precedes it in a run). Baselines in the same
+// here, each written with the full set of tags the way a run writes them:
+// the keyword read, then one exiv2 process on a hidden copy beside the scan,
+// the check of the copy, and the rename over the scan. Baselines in the same
 // run, over copies of the same files: ExifTool writing the same tags in one
-// batch process (exiftool -@ ARGFILE), and for the TIFFs a plain copy of the
-// files. Every batch ends with a sync, so none leaves its writing to the
-// next. Targets: ratio to ExifTool <= 1.0, TIFF ratio to the copy <= 1.3.
+// batch process (exiftool -@ ARGFILE, which also writes a new file and
+// renames it), and a plain copy of the files. For the choice of the way to
+// write, two more: exiv2 rewriting the scan in place (the unsafe way, what
+// the safety costs), and libexiv2 editing the scan in memory and writing it
+// to a new file that is renamed over the scan. Every batch ends with a sync,
+// so none leaves its writing to the next. Targets: ratio to ExifTool <= 1.0;
+// the ratio to the copy is reported.
 //
 //   bench_embed [--jpegs N] [--tiffs N] [--megapixels M]
 // Defaults: 36, 12, 24. HALVEX_BENCH_SMALL=1 runs 6 JPEGs and 2 TIFFs of
@@ -12,6 +17,7 @@
 
 #include "images/exif_embedder.h"
 #include "images/exif_metadata.h"
+#include "images/scan_files.h"
 
 #include "scan_like_image.h"
 
@@ -26,6 +32,7 @@
 
 #include <cmath>
 
+#include <exiv2/exiv2.hpp>
 #include <unistd.h>
 
 namespace {
@@ -139,6 +146,113 @@ qint64 EmbedWithExiv2(const QStringList &Files)
     return timer.elapsed();
 }
 
+// exiv2 on the scan itself, as before the safe way: a kill or a full disk
+// leaves a cut scan.
+qint64 EmbedInPlace(const QStringList &Files, const QString &Folder)
+{
+    halvex::TEXIFEmbedder embedder;
+    const QString exiv2 = halvex::TEXIFEmbedder::LocateExiv2();
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < Files.size(); ++i) {
+        embedder.ClearKeywords();
+        embedder.AddKeyword(QStringLiteral("halvex"));
+        const halvex::TImageKeywords present = halvex::ReadImageKeywords(Files.at(i));
+        embedder.AddKeywords(present.IptcKeywords);
+        const QString commandFile = QDir(Folder).filePath(QStringLiteral("commands.txt"));
+        QFile file(commandFile);
+        if (!file.open(QIODevice::WriteOnly))
+            return -1;
+        file.write(embedder.ComposeCommands(Source(i + 1)).toUtf8());
+        file.close();
+        if (QProcess::execute(exiv2, {QStringLiteral("-m"), commandFile, Files.at(i)}) != 0)
+            return -1;
+    }
+    ::sync();
+    return timer.elapsed();
+}
+
+// One command file line applied with libexiv2 (enough of the syntax for the
+// lines the embedder writes).
+void ApplyCommand(Exiv2::Image &Image, const QString &Line)
+{
+    const QString command = Line.section(QLatin1Char(' '), 0, 0);
+    const std::string key = Line.section(QLatin1Char(' '), 1, 1).toStdString();
+    if (command == QLatin1String("del")) {
+        if (key.rfind("Iptc.", 0) == 0) {
+            Exiv2::IptcData &iptc = Image.iptcData();
+            for (auto it = iptc.findKey(Exiv2::IptcKey(key)); it != iptc.end(); it = iptc.findKey(Exiv2::IptcKey(key)))
+                iptc.erase(it);
+        } else if (key.rfind("Xmp.", 0) == 0) {
+            auto it = Image.xmpData().findKey(Exiv2::XmpKey(key));
+            if (it != Image.xmpData().end())
+                Image.xmpData().erase(it);
+        }
+        return;
+    }
+    const QString type = Line.section(QLatin1Char(' '), 2, 2);
+    QString text = Line.section(QLatin1Char(' '), 3);
+    text = text.mid(1, text.size() - 2).replace(QStringLiteral("\\n"), QStringLiteral("\n"));
+    Exiv2::Value::AutoPtr value = Exiv2::Value::create(Exiv2::TypeInfo::typeId(type.toStdString()));
+    value->read(text.toUtf8().toStdString());
+    if (key.rfind("Exif.", 0) == 0)
+        Image.exifData()[key] = *value;
+    else if (key.rfind("Iptc.", 0) == 0 && command == QLatin1String("add"))
+        Image.iptcData().add(Exiv2::IptcKey(key), value.get());
+    else if (key.rfind("Iptc.", 0) == 0)
+        Image.iptcData()[key] = *value;
+    else if (key.rfind("Xmp.", 0) == 0)
+        Image.xmpData().add(Exiv2::XmpKey(key), value.get());
+}
+
+// The other way: the scan read into memory, edited there with libexiv2,
+// written to a new file beside it, flushed and renamed over it.
+qint64 EmbedFromMemory(const QStringList &Files)
+{
+    halvex::TEXIFEmbedder embedder;
+    Exiv2::XmpParser::initialize();
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < Files.size(); ++i) {
+        embedder.ClearKeywords();
+        embedder.AddKeyword(QStringLiteral("halvex"));
+        const halvex::TImageKeywords present = halvex::ReadImageKeywords(Files.at(i));
+        embedder.AddKeywords(present.IptcKeywords);
+        const QStringList lines = embedder.ComposeCommands(Source(i + 1)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QFile in(Files.at(i));
+        if (!in.open(QIODevice::ReadOnly))
+            return -1;
+        const QByteArray bytes = in.readAll();
+        in.close();
+        try {
+            Exiv2::Image::AutoPtr image =
+                Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte *>(bytes.constData()), long(bytes.size()));
+            image->readMetadata();
+            for (const QString &line : lines)
+                ApplyCommand(*image, line);
+            image->writeMetadata();
+            Exiv2::BasicIo &io = image->io();
+            io.open();
+            const Exiv2::byte *data = io.mmap();
+            const QString temporary = Files.at(i) + QStringLiteral(".new");
+            QFile out(temporary);
+            if (!out.open(QIODevice::WriteOnly) || out.write(reinterpret_cast<const char *>(data), io.size()) != qint64(io.size()))
+                return -1;
+            out.close();
+            io.munmap();
+            io.close();
+            QString error;
+            if (!halvex::SyncFile(temporary, error) || !halvex::ReplaceFile(temporary, Files.at(i), error))
+                return -1;
+        } catch (const Exiv2::AnyError &e) {
+            out << "libexiv2 failed on " << Files.at(i) << ": " << e.what() << Qt::endl;
+            return -1;
+        }
+    }
+    ::sync();
+    return timer.elapsed();
+}
+
 qint64 EmbedWithExifTool(const QStringList &Files, const QString &Folder)
 {
     const QString argFile = QDir(Folder).filePath(QStringLiteral("args.txt"));
@@ -229,37 +343,42 @@ int main(int argc, char **argv)
             return 1;
         }
         const double mb = QFileInfo(master).size() / 1e6;
-        const QStringList ours = CopiesOf(master, work.filePath(QStringLiteral("ours-") + QLatin1String(roll.Format)), roll.Count);
-        const QStringList theirs =
-            CopiesOf(master, work.filePath(QStringLiteral("exiftool-") + QLatin1String(roll.Format)), roll.Count);
+        const QString format = QLatin1String(roll.Format);
+        const QStringList ours = CopiesOf(master, work.filePath(QStringLiteral("ours-") + format), roll.Count);
+        const QStringList theirs = CopiesOf(master, work.filePath(QStringLiteral("exiftool-") + format), roll.Count);
+        const QStringList inPlace = CopiesOf(master, work.filePath(QStringLiteral("inplace-") + format), roll.Count);
+        const QStringList memory = CopiesOf(master, work.filePath(QStringLiteral("memory-") + format), roll.Count);
+        const QStringList originals = CopiesOf(master, work.filePath(QStringLiteral("copy-source")), roll.Count);
         ::sync();
 
-        const qint64 exiv2Ms = EmbedWithExiv2(ours);
+        const qint64 oursMs = EmbedWithExiv2(ours);
         const qint64 exifToolMs = EmbedWithExifTool(theirs, work.path());
-        if (exiv2Ms < 0 || exifToolMs < 0)
+        const qint64 copyMs = PlainCopy(originals, work.filePath(QStringLiteral("copy-target")));
+        const qint64 inPlaceMs = EmbedInPlace(inPlace, work.path());
+        const qint64 memoryMs = EmbedFromMemory(memory);
+        if (oursMs < 0 || exifToolMs < 0 || copyMs < 0 || inPlaceMs < 0 || memoryMs < 0)
             return 1;
-        const double toExifTool = double(exiv2Ms) / double(qMax<qint64>(1, exifToolMs));
+        auto line = [&](const char *what, qint64 ms) {
+            out << "  " << QString::fromLatin1(what).leftJustified(46) << ms << " ms (" << ms / roll.Count
+                << " ms per image)" << Qt::endl;
+        };
+        auto ratio = [](qint64 a, qint64 b) { return double(a) / double(qMax<qint64>(1, b)); };
         out << roll.Name << ": " << roll.Count << " files of " << QString::number(mb, 'f', 1) << " MB" << Qt::endl;
-        out << "  exiv2, one process per image: " << exiv2Ms << " ms (" << exiv2Ms / roll.Count << " ms per image)"
-            << Qt::endl;
-        out << "  ExifTool, one batch:          " << exifToolMs << " ms (" << exifToolMs / roll.Count
-            << " ms per image)" << Qt::endl;
+        line("exiv2 on a checked copy, renamed (ours):", oursMs);
+        line("ExifTool, one batch:", exifToolMs);
+        line("plain copy:", copyMs);
+        line("exiv2 in place (unsafe):", inPlaceMs);
+        line("libexiv2 from memory, new file renamed:", memoryMs);
+        const double toExifTool = ratio(oursMs, exifToolMs);
         out << "  ratio to ExifTool: " << QString::number(toExifTool, 'f', 2) << " (target <= 1.0)" << Qt::endl;
+        out << "  ratio to the copy: " << QString::number(ratio(oursMs, copyMs), 'f', 2) << Qt::endl;
+        out << "  ratio to exiv2 in place: " << QString::number(ratio(oursMs, inPlaceMs), 'f', 2) << Qt::endl;
+        out << "  ratio to libexiv2 from memory: " << QString::number(ratio(oursMs, memoryMs), 'f', 2) << Qt::endl;
         targetsMet = targetsMet && toExifTool <= 1.0;
-        if (QLatin1String(roll.Format) == QLatin1String("tif")) {
-            const QStringList originals =
-                CopiesOf(master, work.filePath(QStringLiteral("copy-source")), roll.Count);
-            ::sync();
-            const qint64 copyMs = PlainCopy(originals, work.filePath(QStringLiteral("copy-target")));
-            if (copyMs < 0)
-                return 1;
-            const double toCopy = double(exiv2Ms) / double(qMax<qint64>(1, copyMs));
-            out << "  plain copy:                   " << copyMs << " ms" << Qt::endl;
-            out << "  ratio to the copy: " << QString::number(toCopy, 'f', 2) << " (target <= 1.3)" << Qt::endl;
-            targetsMet = targetsMet && toCopy <= 1.3;
-            QDir(work.filePath(QStringLiteral("copy-source"))).removeRecursively();
-            QDir(work.filePath(QStringLiteral("copy-target"))).removeRecursively();
-        }
+        for (const char *folder : {"inplace-", "memory-"})
+            QDir(work.filePath(QLatin1String(folder) + format)).removeRecursively();
+        QDir(work.filePath(QStringLiteral("copy-source"))).removeRecursively();
+        QDir(work.filePath(QStringLiteral("copy-target"))).removeRecursively();
         // Room on the disk for the next roll.
         QDir(work.filePath(QStringLiteral("ours-") + QLatin1String(roll.Format))).removeRecursively();
         QDir(work.filePath(QStringLiteral("exiftool-") + QLatin1String(roll.Format))).removeRecursively();

@@ -1,6 +1,7 @@
 #include "app/embed_run.h"
 
 #include "app/film_database.h"
+#include "app/film_lock.h"
 #include "app/user_prompts.h"
 #include "cameras/camera_class_list.h"
 #include "common/film_db_errors.h"
@@ -9,6 +10,7 @@
 #include "common/ui_thread.h"
 #include "images/exif_embedder.h"
 #include "images/exif_metadata.h"
+#include "images/scan_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -99,10 +101,10 @@ bool TEmbedRun::BackupImages(const QStringList &ImageFilenames, const QString &B
             // A partial copy (full disk, a crash) never carries the image's name.
             const QString partial = BackupFolder + QStringLiteral("/.") + name + QStringLiteral(".partial");
             QFile::remove(partial);
-            QFile in(source);
-            if (!in.copy(partial)) {
+            QString cause;
+            if (!halvex::CopyFileContents(source, partial, cause)) {
                 QFile::remove(partial);
-                Error = QStringLiteral("Cannot copy \"%1\": %2").arg(source, in.errorString());
+                Error = QStringLiteral("Cannot copy \"%1\": %2").arg(source, cause);
                 return false;
             }
             if (!QFile::rename(partial, target)) {
@@ -121,10 +123,16 @@ bool TEmbedRun::BackupImages(const QStringList &ImageFilenames, const QString &B
     return true;
 }
 
+bool TEmbedRun::StopRequested() const
+{
+    return FStopRequested.load() || (FStopCheck && FStopCheck());
+}
+
 void TEmbedRun::Run(const TEmbedRunInput &Input)
 {
     FResult = TEmbedRunResult::NotRun;
     FEmbedded = FFailed = FBackedUp = 0;
+    FBackupError.clear();
     try {
         RunImages(Input);
     } catch (const std::exception &e) {
@@ -151,6 +159,10 @@ void TEmbedRun::RunImages(const TEmbedRunInput &Input)
     std::unique_ptr<halvex::TEXIFEmbedder> embedder = std::make_unique<halvex::TEXIFEmbedder>();
     if (FTimeLimitMsec > 0)
         embedder->SetTimeLimitMsec(FTimeLimitMsec);
+    TFilmLock lock(FFilmDBPath, Input.FilmID);
+    lock.Acquire(QStringLiteral("Embedding"));
+    // Work copies and command files of a run that was killed.
+    halvex::RemoveLeftoverWorkFiles(Input.ImageFolder);
 
     if (Input.Backup && !Input.ImageFolder.isEmpty()) {
         QString error;
@@ -159,6 +171,7 @@ void TEmbedRun::RunImages(const TEmbedRunInput &Input)
             error, [this](int done, int total) { OnUI([&] { FView.BackupProgress(done, total); }); });
         if (!backedUp) {
             qWarning("Image backup failed: %s", qPrintable(error));
+            FBackupError = error;
             bool goOn = false;
             OnUI([&] { goOn = FPrompts.AskYesNo(TUserPrompts::Kind::Confirmation, QLatin1String(kBackupFailedQuestion)); });
             if (!goOn) {
@@ -184,7 +197,12 @@ void TEmbedRun::RunImages(const TEmbedRunInput &Input)
     OnUI([&] { FView.Progress(0); });
     bool ignoreAll = false;
     bool cancelled = false;
+    bool stopped = false;
     for (int i = 0; i < count && !cancelled; ++i) {
+        if (StopRequested()) {
+            stopped = true;
+            break;
+        }
         const QString image = Input.ImageFilenames.at(i);
         QString error;
         try {
@@ -193,6 +211,8 @@ void TEmbedRun::RunImages(const TEmbedRunInput &Input)
             const halvex::TImageKeywords present = halvex::ReadImageKeywords(image);
             embedder->AddKeywords(present.XPKeywords);
             embedder->AddKeywords(present.IptcKeywords);
+            source.Latin1Iptc = present.Latin1Iptc;
+            source.IptcDeclaredUtf8 = present.IptcDeclaredUtf8;
             source.Frame = ReadRow(connection.db(), QStringLiteral("SELECT * FROM frames where ID=:ID"),
                                    Input.FrameIDs.at(i));
             if (source.Frame.isEmpty())
@@ -211,7 +231,7 @@ void TEmbedRun::RunImages(const TEmbedRunInput &Input)
             qWarning("Embedding into %s failed: %s", qPrintable(image), qPrintable(error));
         }
         OnUI([&] { FView.ImageDone(i, image, error); });
-        if (!error.isEmpty() && !ignoreAll) {
+        if (!error.isEmpty() && !ignoreAll && !StopRequested()) {
             int answer = kIgnoreAll;
             const QString text =
                 QStringLiteral("Error embedding tags into ") + QFileInfo(image).fileName() + QLatin1Char('.');
@@ -219,7 +239,7 @@ void TEmbedRun::RunImages(const TEmbedRunInput &Input)
                 answer = FPrompts.AskWithButtons(TUserPrompts::Kind::Error, text,
                                                  {QStringLiteral("Cancel Import"), QStringLiteral("Ignore"),
                                                   QStringLiteral("Ignore All Errors")},
-                                                 kIgnoreAll);
+                                                 kIgnoreAll, nullptr, kCancelImport);
             });
             if (answer == kCancelImport)
                 cancelled = true;
@@ -229,8 +249,13 @@ void TEmbedRun::RunImages(const TEmbedRunInput &Input)
         const int percent = (i * 100 + 100) / count;
         OnUI([&] { FView.Progress(percent); });
     }
-    if (cancelled) {
-        FResult = TEmbedRunResult::Cancelled;
+    if (cancelled || stopped) {
+        FResult = cancelled ? TEmbedRunResult::Cancelled : TEmbedRunResult::Interrupted;
+        return;
+    }
+    // A film counts as embedded only when its scans hold all of its data.
+    if (FFailed > 0) {
+        FResult = TEmbedRunResult::Incomplete;
         return;
     }
 

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <functional>
 
 class TCameraClassList;
@@ -32,15 +33,19 @@ struct TEmbedRunInput {
 
 enum class TEmbedRunResult {
     NotRun,
-    Completed,      // every image was tried; the film is marked embedded
-    Cancelled,      // the user stopped at an error ("Cancel Import")
+    Completed,      // every image was written; the film is marked embedded
+    Incomplete,     // every image was tried, some failed ("Ignore"); the film still needs embedding
+    Cancelled,      // the user stopped at an error ("Cancel Import", Esc)
+    Interrupted,    // stopped between images by RequestStop (a signal, the session ending)
     BackupDeclined, // the backup failed and the user chose not to go on
     Failed,         // the run could not start or finish (the user was told)
 };
 
 // One "Embed Data" run over a film's roll: backs the untouched images up,
 // writes each included frame's data into its paired image with exiv2, asks
-// on errors whether to go on, and marks the film embedded at the end.
+// on errors whether to go on, and marks the film embedded when every image
+// was written. It holds the film's lock (film_lock.h) throughout, so no
+// geotag write changes the frames under it.
 // Run() may be called on a worker thread: it opens its own connection to the
 // film library, and every question and view call is made synchronously on
 // the UI thread. Nothing given is owned.
@@ -62,11 +67,20 @@ public:
 
     void Run(const TEmbedRunInput &Input);
 
+    // Stops the run before its next image (the image in progress is
+    // finished or left untouched). Safe from any thread.
+    void RequestStop() { FStopRequested.store(true); }
+    // Also asked between images, for a stop that cannot call RequestStop
+    // (a signal handler's flag).
+    void SetStopCheck(std::function<bool()> Check) { FStopCheck = std::move(Check); }
+
     TEmbedRunResult Result() const { return FResult; }
     int ImagesEmbedded() const { return FEmbedded; }
     int ImagesFailed() const { return FFailed; }
     // Images copied into the backup folder by this run.
     int ImagesBackedUp() const { return FBackedUp; }
+    // Why the backup failed ("Cannot copy ...: No space left on device").
+    QString BackupError() const { return FBackupError; }
 
     // Copies each image that has no copy in Folder yet (under a temporary
     // name, then renamed): an existing copy is never replaced. False when a
@@ -77,6 +91,7 @@ public:
 private:
     void RunImages(const TEmbedRunInput &Input);
     void OnUI(const std::function<void()> &Proc);
+    bool StopRequested() const;
 
     QString FFilmDBPath;
     const TCameraClassList &FClasses;
@@ -87,4 +102,7 @@ private:
     int FEmbedded = 0;
     int FFailed = 0;
     int FBackedUp = 0;
+    QString FBackupError;
+    std::atomic<bool> FStopRequested{false};
+    std::function<bool()> FStopCheck;
 };

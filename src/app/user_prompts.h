@@ -21,8 +21,9 @@ public:
     virtual bool AskYesNo(Kind kind, const QString &text) = 0;
 
     // A message with buttons of its own; returns the index of the chosen
-    // button (defaultButton when the dialog is dismissed). When doNotShowAgain
-    // is given, a "Do not show again" box is offered and its state returned.
+    // button. Dismissing the dialog (Esc, closing it) answers escapeButton,
+    // or defaultButton when that is -1. When doNotShowAgain is given, a "Do
+    // not show again" box is offered and its state returned.
     virtual int AskWithButtons(Kind kind, const QString &text, const QStringList &buttons,
-                               int defaultButton, bool *doNotShowAgain = nullptr) = 0;
+                               int defaultButton, bool *doNotShowAgain = nullptr, int escapeButton = -1) = 0;
 };

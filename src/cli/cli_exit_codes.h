@@ -7,5 +7,5 @@ enum TCliExitCode {
     kExitUsage = 2,     // unknown command or option
     kExitNoAdapter = 3, // no adapter found, or it could not be opened
     kExitNoCamera = 4,  // the adapter is there but no camera answered
-    kExitCancelled = 5, // stopped by Ctrl+C or SIGTERM; the films stored before stay
+    kExitCancelled = 5, // stopped by Ctrl+C or SIGTERM; the films stored (images embedded) before stay
 };

@@ -2,9 +2,9 @@
 
 class TCameraImport;
 
-// Ctrl+C and SIGTERM while a command stores films: the first one asks the
-// command to stop between films (the films stored so far stay); a second
-// one ends the program at once. Handlers are installed for the object's life.
+// Ctrl+C and SIGTERM while a command stores films or embeds: the first one
+// asks the command to stop between films or images (what is done so far
+// stays); a second one ends the program at once. Handlers are installed for the object's life.
 class TCliInterrupt {
 public:
     TCliInterrupt();

@@ -24,7 +24,7 @@ bool TCliPrompts::AskYesNo(Kind, const QString &text)
 }
 
 int TCliPrompts::AskWithButtons(Kind kind, const QString &text, const QStringList &buttons, int defaultButton,
-                                bool *doNotShowAgain)
+                                bool *doNotShowAgain, int)
 {
     ShowMessage(kind, text, buttons.value(defaultButton));
     if (doNotShowAgain)

@@ -9,7 +9,7 @@ public:
     void ShowMessage(Kind kind, const QString &text, const QString &button) override;
     bool AskYesNo(Kind kind, const QString &text) override;
     int AskWithButtons(Kind kind, const QString &text, const QStringList &buttons, int defaultButton,
-                       bool *doNotShowAgain) override;
+                       bool *doNotShowAgain, int escapeButton) override;
 
     // Message text as printed: line ends of the dialogs become plain ones.
     static QString PlainText(const QString &text);

@@ -1,12 +1,14 @@
 // halvex-cli embed FILM_ID [--folder DIR] [--no-backup]: writes the film's
 // shooting data and metadata into its scans, as "Embed Data" does in the
 // window: the same count check, backup, per-image embedding and embedded
-// state.
+// state. Ctrl+C or SIGTERM stops the run between images: the image in
+// progress is finished or left untouched, and the film stays not embedded.
 
 #include "app/embed_run.h"
 #include "app/image_roll_store.h"
 #include "cli/cli_commands.h"
 #include "cli/cli_exit_codes.h"
+#include "cli/cli_interrupt.h"
 #include "cli/cli_session.h"
 #include "common/halvex_error.h"
 #include "images/image_roll_files.h"
@@ -114,16 +116,27 @@ int RunEmbedCommand(const QStringList &Args)
 
         TCliEmbedView view(session);
         TEmbedRun run(session.FilmDB().databaseName(), session.Classes, session.Prompts, view);
+        TCliInterrupt interrupt;
+        run.SetStopCheck(&TCliInterrupt::Requested);
         run.Run(input);
         switch (run.Result()) {
         case TEmbedRunResult::Completed:
+        case TEmbedRunResult::Incomplete:
         case TEmbedRunResult::Cancelled:
+        case TEmbedRunResult::Interrupted:
             session.Out << "Images embedded: " << run.ImagesEmbedded() << ", failed: " << run.ImagesFailed()
                         << ", backed up: " << run.ImagesBackedUp() << "\n";
-            return run.Result() == TEmbedRunResult::Completed && run.ImagesFailed() == 0 ? kExitOk : kExitError;
+            if (run.Result() == TEmbedRunResult::Interrupted) {
+                session.Err << "Interrupted: the film is not marked embedded; run the command again to finish.\n";
+                return kExitCancelled;
+            }
+            if (run.Result() == TEmbedRunResult::Incomplete)
+                session.Err << "Some images could not be written: the film is not marked embedded.\n";
+            return run.Result() == TEmbedRunResult::Completed ? kExitOk : kExitError;
         case TEmbedRunResult::BackupDeclined:
             session.Err << "Nothing was embedded: the images could not be backed up (--no-backup embeds without "
-                           "the backup).\n";
+                           "the backup).\n"
+                        << run.BackupError() << "\n";
             return kExitError;
         default:
             return kExitError;

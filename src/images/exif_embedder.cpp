@@ -2,11 +2,13 @@
 #include "images/exif_embedder.h"
 
 #include "common/sql_text.h"
+#include "images/exiv2_process.h"
+#include "images/scan_files.h"
+#include "images/written_scan_check.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
@@ -31,20 +33,20 @@ const TEXIFField kFieldMappings[] = {
     {"flash_exif", "Xmp.exif.Flash", "XmpText"},
     {"exp_comp_exif", "Exif.Image.ExposureBiasValue", "SRational"},
     {"exp_comp_exif", "Xmp.exif.ExposureBiasValue", "XmpText"},
-    {"exif_title", "Xmp.dc.title", "XmpText"},
+    {"exif_title", "Xmp.dc.title", "LangAlt"},
     {"exif_title", "Iptc.Application2.Headline", "String"},
     {"exif_title", "Iptc.Application2.ObjectName", "String"},
     {"exif_description", "Exif.Image.ImageDescription", "Ascii"},
-    {"exif_description", "Xmp.dc.description", "XmpText"},
+    {"exif_description", "Xmp.dc.description", "LangAlt"},
     {"exif_description", "Iptc.Application2.Caption", "String"},
-    {"exif_author_name", "Xmp.dc.creator", "XmpText"},
+    {"exif_author_name", "Xmp.dc.creator", "XmpSeq"},
     {"exif_author_name", "Iptc.Application2.Byline", "String"},
     {"exif_sublocation", "Iptc.Application2.SubLocation", "String"},
     {"exif_city", "Iptc.Application2.City", "String"},
     {"exif_state", "Iptc.Application2.ProvinceState", "String"},
     {"exif_country", "Iptc.Application2.CountryName", "String"},
     {"exif_copyright_notice", "Exif.Image.Copyright", "Ascii"},
-    {"exif_copyright_notice", "Xmp.dc.rights", "XmpText"},
+    {"exif_copyright_notice", "Xmp.dc.rights", "LangAlt"},
     {"exif_copyright_notice", "Iptc.Application2.Copyright", "String"},
     {"exif_credit_line", "Iptc.Application2.Credit", "String"},
     {"exif_contact", "Iptc.Application2.Contact", "String"},
@@ -68,6 +70,12 @@ QDateTime DateOf(const QVariantMap &Row, const char *Column)
     if (value.metaType().id() == QMetaType::QDateTime)
         return value.toDateTime();
     return dbTextToDateTime(value.toString());
+}
+
+// 30.12.1899 00:00, what an empty date edit holds: no date at all.
+bool IsEmptyDate(const QDateTime &Date)
+{
+    return Date.date() == QDate(1899, 12, 30) && Date.time() == QTime(0, 0);
 }
 
 int IntOf(const QVariantMap &Row, const char *Column)
@@ -213,22 +221,38 @@ void TEXIFEmbedder::NoteIptc(const QString &Key)
         FIptcWritten = true;
 }
 
-void TEXIFEmbedder::AddSetCommand(const QString &Key, const QString &Type, const QString &Value)
+QString TEXIFEmbedder::CommandValue(const QString &Type, const QString &Value)
+{
+    // exiv2 reads a leading "lang=" or "type=" as a qualifier of the text;
+    // an explicit language keeps the whole text as the value.
+    if (Type == QLatin1String("LangAlt"))
+        return QStringLiteral("lang=\"x-default\" ") + EscapeValue(Value);
+    return EscapeValue(Value);
+}
+
+void TEXIFEmbedder::AddCommand(const QString &Command, const QString &Key, const QString &Type,
+                               const QString &Value)
 {
     NoteIptc(Key);
-    FCommands += QStringLiteral("set ") + Key + QLatin1Char(' ') + Type + QStringLiteral(" \"") + EscapeValue(Value)
-                 + QLatin1Char('"') + FNewLine;
+    FWrittenKeys.insert(Key);
+    FExpected.append({Key, Type, Value});
+    FCommands += Command + QLatin1Char(' ') + Key + QLatin1Char(' ') + Type + QStringLiteral(" \"")
+                 + CommandValue(Type, Value) + QLatin1Char('"') + FNewLine;
+}
+
+void TEXIFEmbedder::AddSetCommand(const QString &Key, const QString &Type, const QString &Value)
+{
+    AddCommand(QStringLiteral("set"), Key, Type, Value);
 }
 
 void TEXIFEmbedder::AddAddCommand(const QString &Key, const QString &Type, const QString &Value)
 {
-    NoteIptc(Key);
-    FCommands += QStringLiteral("add ") + Key + QLatin1Char(' ') + Type + QStringLiteral(" \"") + EscapeValue(Value)
-                 + QLatin1Char('"') + FNewLine;
+    AddCommand(QStringLiteral("add"), Key, Type, Value);
 }
 
 void TEXIFEmbedder::AddDelCommand(const QString &Key)
 {
+    FWrittenKeys.insert(Key);
     FCommands += QStringLiteral("del ") + Key + FNewLine;
 }
 
@@ -236,6 +260,8 @@ QString TEXIFEmbedder::ComposeCommands(const TEmbedSource &Source)
 {
     FCommands.clear();
     FIptcWritten = false;
+    FExpected.clear();
+    FWrittenKeys.clear();
     const QVariantMap &frame = Source.Frame;
     const QVariantMap &film = Source.Film;
     const QString ascii = QStringLiteral("Ascii");
@@ -288,9 +314,9 @@ QString TEXIFEmbedder::ComposeCommands(const TEmbedSource &Source)
     }
 
     QDateTime date = DateOf(frame, "frame_date");
-    if (!date.isValid())
+    if (!date.isValid() || IsEmptyDate(date))
         date = DateOf(film, "shoot_start_date");
-    if (date.isValid()) {
+    if (date.isValid() && !IsEmptyDate(date)) {
         const QString text = date.toString(QStringLiteral("yyyy:MM:dd HH:mm:ss"));
         AddSetCommand(QStringLiteral("Exif.Image.DateTime"), ascii, text);
         AddSetCommand(QStringLiteral("Exif.Image.DateTimeOriginal"), ascii, text);
@@ -306,57 +332,78 @@ QString TEXIFEmbedder::ComposeCommands(const TEmbedSource &Source)
     }
 
     // IPTC text is read as Latin-1 unless the envelope declares UTF-8 (ESC % G).
-    if (FIptcWritten)
+    if (FIptcWritten) {
+        // Once UTF-8 is declared, every IPTC text of the file is read as
+        // UTF-8: other programs' Latin-1 texts are rewritten to read the same.
+        if (!Source.IptcDeclaredUtf8) {
+            for (const TIptcTexts &texts : Source.Latin1Iptc) {
+                if (FWrittenKeys.contains(texts.Key))
+                    continue;
+                AddDelCommand(texts.Key);
+                for (const QString &text : texts.Values)
+                    AddAddCommand(texts.Key, QStringLiteral("String"), text);
+            }
+        }
         AddSetCommand(QStringLiteral("Iptc.Envelope.CharacterSet"), QStringLiteral("String"), QStringLiteral("\x1b%G"));
+    }
     return FCommands;
+}
+
+bool TEXIFEmbedder::Fail(const QString &Message)
+{
+    FLastErrorMessage = Message;
+    return false;
 }
 
 bool TEXIFEmbedder::EmbedData(const TEmbedSource &Source, const QString &Filename)
 {
     FLastErrorMessage.clear();
     FLastExiv2Output.clear();
+    const QFileInfo info(Filename);
+    if (!info.isFile())
+        return Fail(QStringLiteral("The image file is missing."));
+    // A rename would replace a protected file: the user's protection holds.
+    if (!info.isWritable())
+        return Fail(QStringLiteral("The image file is read-only."));
+
     const QByteArray commands = ComposeCommands(Source).toUtf8();
-    QTemporaryFile commandFile(QDir::tempPath() + QStringLiteral("/tmpXXXXXX.txt"));
-    if (!commandFile.open() || commandFile.write(commands) != commands.size() || !commandFile.flush()) {
-        FLastErrorMessage = QStringLiteral("Cannot write the exiv2 command file: %1").arg(commandFile.errorString());
-        return false;
-    }
+    QTemporaryFile commandFile(CommandFileTemplate());
+    if (!commandFile.open() || commandFile.write(commands) != commands.size() || !commandFile.flush())
+        return Fail(QStringLiteral("Cannot write the exiv2 command file: %1").arg(commandFile.errorString()));
     commandFile.close();
-    return RunExiv2(commandFile.fileName(), Filename);
+
+    // exiv2 rewrites the file it is given in place: it gets a copy, and the
+    // scan is replaced only by a finished and checked copy.
+    TScanWorkCopy work(Filename);
+    QString error;
+    if (!work.Create(error))
+        return Fail(QStringLiteral("Cannot copy the image: %1").arg(error));
+    if (!RunExiv2(commandFile.fileName(), work.Path()))
+        return false;
+    const QString damage = CheckWrittenScan(Filename, work.Path(), FExpected);
+    if (!damage.isEmpty())
+        return Fail(QStringLiteral("exiv2 did not write the image completely: %1.").arg(damage));
+    if (!work.Replace(error))
+        return Fail(QStringLiteral("Cannot replace the image: %1").arg(error));
+    return true;
 }
 
 bool TEXIFEmbedder::RunExiv2(const QString &CommandFile, const QString &ImageFile)
 {
-    if (!QFileInfo(ImageFile).isFile()) {
-        FLastErrorMessage = QStringLiteral("The image file is missing.");
-        return false;
-    }
-    QProcess process;
-    process.setProcessChannelMode(QProcess::SeparateChannels);
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.start(FExiv2Path, {QStringLiteral("-m"), CommandFile, ImageFile});
-    if (!process.waitForStarted()) {
-        FLastErrorMessage = QStringLiteral("exiv2 could not be started: %1").arg(process.errorString());
-        return false;
-    }
-    if (!process.waitForFinished(FTimeLimitMsec)) {
-        process.kill();
-        process.waitForFinished();
-        FLastExiv2Output = QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
-        FLastErrorMessage = QStringLiteral("exiv2 did not finish within %1 seconds.").arg(FTimeLimitMsec / 1000.0);
-        return false;
-    }
-    FLastExiv2Output = QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
-    if (process.exitStatus() != QProcess::NormalExit) {
-        FLastErrorMessage = QStringLiteral("exiv2 crashed.");
-        return false;
-    }
-    if (process.exitCode() != 0) {
-        FLastErrorMessage = FLastExiv2Output.isEmpty()
-                                ? QStringLiteral("exiv2 failed with exit code %1.").arg(process.exitCode())
-                                : FLastExiv2Output;
-        return false;
-    }
+    const TToolRun run = RunToolInOwnGroup(FExiv2Path, {QStringLiteral("-m"), CommandFile, ImageFile}, FTimeLimitMsec);
+    FLastExiv2Output = run.Errors;
+    if (!run.Started)
+        return Fail(QStringLiteral("exiv2 could not be started: %1").arg(run.StartError));
+    if (run.TimedOut)
+        return Fail(QStringLiteral("exiv2 did not finish within %1 seconds.").arg(FTimeLimitMsec / 1000.0));
+    if (run.Crashed)
+        return Fail(QStringLiteral("exiv2 crashed."));
+    if (run.ExitCode != 0)
+        return Fail(run.Errors.isEmpty() ? QStringLiteral("exiv2 failed with exit code %1.").arg(run.ExitCode)
+                                         : run.Errors);
+    const QStringList failures = Exiv2FailureLines(run.Errors);
+    if (!failures.isEmpty())
+        return Fail(failures.join(QLatin1Char(' ')));
     return true;
 }
 

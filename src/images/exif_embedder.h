@@ -1,7 +1,10 @@
 #pragma once
 
 #include "common/halvex_error.h"
+#include "images/exif_metadata.h"
+#include "images/written_scan_check.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -27,12 +30,18 @@ struct TEmbedSource {
     QVariantMap Film;
     QString FallbackMake;
     QString FallbackModel;
+    // From the image (ReadImageKeywords): its IPTC texts that are not
+    // UTF-8, and whether its IPTC declares UTF-8 already.
+    QList<TIptcTexts> Latin1Iptc;
+    bool IptcDeclaredUtf8 = false;
 };
 
 // Writes one frame's shooting data and descriptive metadata into one image
 // file as EXIF, IPTC and XMP tags. It never edits the file itself: it writes
-// an exiv2 command file and runs the exiv2 program on the image, one process
-// per image. Not thread-safe; one embedder per run.
+// an exiv2 command file and runs the exiv2 program, one process per image, on
+// a hidden copy beside the image; the copy replaces the image in one rename
+// once it is checked (scan_files.h, written_scan_check.h). Whatever fails,
+// the image stays as it was. Not thread-safe; one embedder per run.
 class TEXIFEmbedder {
 public:
     // Environment variable naming the exiv2 program to use instead of the
@@ -69,9 +78,11 @@ public:
     // Windows). Adds the frame's keywords.
     QString ComposeCommands(const TEmbedSource &Source);
 
-    // Composes the command file and runs exiv2 on the image. False when
-    // anything fails; LastErrorMessage() then says why (exiv2's own error
-    // output where it gave one).
+    // Composes the command file, runs exiv2 on a copy of the image, checks
+    // the copy and puts it in the image's place with the image's permissions
+    // and times. False when anything fails, the image untouched;
+    // LastErrorMessage() then says why (exiv2's own error output where it
+    // gave one).
     bool EmbedData(const TEmbedSource &Source, const QString &Filename);
     QString LastErrorMessage() const { return FLastErrorMessage; }
     // exiv2's error output of the last run, also after a success (warnings).
@@ -80,6 +91,10 @@ public:
     // ---- Pieces, open for tests ---------------------------------------------
     // A value as exiv2 reads it back unchanged from a command file.
     static QString EscapeValue(const QString &Value);
+    // The value part of a command for the type ("LangAlt" gets its language).
+    static QString CommandValue(const QString &Type, const QString &Value);
+    // What the last composed command file sets, to be found in the result.
+    const QList<TExpectedTag> &ExpectedTags() const { return FExpected; }
     // "50" -> "50/1" for the type "Rational"; other types unchanged.
     static QString FixRationalValue(const QString &Type, const QString &Value);
     // Degrees as "d/1 m/1 s/10"; false when |Value| > 180.
@@ -91,6 +106,8 @@ public:
     static QList<TEXIFField> FieldMappings();
 
 private:
+    void AddCommand(const QString &Command, const QString &Key, const QString &Type, const QString &Value);
+    bool Fail(const QString &Message);
     void AddSetCommand(const QString &Key, const QString &Type, const QString &Value);
     void AddAddCommand(const QString &Key, const QString &Type, const QString &Value);
     void AddDelCommand(const QString &Key);
@@ -102,6 +119,8 @@ private:
     QString FCommands;
     QStringList FKeywords;
     bool FIptcWritten = false;
+    QList<TExpectedTag> FExpected;
+    QSet<QString> FWrittenKeys;
     int FTimeLimitMsec = kDefaultTimeLimitMsec;
     QString FLastErrorMessage;
     QString FLastExiv2Output;

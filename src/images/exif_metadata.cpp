@@ -14,10 +14,6 @@
 
 namespace halvex {
 
-namespace {
-
-// exiv2 keeps process-wide state (XMP toolkit, log level) that must be set up
-// once before threads use it.
 void InitExiv2()
 {
     static std::once_flag once;
@@ -26,6 +22,8 @@ void InitExiv2()
         Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
     });
 }
+
+namespace {
 
 Exiv2::Image::AutoPtr OpenImage(const QString &ImageFilename)
 {
@@ -42,6 +40,13 @@ int OrientationOf(const Exiv2::ExifData &exif)
         return 0;
     const long value = it->toLong();
     return value >= 1 && value <= 8 ? int(value) : 0;
+}
+
+bool IsUtf8(const std::string &Raw)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8.decode(QByteArrayView(Raw.data(), qsizetype(Raw.size())));
+    return !utf8.hasError();
 }
 
 // IPTC text: UTF-8 when it is valid UTF-8 (files we wrote declare it so),
@@ -74,9 +79,25 @@ TImageKeywords ReadImageKeywords(const QString &ImageFilename)
             keywords.XPKeywords = text;
         }
         const Exiv2::IptcData &iptc = image->iptcData();
+        QStringList latin1Keys;
         for (const auto &datum : iptc) {
             if (datum.record() == 2 && datum.tag() == 25)
                 keywords.IptcKeywords << IptcText(datum.value());
+            else if (datum.record() == 1 && datum.tag() == 90)
+                keywords.IptcDeclaredUtf8 = datum.toString() == "\x1b%G";
+            else if (datum.typeId() == Exiv2::string && !IsUtf8(datum.toString()))
+                latin1Keys << QString::fromStdString(datum.key());
+        }
+        // A dataset is rewritten whole, all its repetitions in their order.
+        for (const auto &datum : iptc) {
+            const QString key = QString::fromStdString(datum.key());
+            if (!latin1Keys.contains(key))
+                continue;
+            auto group = std::find_if(keywords.Latin1Iptc.begin(), keywords.Latin1Iptc.end(),
+                                      [&key](const TIptcTexts &texts) { return texts.Key == key; });
+            if (group == keywords.Latin1Iptc.end())
+                group = keywords.Latin1Iptc.insert(keywords.Latin1Iptc.end(), {key, {}});
+            group->Values << IptcText(datum.value());
         }
     } catch (const Exiv2::AnyError &) {
         // Keywords already in a file are a courtesy: an unreadable file has none.

@@ -12,6 +12,10 @@ HALVEX_DECLARE_ERROR(EExifMetadata);
 
 namespace halvex {
 
+// exiv2 keeps process-wide state (XMP toolkit, log level) that must be set up
+// once before threads use it; every use of libexiv2 calls this first.
+void InitExiv2();
+
 // What the thumbnail builder needs from an image's EXIF block.
 struct TExifSummary {
     int Orientation = 0;          // EXIF orientation 1..8; 0 when the tag is missing
@@ -26,10 +30,21 @@ TExifSummary ReadExifSummary(const QString &ImageFilename);
 // The image's EXIF orientation, 0 when it has none.
 int ReadExifOrientation(const QString &ImageFilename);
 
-// The keywords an image already carries outside XMP.
+// One IPTC dataset of an image with its texts, decoded.
+struct TIptcTexts {
+    QString Key; // "Iptc.Application2.Source"
+    QStringList Values;
+};
+
+// The keywords an image already carries outside XMP, and what the embedder
+// needs to keep its other IPTC texts readable.
 struct TImageKeywords {
     QString XPKeywords;       // the Windows keyword tag (0x9C9E) as one text; empty when none
     QStringList IptcKeywords; // IPTC record 2 dataset 25, in file order
+    bool IptcDeclaredUtf8 = false; // the envelope's coded character set is UTF-8
+    // Text datasets other than the keywords holding text that is not valid
+    // UTF-8, decoded as Latin-1 (the IPTC default), in file order.
+    QList<TIptcTexts> Latin1Iptc;
 };
 
 // Reads them; a file that cannot be read gives none.

@@ -47,7 +47,7 @@ class TQuietPrompts : public TUserPrompts {
 public:
     void ShowMessage(Kind, const QString &, const QString &) override {}
     bool AskYesNo(Kind, const QString &) override { return false; }
-    int AskWithButtons(Kind, const QString &, const QStringList &, int defaultButton, bool *) override
+    int AskWithButtons(Kind, const QString &, const QStringList &, int defaultButton, bool *, int) override
     {
         return defaultButton;
     }

@@ -42,11 +42,11 @@ public:
     }
     bool AskYesNo(Kind kind, const QString &text) override { return !Quiet && FTarget().AskYesNo(kind, text); }
     int AskWithButtons(Kind kind, const QString &text, const QStringList &buttons, int defaultButton,
-                       bool *doNotShowAgain) override
+                       bool *doNotShowAgain, int escapeButton) override
     {
         if (Quiet)
             return defaultButton;
-        return FTarget().AskWithButtons(kind, text, buttons, defaultButton, doNotShowAgain);
+        return FTarget().AskWithButtons(kind, text, buttons, defaultButton, doNotShowAgain, escapeButton);
     }
 
 private:

@@ -42,7 +42,7 @@ bool TDialogPrompts::AskYesNo(Kind kind, const QString &text)
 }
 
 int TDialogPrompts::AskWithButtons(Kind kind, const QString &text, const QStringList &buttons, int defaultButton,
-                                   bool *doNotShowAgain)
+                                   bool *doNotShowAgain, int escapeButton)
 {
     const int count = qMin<int>(buttons.size(), int(std::size(kStandIns)));
     if (count == 0)
@@ -59,7 +59,12 @@ int TDialogPrompts::AskWithButtons(Kind kind, const QString &text, const QString
     QHash<QAbstractButton *, int> results;
     std::unique_ptr<QMessageBox> box = TMessageDialogEx::Build(text, DialogTypeOf(kind), kinds, captions,
                                                                kinds[defaultIndex], doNotShowAgain != nullptr, results);
-    box->setEscapeButton(box->defaultButton()); // dismissing answers the default
+    const int escapeIndex = escapeButton >= 0 && escapeButton < count ? escapeButton : defaultIndex;
+    QAbstractButton *escape = box->defaultButton();
+    for (auto it = results.cbegin(); it != results.cend(); ++it)
+        if (it.value() == TMessageDialogEx::ResultOf(kinds[escapeIndex]))
+            escape = it.key();
+    box->setEscapeButton(escape); // Esc and closing the box answer it
     box->exec();
     if (doNotShowAgain)
         *doNotShowAgain = box->checkBox() && box->checkBox()->isChecked();
@@ -67,5 +72,5 @@ int TDialogPrompts::AskWithButtons(Kind kind, const QString &text, const QString
     for (int i = 0; i < count; ++i)
         if (TMessageDialogEx::ResultOf(kinds[i]) == result)
             return i;
-    return defaultIndex;
+    return escapeIndex;
 }

@@ -10,5 +10,5 @@ public:
     bool AskYesNo(Kind kind, const QString &text) override;
     // At most twelve buttons.
     int AskWithButtons(Kind kind, const QString &text, const QStringList &buttons, int defaultButton,
-                       bool *doNotShowAgain = nullptr) override;
+                       bool *doNotShowAgain = nullptr, int escapeButton = -1) override;
 };

@@ -94,6 +94,7 @@ void TEmbedController::actEmbedImageMetadataExecute()
     auto run = std::make_shared<TEmbedRun>(FFilmDb.databaseName(), FClasses, FPrompts(), *view);
     if (TimeLimitMsec > 0)
         run->SetTimeLimitMsec(TimeLimitMsec);
+    FRun = run;
     Lock();
     W.pbSync->setValue(0);
     W.pbSync->show();
@@ -104,6 +105,12 @@ void TEmbedController::actEmbedImageMetadataExecute()
         Finished(run->Result());
     });
     watcher->setFuture(FTask);
+}
+
+void TEmbedController::StopRun()
+{
+    if (FRun && IsRunning())
+        FRun->RequestStop();
 }
 
 void TEmbedController::Lock()
@@ -139,6 +146,7 @@ void TEmbedController::Unlock()
 void TEmbedController::Finished(TEmbedRunResult Result)
 {
     FLastResult = Result;
+    FRun.reset();
     Unlock();
     W.pbSync->hide();
     FFilms.RefreshSelectedFilm(); // the "Embedded" column

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QSqlDatabase>
 #include <functional>
+#include <memory>
 
 class QAction;
 class QProgressBar;
@@ -57,6 +58,9 @@ public:
     // Waits for a running embedding, answering its calls to the UI thread.
     void WaitForRun();
     TEmbedRunResult LastResult() const { return FLastResult; }
+    // Stops a running embedding before its next image, without questions
+    // (the desktop session is ending).
+    void StopRun();
     // exiv2's time limit per image (0: the embedder's own).
     int TimeLimitMsec = 0;
 
@@ -81,5 +85,6 @@ private:
     std::function<bool()> FBackupEnabled;
     QList<QPair<QPointer<QObject>, bool>> FLockedStates;
     QFuture<void> FTask;
+    std::shared_ptr<TEmbedRun> FRun;
     TEmbedRunResult FLastResult = TEmbedRunResult::NotRun;
 };

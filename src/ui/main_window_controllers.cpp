@@ -184,7 +184,7 @@ void THalvexMainForm::CreateControllers()
                                   actMoveImageToTop, actMoveImageUp, actMoveImageDown, actMoveImageToBottom,
                                   actSortImagesByFilename, actSortImagesByFileDate, actDeleteImages,
                                   actSyncImageMetadataRecords, actIncludeFrame, actExcludeFrame,
-                                  actIncludeAllFrames, actExcludeAllFrames};
+                                  actIncludeAllFrames, actExcludeAllFrames, actGeotagFromGpx};
     embedWidgets.LockedWidgets = {sgFilms, sgFrames, lbFrameRoll, bbShowFilmFilters, crFilmFilter,
                                   MetadataTabControl, layout_Transformations};
     FEmbed = new TEmbedController(

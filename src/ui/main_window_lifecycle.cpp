@@ -94,9 +94,13 @@ void THalvexMainForm::CloseUnattended()
         close();
         return;
     }
-    // The import stops before its next film, without a question to anyone;
-    // the window closes when it is over.
-    FCameraImport->CancelImport(true);
+    // The import stops before its next film, an embedding run before its
+    // next image, without a question to anyone; the window closes when it
+    // is over.
+    if (FCameraImport)
+        FCameraImport->CancelImport(true);
+    if (FEmbed)
+        FEmbed->StopRun();
     auto *watcher = new QFutureWatcher<void>(this);
     connect(watcher, &QFutureWatcher<void>::finished, this, [this, watcher] {
         watcher->deleteLater();

@@ -92,7 +92,12 @@ QVariant TMetadata::ValueOf(QWidget *Control) const
         text = MemoText(memo->toPlainText());
     } else if (auto *date = qobject_cast<QDateEdit *>(Control)) {
         const auto *time = qobject_cast<QTimeEdit *>(field.SubControl);
-        return halvex::dateTimeToDbValue(halvex::wallClockDateTime(date->date(), time ? time->time() : QTime(0, 0)));
+        const QDateTime value = halvex::wallClockDateTime(date->date(), time ? time->time() : QTime(0, 0));
+        // The empty date the editor shows for a frame without one is no date
+        // to store: Save leaves the column alone.
+        if (value.date() == ZeroDateTime().date() && value.time() == ZeroDateTime().time())
+            return {};
+        return halvex::dateTimeToDbValue(value);
     }
     return field.Filter ? field.Filter(text) : text;
 }
@@ -103,8 +108,13 @@ bool TMetadata::Save(const QList<QWidget *> &ControlSet, qint64 FrameID, qint64 
         return false;
     const QScopedValueRollback<bool> saving(FInSave, true);
     halvex::TColumnValues values;
-    for (QWidget *control : ControlSet)
-        values.append({FieldName(control), ValueOf(control)});
+    for (QWidget *control : ControlSet) {
+        const QVariant value = ValueOf(control);
+        if (value.isValid())
+            values.append({FieldName(control), value});
+    }
+    if (values.isEmpty())
+        return false;
     halvex::SaveFrameMetadata(FFilmDB, values, FrameID, FilmID);
     if (OnSaved)
         OnSaved(FrameID);

@@ -35,7 +35,8 @@ public:
     void Load(const QSqlRecord &Frame);
     // Writes ControlSet's values to frame FrameID, else to the frames of
     // FilmID, else to every frame. Ignored while a load or a save runs
-    // (false then). EFilmDBError when the statement fails. OnSaved runs
+    // (false then). A date editor showing the empty date (30.12.1899
+    // 00:00) writes nothing. EFilmDBError when the statement fails. OnSaved runs
     // inside the save, so what it refreshes loads nothing back.
     bool Save(const QList<QWidget *> &ControlSet, qint64 FrameID, qint64 FilmID);
     std::function<void(qint64 FrameID)> OnSaved;

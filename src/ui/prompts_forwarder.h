@@ -17,9 +17,9 @@ public:
     }
     bool AskYesNo(Kind kind, const QString &text) override { return FTarget().AskYesNo(kind, text); }
     int AskWithButtons(Kind kind, const QString &text, const QStringList &buttons, int defaultButton,
-                       bool *doNotShowAgain) override
+                       bool *doNotShowAgain, int escapeButton) override
     {
-        return FTarget().AskWithButtons(kind, text, buttons, defaultButton, doNotShowAgain);
+        return FTarget().AskWithButtons(kind, text, buttons, defaultButton, doNotShowAgain, escapeButton);
     }
 
 private:

@@ -47,7 +47,7 @@ public:
         return false;
     }
     int AskWithButtons(Kind kind, const QString &text, const QStringList &buttons, int defaultButton,
-                       bool *) override
+                       bool *, int) override
     {
         Shown << QStringLiteral("buttons %1 [%2] default %3 %4")
                      .arg(int(kind))

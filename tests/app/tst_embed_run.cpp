@@ -122,19 +122,19 @@ private slots:
         QTest::addColumn<int>("answer"); // 0 "Cancel Import", 1 "Ignore", 2 "Ignore All Errors"
         QTest::addColumn<int>("questions");
         QTest::addColumn<int>("embedded");
-        QTest::addColumn<bool>("marked");
+        QTest::addColumn<bool>("finished"); // every image was tried
         QTest::newRow("Ignore") << 1 << 2 << 34 << true;
         QTest::newRow("Ignore All Errors") << 2 << 1 << 34 << true;
         QTest::newRow("Cancel Import") << 0 << 1 << 4 << false;
     }
 
-    // Images 5 and 9 cannot be written.
+    // Images 5 and 9 cannot be written: the film never counts as embedded.
     void errorAnswers()
     {
         QFETCH(int, answer);
         QFETCH(int, questions);
         QFETCH(int, embedded);
-        QFETCH(bool, marked);
+        QFETCH(bool, finished);
         Spoil(5);
         Spoil(9);
         TScriptedPrompts prompts;
@@ -143,16 +143,16 @@ private slots:
         TEmbedRun run(Db().databaseName(), FClasses, prompts, view);
         run.Run(FInput);
 
-        QCOMPARE(run.Result(), marked ? TEmbedRunResult::Completed : TEmbedRunResult::Cancelled);
+        QCOMPARE(run.Result(), finished ? TEmbedRunResult::Incomplete : TEmbedRunResult::Cancelled);
         QCOMPARE(run.ImagesEmbedded(), embedded);
         QCOMPARE(prompts.Shown.size(), questions);
         QCOMPARE(prompts.Shown.value(0), kErrorPrefix + QStringLiteral("scan05.jpg."));
-        QCOMPARE(!SyncDate().isNull(), marked);
+        QVERIFY(SyncDate().isNull());
         for (int n = 1; n <= 36; ++n) {
-            const bool expected = n != 5 && n != 9 && (marked || n < 5);
+            const bool expected = n != 5 && n != 9 && (finished || n < 5);
             QVERIFY2(Embedded(FInput.ImageFilenames.at(n - 1)) == expected, qPrintable(QString::number(n)));
         }
-        if (marked) {
+        if (finished) {
             QCOMPARE(view.Failed, (QStringList{"scan05.jpg", "scan09.jpg"}));
             QCOMPARE(view.ProgressValues.size(), 37); // 0, then one per image
             QCOMPARE(view.ProgressValues.value(18), 50);
@@ -280,6 +280,7 @@ private slots:
                                             "without the backup?\r\n\r\nNote: image backup can be turned off in "
                                             "Preferences")});
         QCOMPARE(run.Result(), goOn ? TEmbedRunResult::Completed : TEmbedRunResult::BackupDeclined);
+        QCOMPARE(run.BackupError(), QStringLiteral("Cannot create the folder \"%1\".").arg(BackupFolder()));
         QCOMPARE(Embedded(FInput.ImageFilenames.first()), goOn);
         QCOMPARE(SyncDate().isNull(), !goOn);
     }

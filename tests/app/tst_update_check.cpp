@@ -64,12 +64,12 @@ class TUpdatePrompts : public TScriptedPrompts {
 public:
     QList<bool> BoxOffered;
     int AskWithButtons(Kind kind, const QString &text, const QStringList &buttons, int defaultButton,
-                       bool *doNotShowAgain) override
+                       bool *doNotShowAgain, int escapeButton) override
     {
         BoxOffered << (doNotShowAgain != nullptr);
         Buttons = buttons;
         DefaultButton = defaultButton;
-        return TScriptedPrompts::AskWithButtons(kind, text, buttons, defaultButton, doNotShowAgain);
+        return TScriptedPrompts::AskWithButtons(kind, text, buttons, defaultButton, doNotShowAgain, escapeButton);
     }
     QStringList Buttons;
     int DefaultButton = -1;

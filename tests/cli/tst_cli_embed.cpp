@@ -7,14 +7,18 @@
 #include "support/cli_runner.h"
 #include "support/exiftool_reader.h"
 #include "support/film_rows.h"
+#include "support/gpx_fixtures.h"
+#include "support/standin_exiv2.h"
 #include "support/test_env.h"
 
 #include <QCryptographicHash>
 #include <QtTest>
 
+#include <csignal>
+
 namespace {
 
-enum { kOk = 0, kError = 1, kUsage = 2 };
+enum { kOk = 0, kError = 1, kUsage = 2, kInterrupted = 5 };
 
 QByteArray Digest(const QString &Path)
 {
@@ -42,6 +46,22 @@ private:
         return query.next() ? query.record() : QSqlRecord();
     }
     QString Image(int N) const { return FScans + QStringLiteral("/scan%1.jpg").arg(N); }
+    bool Embedded(int N) const
+    {
+        return halvex::ReadImageKeywords(Image(N)).IptcKeywords.contains(QStringLiteral("halvex"));
+    }
+    QStringList WorkCopies() const
+    {
+        return QDir(FScans).entryList({QStringLiteral(".*.halvex-*")}, QDir::Files | QDir::Hidden);
+    }
+    // Waits until the stand-in exiv2 works on its call N.
+    static bool WaitForCall(const TStandInExiv2 &Exiv2, int N)
+    {
+        QDeadlineTimer deadline(60000);
+        while (!Exiv2.Started(N) && !deadline.hasExpired())
+            QThread::msleep(20);
+        return Exiv2.Started(N);
+    }
 
 private slots:
     void initTestCase()
@@ -150,6 +170,81 @@ private slots:
         QVERIFY(result.Out.contains(Image(3) + QStringLiteral(": embedded\n")));
         QVERIFY(result.Out.endsWith(QStringLiteral("Images embedded: 2, failed: 1, backed up: 0\n")));
         QVERIFY(halvex::ReadImageKeywords(Image(3)).IptcKeywords.contains(QStringLiteral("halvex")));
+    }
+
+    // Ctrl+C in the terminal reaches halvex-cli's process group, not exiv2:
+    // the image in progress is finished, the rest is left alone, and the
+    // film stays not embedded until a second run has written them all.
+    void interruptStopsBetweenImages()
+    {
+        const QByteArray untouched = Digest(Image(3));
+        TStandInExiv2 exiv2;
+        TCliProcess embed({QStringLiteral("embed"), QString::number(FFilm), QStringLiteral("--folder"), FScans,
+                           QStringLiteral("--no-backup")},
+                          exiv2.Environment(TStandInExiv2::TFault::None, QString(), 2), true);
+        QVERIFY(WaitForCall(exiv2, 2));
+        QCOMPARE(::kill(-pid_t(embed.Pid()), SIGINT), 0);
+        const TCliRun result = embed.Finish();
+        QCOMPARE(result.Code, int(kInterrupted));
+        QCOMPARE(result.Out, QStringLiteral("%1: embedded\n%2: embedded\nImages embedded: 2, failed: 0, backed up: 0\n")
+                                 .arg(Image(1), Image(2)));
+        QVERIFY2(result.Err.contains(QLatin1String("Interrupted")), qPrintable(result.Err));
+        QVERIFY(Embedded(1) && Embedded(2));
+        QCOMPARE(Digest(Image(3)), untouched);
+        QCOMPARE(WorkCopies(), QStringList());
+        QVERIFY(Film(FFilm).isNull(QStringLiteral("sync_date")));
+
+        const TCliRun again = runCli({QStringLiteral("embed"), QString::number(FFilm), QStringLiteral("--no-backup")});
+        QCOMPARE(again.Code, int(kOk));
+        QVERIFY(Embedded(3));
+        QVERIFY(!Film(FFilm).isNull(QStringLiteral("sync_date")));
+    }
+
+    // While halvex-cli embed works on a film, halvex-cli geotag refuses to
+    // change its frames; the lock goes with the run, also when it is killed.
+    void geotagWaitsForTheEmbeddingRun()
+    {
+        QSqlQuery dates(Db());
+        QVERIFY(dates.exec(QStringLiteral("UPDATE frames SET frame_date='2024-06-01 10:05:00.000' WHERE film_id=%1")
+                               .arg(FFilm)));
+        const QString track = FData->root() + QStringLiteral("/day.gpx");
+        QVERIFY(WriteTestFile(track, GpxDocument({{{QStringLiteral("2024-06-01T10:00:00Z"), 50.0, 8.0},
+                                                   {QStringLiteral("2024-06-01T10:10:00Z"), 50.1, 8.2}}})));
+        const QStringList geotag = {QStringLiteral("geotag"), QString::number(FFilm), track, QStringLiteral("--tz"),
+                                    QStringLiteral("UTC")};
+        TStandInExiv2 exiv2;
+        const QProcessEnvironment slow = exiv2.Environment(TStandInExiv2::TFault::None, QString(), 2);
+        {
+            TCliProcess embed({QStringLiteral("embed"), QString::number(FFilm), QStringLiteral("--folder"), FScans,
+                               QStringLiteral("--no-backup")},
+                              slow);
+            QVERIFY(WaitForCall(exiv2, 1));
+            const TCliRun refused = runCli(geotag);
+            QCOMPARE(refused.Code, int(kError));
+            QCOMPARE(refused.Err, QStringLiteral("Error: Geotag is not possible now: film %1 is being embedded or "
+                                                 "geotagged by another Halvex run (halvex-cli, process %2). Try again "
+                                                 "when it has finished.\n")
+                                      .arg(FFilm)
+                                      .arg(embed.Pid()));
+            QCOMPARE(embed.Finish().Code, int(kOk));
+        }
+        QVERIFY(!Film(FFilm).isNull(QStringLiteral("sync_date"))); // the frames did not change under it
+
+        // Killed in the middle: the scans are whole, and the lock is free.
+        QList<QByteArray> before;
+        for (int n = 1; n <= 3; ++n)
+            before << Digest(Image(n));
+        {
+            TCliProcess embed({QStringLiteral("embed"), QString::number(FFilm), QStringLiteral("--no-backup")}, slow);
+            QVERIFY(WaitForCall(exiv2, 5));
+            QCOMPARE(::kill(pid_t(embed.Pid()), SIGKILL), 0);
+            QCOMPARE(embed.Finish().Code, -2);
+        }
+        const TCliRun written = runCli(geotag);
+        QVERIFY2(written.Code == kOk, qPrintable(written.Err));
+        QVERIFY(written.Out.endsWith(QStringLiteral("Positions written: 3\n")));
+        for (int n = 1; n <= 3; ++n)
+            QVERIFY(Digest(Image(n)) == before.at(n - 1) || Embedded(n));
     }
 
     void badArguments_data()

@@ -2,7 +2,9 @@
 // tag read back with ExifTool and compared exactly, the pixels unchanged.
 #include "images/exif_embedder.h"
 #include "images/exif_metadata.h"
+#include "images/exiv2_process.h"
 #include "images/image_fixtures.h"
+#include "images/scan_files.h"
 #include "support/exiftool_reader.h"
 
 #include <QTemporaryDir>
@@ -273,6 +275,13 @@ private slots:
             << "Nikon" << "Nikon N90s" << "2016:04:01 09:00:00" << "100";
         QTest::newRow("neither") << QVariant(QStringLiteral("Nikon F6")) << null << null << nullInt << nullInt
                                  << "Nikon F6" << "Nikon F6" << "<none>" << "<none>";
+        // 30.12.1899 00:00 is what an empty date edit held: no date.
+        const QVariant empty(QStringLiteral("1899-12-30 00:00:00.000"));
+        QTest::newRow("empty frame date, film's start")
+            << QVariant(QStringLiteral("Nikon F6")) << empty << QVariant(QStringLiteral("2016-04-01 09:00:00.000"))
+            << nullInt << nullInt << "Nikon F6" << "Nikon F6" << "2016:04:01 09:00:00" << "<none>";
+        QTest::newRow("empty dates") << QVariant(QStringLiteral("Nikon F6")) << empty << empty << nullInt << nullInt
+                                     << "Nikon F6" << "Nikon F6" << "<none>" << "<none>";
     }
 
     void makeModelDateAndIso()
@@ -302,6 +311,129 @@ private slots:
             QCOMPARE(tags.Num(QLatin1String(key)), date);
         QCOMPARE(tags.Num(QStringLiteral("IFD0:ISO")), iso);
         QCOMPARE(tags.Num(QStringLiteral("ExifIFD:ISO")), iso);
+    }
+
+    // exiv2 reads "type=" and "lang=" at the start of an XMP text as
+    // qualifiers; these texts must arrive as typed, in XMP and in IPTC.
+    void textsThatLookLikeQualifiersStayVerbatim()
+    {
+        const QString title = QStringLiteral("type=Bag Holiday");
+        const QString description = QStringLiteral("lang=de x");
+        const QString creator = QStringLiteral("type=\"Struct\"");
+        TEmbedSource source;
+        source.Film = Film();
+        source.Frame = {{QStringLiteral("exif_title"), title},
+                        {QStringLiteral("exif_description"), description},
+                        {QStringLiteral("exif_author_name"), creator},
+                        {QStringLiteral("exif_copyright_notice"), QStringLiteral("lang=\"fr\" ©")}};
+        const TExifToolTags tags = EmbedAndRead(source);
+        QVERIFY2(tags.Error.isEmpty(), qPrintable(tags.Error));
+        const QList<QPair<QString, QString>> expected = {
+            {QStringLiteral("XMP-dc:Title"), title},
+            {QStringLiteral("IPTC:Headline"), title},
+            {QStringLiteral("IPTC:ObjectName"), title},
+            {QStringLiteral("XMP-dc:Description"), description},
+            {QStringLiteral("IPTC:Caption-Abstract"), description},
+            {QStringLiteral("XMP-dc:Creator"), creator},
+            {QStringLiteral("IPTC:By-line"), creator},
+            {QStringLiteral("XMP-dc:Rights"), QStringLiteral("lang=\"fr\" ©")},
+        };
+        for (const auto &[key, value] : expected)
+            QVERIFY2(tags.Num(key) == value, qPrintable(QStringLiteral("%1: '%2'").arg(key, tags.Num(key))));
+    }
+
+    // Another program's IPTC in Latin-1 (no character set declared) reads
+    // the same after the embedder declared UTF-8; UTF-8 text is kept as is.
+    void latin1IptcOfOtherProgramsSurvives()
+    {
+        const QString path = MakeImage(QStringLiteral("latin1.jpg"));
+        {
+            auto image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
+            image->readMetadata();
+            Exiv2::IptcData &iptc = image->iptcData();
+            Exiv2::StringValue source(std::string("M\xfcller Scan"));
+            iptc.add(Exiv2::IptcKey("Iptc.Application2.Source"), &source);
+            for (const char *category : {"Stra\xdf" "e", "Fl\xfc" "sse"}) {
+                Exiv2::StringValue value{std::string(category)};
+                iptc.add(Exiv2::IptcKey("Iptc.Application2.SuppCategory"), &value);
+            }
+            Exiv2::StringValue utf8(QStringLiteral("Grüße").toUtf8().toStdString());
+            iptc.add(Exiv2::IptcKey("Iptc.Application2.SpecialInstructions"), &utf8);
+            image->writeMetadata();
+        }
+        const halvex::TImageKeywords present = halvex::ReadImageKeywords(path);
+        QVERIFY(!present.IptcDeclaredUtf8);
+        TEmbedSource source;
+        source.Film = Film();
+        source.Frame = {{QStringLiteral("exif_title"), QStringLiteral("Zürich")}};
+        source.Latin1Iptc = present.Latin1Iptc;
+        TEXIFEmbedder embedder;
+        QVERIFY2(embedder.EmbedData(source, path), qPrintable(embedder.LastErrorMessage()));
+        const TExifToolTags tags = ReadTagsWithExifTool(path);
+        QCOMPARE(tags.Num(QStringLiteral("IPTC:CodedCharacterSet")), QStringLiteral("\x1b%G"));
+        QCOMPARE(tags.Num(QStringLiteral("IPTC:Source")), QStringLiteral("Müller Scan"));
+        QCOMPARE(tags.Num(QStringLiteral("IPTC:SupplementalCategories")), QStringLiteral("Straße|Flüsse"));
+        QCOMPARE(tags.Num(QStringLiteral("IPTC:SpecialInstructions")), QStringLiteral("Grüße"));
+        QCOMPARE(tags.Num(QStringLiteral("IPTC:ObjectName")), QStringLiteral("Zürich"));
+        // Declared now: a second embedding leaves the texts alone.
+        QVERIFY(halvex::ReadImageKeywords(path).IptcDeclaredUtf8);
+        QVERIFY(halvex::ReadImageKeywords(path).Latin1Iptc.isEmpty());
+    }
+
+    // "Sort By File Date" and the user's protection of the scan stay as they were.
+    void theScanKeepsItsPermissionsAndTimes()
+    {
+        const QString path = MakeImage(QStringLiteral("times.jpg"));
+        const QDateTime modified(QDate(2003, 5, 6), QTime(7, 8, 9), Qt::UTC);
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(modified, QFileDevice::FileModificationTime));
+        }
+        const QFile::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
+        QVERIFY(QFile::setPermissions(path, permissions));
+        TEmbedSource source;
+        source.Film = Film();
+        source.Frame = FullFrame();
+        TEXIFEmbedder embedder;
+        QVERIFY2(embedder.EmbedData(source, path), qPrintable(embedder.LastErrorMessage()));
+        QVERIFY(halvex::ReadImageKeywords(path).IptcKeywords.contains(QStringLiteral("night")));
+        QCOMPARE(QFileInfo(path).lastModified().toUTC(), modified);
+        QCOMPARE(QFile::permissions(path) & 0x7077, permissions); // not the ...User flags
+        QCOMPARE(QDir(FDir.path()).entryList({QStringLiteral(".times.jpg.*")}, QDir::Files | QDir::Hidden),
+                 QStringList());
+    }
+
+    void writeErrorsNameTheirCause()
+    {
+        const QString path = MakeImage(QStringLiteral("full-disk.jpg"));
+        QString error;
+        QVERIFY(!halvex::CopyFileContents(path, QStringLiteral("/dev/full"), error));
+        QCOMPARE(error, QStringLiteral("No space left on device"));
+        QVERIFY(!halvex::CopyFileContents(FDir.path() + QStringLiteral("/none.jpg"), FDir.path() + QStringLiteral("/x"),
+                                          error));
+        QCOMPARE(error, QStringLiteral("No such file or directory"));
+    }
+
+    void exiv2FailureLines_data()
+    {
+        QTest::addColumn<QString>("errors");
+        QTest::addColumn<QStringList>("failures");
+        QTest::newRow("silent") << "" << QStringList{};
+        QTest::newRow("warnings only") << "Warning: Directory Thumbnail, entry 0x0201: Data area exceeds data buffer\n"
+                                          "Info: something"
+                                       << QStringList{};
+        QTest::newRow("XMP not encoded") << "Error: Failed to encode XMP metadata." << QStringList{"Error: Failed to encode XMP metadata."};
+        QTest::newRow("bare message after a warning")
+            << "Warning: x\nFailed to encode XMP metadata.\n" << QStringList{"Failed to encode XMP metadata."};
+        QTest::newRow("command file") << "c.txt, line 3: Invalid command `sett'" << QStringList{"c.txt, line 3: Invalid command `sett'"};
+    }
+
+    void exiv2FailureLines()
+    {
+        QFETCH(QString, errors);
+        QFETCH(QStringList, failures);
+        QCOMPARE(halvex::Exiv2FailureLines(errors), failures);
     }
 
     void keywordLists_data()

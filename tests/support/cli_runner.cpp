@@ -4,14 +4,18 @@
 
 #include <QFile>
 
+#include <unistd.h>
+
 TCliRun runCli(const QStringList &args, const QProcessEnvironment &env, int timeoutMsec)
 {
     return TCliProcess(args, env).Finish(timeoutMsec);
 }
 
-TCliProcess::TCliProcess(const QStringList &args, const QProcessEnvironment &env)
+TCliProcess::TCliProcess(const QStringList &args, const QProcessEnvironment &env, bool OwnGroup)
 {
     FProcess.setProcessEnvironment(env);
+    if (OwnGroup)
+        FProcess.setChildProcessModifier([] { ::setpgid(0, 0); });
     FProcess.setStandardOutputFile(FOutput.filePath(QStringLiteral("out")));
     FProcess.setStandardErrorFile(FOutput.filePath(QStringLiteral("err")));
     FProcess.start(testBinDir() + QStringLiteral("/halvex-cli"), args);

@@ -27,13 +27,17 @@ TCliRun runCli(const QStringList &args,
 // never blocks on a full pipe.
 class TCliProcess {
 public:
+    // OwnGroup starts it in a process group of its own, as a shell starts a
+    // job: a signal to the group reaches what a Ctrl+C in a terminal reaches.
     explicit TCliProcess(const QStringList &args,
-                         const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment());
+                         const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment(),
+                         bool OwnGroup = false);
     ~TCliProcess();
     TCliProcess(const TCliProcess &) = delete;
     TCliProcess &operator=(const TCliProcess &) = delete;
 
     TCliRun Finish(int timeoutMsec = 120000);
+    qint64 Pid() const { return FProcess.processId(); }
 
 private:
     QTemporaryDir FOutput;

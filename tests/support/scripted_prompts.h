@@ -16,6 +16,8 @@ public:
     QList<bool> YesNoAnswers;
     // Buttons chosen for the next button questions; the default once empty.
     QList<int> ButtonAnswers;
+    // Button questions are dismissed (Esc) instead of answered.
+    bool Dismiss = false;
     // What the user leaves in a "Do not show again" box.
     bool DoNotShowAgainAnswer = false;
 
@@ -44,9 +46,11 @@ public:
         return YesNoAnswers.isEmpty() ? false : YesNoAnswers.takeFirst();
     }
     int AskWithButtons(Kind kind, const QString &text, const QStringList &, int defaultButton,
-                       bool *doNotShowAgain) override
+                       bool *doNotShowAgain, int escapeButton) override
     {
         Shown << KindName(kind) + QStringLiteral("? ") + text;
+        if (Dismiss)
+            return escapeButton >= 0 ? escapeButton : defaultButton;
         if (doNotShowAgain)
             *doNotShowAgain = DoNotShowAgainAnswer;
         return ButtonAnswers.isEmpty() ? defaultButton : ButtonAnswers.takeFirst();

@@ -104,7 +104,7 @@ private slots:
         QVERIFY(!progress->isHidden());
         for (const char *action : {"actEmbedImageMetadata", "actLoadImages", "actMoveImageUp", "actDeleteImages",
                                    "actExcludeFrame", "actIncludeAllFrames", "actArchiveSelectedFilm",
-                                   "actImportData"})
+                                   "actImportData", "actGeotagFromGpx"})
             QVERIFY2(!Component<QAction>(f.Window, action)->isEnabled(), action);
         for (const char *widget : {"sgFilms", "sgFrames", "lbFrameRoll", "MetadataTabControl"})
             QVERIFY2(!Component(f.Window, widget)->isEnabled(), widget);
@@ -119,7 +119,7 @@ private slots:
         QVERIFY(QFileInfo::exists(f.Scans.filePath(QStringLiteral("Halvex Backup/scan1.jpg"))));
         QCOMPARE(f.EmbeddedColumn(), QStringLiteral("Yes"));
         QVERIFY(!f.Embed()->isEnabled()); // nothing to embed again until something changes
-        for (const char *action : {"actLoadImages", "actExcludeFrame", "actImportData"})
+        for (const char *action : {"actLoadImages", "actExcludeFrame", "actImportData", "actGeotagFromGpx"})
             QVERIFY2(Component<QAction>(f.Window, action)->isEnabled(), action);
         for (const char *widget : {"sgFilms", "sgFrames", "lbFrameRoll"})
             QVERIFY2(Component(f.Window, widget)->isEnabled(), widget);
@@ -142,6 +142,32 @@ private slots:
         QVERIFY(!Embedded(f.Image(3)));
         QCOMPARE(f.EmbeddedColumn(), QStringLiteral("-"));
         QVERIFY(f.Embed()->isEnabled());
+    }
+
+    // The desktop session ends during a run: it stops before its next image
+    // without a question, the film stays not embedded, the window closes.
+    void sessionEndStopsTheRun()
+    {
+        TWindowFixture f;
+        QList<QByteArray> before;
+        for (int n = 1; n <= 3; ++n) {
+            QFile file(f.Image(n));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            before << file.readAll();
+        }
+        f.Embed()->trigger();
+        QVERIFY(f.Window->Embed()->IsRunning());
+        f.Window->CloseUnattended();
+        QVERIFY(f.WaitForRun());
+        QCOMPARE(f.Window->Embed()->LastResult(), TEmbedRunResult::Interrupted);
+        QVERIFY(f.Prompts->Shown.isEmpty());
+        QTRY_VERIFY(!f.Window->isVisible());
+        for (int n = 1; n <= 3; ++n) {
+            QFile file(f.Image(n));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), before.at(n - 1));
+        }
+        QCOMPARE(f.EmbeddedColumn(), QStringLiteral("-"));
     }
 
     void countMismatchEmbedsNothing()

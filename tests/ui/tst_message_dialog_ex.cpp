@@ -181,6 +181,36 @@ private slots:
         QCOMPARE(chosen, index);
     }
 
+    // The embedding run's error question: Enter takes the default ("Ignore
+    // All Errors"), while Esc and closing the box mean "Cancel Import".
+    void dismissingAnswersTheEscapeButton_data()
+    {
+        QTest::addColumn<int>("how"); // 0 Escape, 1 the window closed, 2 Enter
+        QTest::addColumn<int>("index");
+        QTest::newRow("Escape") << 0 << 0;
+        QTest::newRow("closed") << 1 << 0;
+        QTest::newRow("Enter") << 2 << 2;
+    }
+    void dismissingAnswersTheEscapeButton()
+    {
+        QFETCH(int, how);
+        QFETCH(int, index);
+        WhenMessageBoxShows([how](QMessageBox *box) {
+            if (how == 0)
+                QTest::keyClick(box, Qt::Key_Escape);
+            else if (how == 1)
+                box->close();
+            else
+                QTest::keyClick(box, Qt::Key_Return);
+        });
+        TDialogPrompts prompts;
+        const int chosen = prompts.AskWithButtons(
+            TUserPrompts::Kind::Error, QStringLiteral("Error embedding tags into scan2.jpg."),
+            {QStringLiteral("Cancel Import"), QStringLiteral("Ignore"), QStringLiteral("Ignore All Errors")}, 2,
+            nullptr, 0);
+        QCOMPARE(chosen, index);
+    }
+
     void yesNoAndNoticeButtons()
     {
         TDialogPrompts prompts;

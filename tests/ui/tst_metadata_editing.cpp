@@ -215,6 +215,32 @@ private slots:
         QVERIFY(f.Prompts->Shown.isEmpty());
     }
 
+    // A frame without a date shows the empty date (30.12.1899 00:00); neither
+    // "Timestamp All" nor the editor stores it, so the other frames keep
+    // their dates and nothing embeds it.
+    void theEmptyDateIsNeverStored()
+    {
+        TWindowFixture f;
+        const qint64 film = f.AddFilm(QStringLiteral("1"));
+        InsertFrame(f.DB, film, 1, {{QStringLiteral("frame_date"), QStringLiteral("2016-01-31 18:45:10.000")}});
+        InsertFrame(f.DB, film, 2);
+        f.SelectFilm(film);
+        f.Frames->SelectRow(1);
+        auto *date = Component<QDateEdit>(f.Window, "deFrameDate");
+        auto *time = Component<QTimeEdit>(f.Window, "teFrameTime");
+        QCOMPARE(date->date(), QDate(1899, 12, 30));
+        Component<QCheckBox>(f.Window, "cbTimestampWholeRoll")->setChecked(true);
+        QCOMPARE(f.FrameRows({"frame_date"}), (QStringList{"2016-01-31 18:45:10.000", "NULL"}));
+        time->setTime(QTime(0, 0, 1));
+        time->setTime(QTime(0, 0));
+        QCOMPARE(f.FrameRows({"frame_date"}), (QStringList{"1899-12-30 00:00:01.000", "1899-12-30 00:00:01.000"}));
+        Component<QCheckBox>(f.Window, "cbTimestampWholeRoll")->setChecked(false);
+        date->setDate(QDate(2016, 2, 1));
+        date->setDate(QDate(1899, 12, 30));
+        QCOMPARE(f.FrameRows({"frame_date"}), (QStringList{"1899-12-30 00:00:01.000", "2016-02-01 00:00:00.000"}));
+        QVERIFY(f.Prompts->Shown.isEmpty());
+    }
+
     // Loading writes nothing: a frame without a date shows day 0, no film
     // empties the texts and leaves the date and time as they were.
     void loadingWritesNothing()

@@ -1,5 +1,7 @@
 #include "app/geotag/film_geotag.h"
 
+#include "app/film_lock.h"
+
 #include "common/film_db_errors.h"
 #include "common/sql_text.h"
 
@@ -142,6 +144,9 @@ int WriteFilmGeotag(QSqlDatabase Db, const TGeotagPlan &Plan)
 {
     if (Plan.Positioned() == 0)
         return 0;
+    // Not while an embedding run writes this film's frames into its scans.
+    TFilmLock lock(Db.databaseName(), Plan.FilmID);
+    lock.Acquire(QStringLiteral("Geotag"));
     QSqlQuery update = Prepared(Db, QStringLiteral("UPDATE frames SET latitude=:LATITUDE,longitude=:LONGITUDE "
                                                    "WHERE id=:ID AND film_id=:FILM_ID"));
     QSqlQuery reEmbed = Prepared(Db, QStringLiteral("UPDATE films SET sync_date=NULL WHERE id=:ID"));

@@ -65,7 +65,8 @@ TGeotagPlan PlanFilmGeotag(QSqlDatabase Db, qint64 FilmID, const QStringList &Gp
 // Writes the planned positions into frames.latitude/longitude in one
 // transaction that also marks the film as needing embedding again. Writes
 // nothing when no frame gets a position. Returns the frames written.
-// EFilmDBError on failure, after the transaction was rolled back.
+// EFilmDBError on failure, after the transaction was rolled back;
+// EFilmLocked, writing nothing, while an embedding run works on the film.
 int WriteFilmGeotag(QSqlDatabase Db, const TGeotagPlan &Plan);
 
 // "interpolated", "no date", "after the track", ... for one frame.

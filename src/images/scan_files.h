@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QString>
+
+// File steps for changing a scan without ever leaving it half written: the
+// change goes into a hidden work copy beside it, which replaces the scan in
+// one rename once it has been checked. Failures come back as false with the
+// cause in Error (the system's own words, "No space left on device").
+namespace halvex {
+
+// Copies From into To (created or truncated); with Flush, To is on the
+// disk when it returns.
+bool CopyFileContents(const QString &From, const QString &To, QString &Error, bool Flush = true);
+
+// Gives To the permission bits and the access and modification times of From.
+bool CopyFileAttributes(const QString &From, const QString &To, QString &Error);
+
+// Flushes a written file to the disk.
+bool SyncFile(const QString &Path, QString &Error);
+
+// Puts Source in the place of Target in one step (Target is replaced).
+bool ReplaceFile(const QString &Source, const QString &Target, QString &Error);
+
+// Whether a process with this id runs on this machine.
+bool ProcessIsAlive(qint64 Pid);
+
+// Names that carry the id of the process that made them, so that another
+// run can tell a leftover of a dead process from a file still in use.
+// A work copy of a scan: ".<name>.halvex-<pid>-XXXXXX.<suffix>" beside it.
+QString WorkCopyTemplate(const QString &Scan);
+// A command file in the temporary folder: "halvex-exiv2-<pid>-XXXXXX.txt".
+QString CommandFileTemplate();
+
+// Removes the work copies in Folder and the command files in the temporary
+// folder left by processes that no longer run. Returns how many went.
+int RemoveLeftoverWorkFiles(const QString &Folder);
+
+// A hidden work copy of a scan, removed when the object goes unless it was
+// renamed over the scan.
+class TScanWorkCopy {
+public:
+    explicit TScanWorkCopy(const QString &Scan);
+    ~TScanWorkCopy();
+    TScanWorkCopy(const TScanWorkCopy &) = delete;
+    TScanWorkCopy &operator=(const TScanWorkCopy &) = delete;
+
+    // Reserves the name and copies the scan into it.
+    bool Create(QString &Error);
+    const QString &Path() const { return FPath; }
+    // Takes over the scan's permissions and times, flushes the copy and
+    // renames it over the scan.
+    bool Replace(QString &Error);
+
+private:
+    QString FScan;
+    QString FPath;
+};
+
+} // namespace halvex
