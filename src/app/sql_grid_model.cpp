@@ -140,6 +140,8 @@ QVariant TSqlGridModel::data(const QModelIndex &index, int role) const
     const int field = FFieldIndexes.value(index.column(), -1);
     const QVariant value = field < 0 ? QVariant() : FSource.data(FSource.index(index.row(), field));
     const TGridColumn &column = FColumns.at(index.column());
+    if (column.DisplayInRow)
+        return column.DisplayInRow(value, *this, index.row());
     return column.Display ? column.Display(value) : value;
 }
 

@@ -32,6 +32,7 @@ struct TGeotagFrame {
     QString FrameDate;        // as stored: the camera's wall-clock time
     std::optional<qint64> UtcMsec; // the frame's time on the track's clock
     bool HadPosition = false;
+    bool DownloadTimeOnly = false; // its date is the download's, not a capture time
     bool Kept = false;        // had a position and Replace was off
     TGeotagMatch Match;
 
@@ -62,7 +63,8 @@ std::optional<QTimeZone> ParseGeotagZone(const QString &Text);
 TGeotagPlan PlanFilmGeotag(QSqlDatabase Db, qint64 FilmID, const QStringList &GpxFiles,
                            const TGeotagOptions &Options);
 
-// Writes the planned positions into frames.latitude/longitude in one
+// Writes the planned positions into frames.latitude/longitude (and altitude,
+// none where the track has no elevation) in one
 // transaction that also marks the film as needing embedding again. Writes
 // nothing when no frame gets a position. Returns the frames written.
 // EFilmDBError on failure, after the transaction was rolled back.
