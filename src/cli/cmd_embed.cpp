@@ -111,7 +111,7 @@ int RunEmbedCommand(const QStringList &Args)
         input.ImageFilenames = images;
         input.ImageFolder = folder;
         input.Backup = !parser.isSet(QStringLiteral("no-backup")) && session.BackupImagesOnEmbed();
-        input.StockKeyword = session.Settings().ReadValue(QString::fromLatin1(TEmbedRun::kStockKeywordSetting), true);
+        input.StockKeyword = session.StockKeywordOnEmbed();
 
         TCliEmbedView view(session);
         TEmbedRun run(session.FilmDB().databaseName(), session.Classes, session.Prompts, view);

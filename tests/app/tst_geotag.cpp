@@ -63,6 +63,7 @@ private slots:
     void framesWithoutDateOrExcludedGetNothing();
     void downloadTimeIsNoCaptureTime();
     void altitudeFromTheTrack();
+    void rollTimeZoneUnlessOneIsGiven();
 
     void writesOneFilmAndRequiresEmbedding();
     void existingPositionKeptOrReplaced();
@@ -448,6 +449,16 @@ void TestGeotag::unreadableInputRaises()
     const QString other = Gpx(QStringLiteral("route.xml"), QByteArray("<?xml version=\"1.0\"?><route/>"));
     QVERIFY_THROWS_EXCEPTION(EGpxError, Plan({good, other}));
     QVERIFY_THROWS_EXCEPTION(EGeotagError, halvex::PlanFilmGeotag(Db(), FFilm + 100, {good}, utcOptions()));
+}
+
+void TestGeotag::rollTimeZoneUnlessOneIsGiven()
+{
+    FilmWithFrames({QStringLiteral("2024-06-01 12:05:00.000")}, {{QStringLiteral("time_zone"), QStringLiteral("+02:00")}});
+    const QString track = Gpx(QStringLiteral("t.gpx"), GpxDocument({kTrack}));
+    TGeotagPlan plan = Plan({track}, TGeotagOptions());
+    QCOMPARE(plan.Frames[0].Match.Latitude, 50.05); // 10:05 on the track's clock
+    plan = Plan({track}); // UTC given
+    QCOMPARE(plan.Frames[0].Match.Latitude, 51.1);
 }
 
 QTEST_GUILESS_MAIN(TestGeotag)

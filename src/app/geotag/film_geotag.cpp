@@ -88,11 +88,15 @@ TGeotagPlan PlanFilmGeotag(QSqlDatabase Db, qint64 FilmID, const QStringList &Gp
 {
     TGeotagPlan plan;
     plan.FilmID = FilmID;
-    QSqlQuery film = Prepared(Db, QStringLiteral("SELECT id FROM films WHERE id=:ID"));
+    QSqlQuery film = Prepared(Db, QStringLiteral("SELECT id,time_zone FROM films WHERE id=:ID"));
     film.bindValue(QStringLiteral(":ID"), FilmID);
     Exec(film);
     if (!film.next())
         throw EGeotagError(QStringLiteral("Film %1 is not in the library.").arg(FilmID));
+    // No zone given: the roll's own, else the computer's.
+    std::optional<QTimeZone> givenZone = Options.Zone;
+    if (!givenZone && !film.isNull(1))
+        givenZone = ParseGeotagZone(film.value(1).toString());
 
     // Only a time the camera recorded or the user typed places a frame on
     // the track; a body without a clock left the download time.
@@ -100,7 +104,7 @@ TGeotagPlan PlanFilmGeotag(QSqlDatabase Db, qint64 FilmID, const QStringList &Gp
                                                    "FROM frames WHERE film_id=:FILM_ID ORDER BY frame_number"));
     frames.bindValue(QStringLiteral(":FILM_ID"), FilmID);
     Exec(frames);
-    const QTimeZone zone = Options.Zone.value_or(QTimeZone::systemTimeZone());
+    const QTimeZone zone = givenZone.value_or(QTimeZone::systemTimeZone());
     QList<qint64> times;
     while (frames.next()) {
         TGeotagFrame frame;

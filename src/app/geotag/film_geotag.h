@@ -14,8 +14,9 @@
 HALVEX_DECLARE_ERROR(EGeotagError);
 
 struct TGeotagOptions {
-    // The zone the camera's clock was set to; none: the computer's zone at
-    // each frame's date, so daylight saving is honoured.
+    // The zone the camera's clock was set to; none: the roll's time zone
+    // when set, else the computer's zone at each frame's date, so daylight
+    // saving is honoured.
     std::optional<QTimeZone> Zone;
     // Seconds added to the camera's times (the camera ran slow by this much).
     qint64 ClockCorrectionSec = 0;
