@@ -381,13 +381,11 @@ bool TCamera_F100::ReparseFrameData(int FrameID, const QByteArray &FrameData)
         const QByteArray basic = FrameData.left(kBasicRecordSize);
         const QByteArray extended = hasExtended ? FrameData.mid(kBasicRecordSize, kExtendedRecordSize) : QByteArray();
 
-        // The record holds no date: the frame keeps the one it has (the
-        // download's, or one the user typed).
+        // The record holds no date: the frame is dated by this decoding,
+        // and says so (date_origin), like a download.
         TSQLParams params;
         QStringList columns;
         for (const auto &column : DecodeFrame(basic, extended, hasExtended, QDateTime::currentDateTime())) {
-            if (column.first == QLatin1String("frame_date") || column.first == QLatin1String("date_origin"))
-                continue;
             columns << column.first;
             params.append({column.first.toUpper(), column.second});
         }
