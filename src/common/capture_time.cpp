@@ -41,6 +41,9 @@ std::optional<int> TimeZoneOffsetAt(const QString &TimeZone, const QDateTime &Wa
         return std::nullopt;
     if (const auto fixed = FixedOffset(text))
         return fixed;
+    // Only a name the system knows: Qt would read other words as POSIX rules.
+    if (!QTimeZone::isTimeZoneIdAvailable(text.toUtf8()))
+        return std::nullopt;
     const QTimeZone zone(text.toUtf8());
     if (!zone.isValid())
         return std::nullopt;
@@ -52,7 +55,7 @@ std::optional<int> TimeZoneOffsetAt(const QString &TimeZone, const QDateTime &Wa
 bool IsValidTimeZone(const QString &TimeZone)
 {
     const QString text = TimeZone.trimmed();
-    return text.isEmpty() || FixedOffset(text) || QTimeZone(text.toUtf8()).isValid();
+    return text.isEmpty() || TimeZoneOffsetAt(text, QDateTime::currentDateTime()).has_value();
 }
 
 QString OffsetText(int OffsetSeconds)
