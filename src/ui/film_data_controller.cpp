@@ -10,15 +10,21 @@
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QScopedValueRollback>
+#include <QScrollArea>
 #include <QTabWidget>
 
 TFilmDataController::TFilmDataController(QTabWidget *Tabs, QSqlDatabase FilmDB,
                                          std::function<TUserPrompts &()> Prompts, QObject *Parent)
     : QObject(Parent), FFilmDB(std::move(FilmDB)), FPrompts(std::move(Prompts))
 {
-    FPage = new QWidget;
-    FPage->setObjectName(QStringLiteral("tabFilm"));
-    auto *form = new QFormLayout(FPage);
+    // Fourteen rows: they scroll, so the page does not make the window taller.
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("tabFilm"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    FPage = scroll;
+    auto *fields = new QWidget;
+    auto *form = new QFormLayout(fields);
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     for (const halvex::TFilmDataField &field : halvex::FilmDataFields()) {
         const QString column = QLatin1String(field.Column);
@@ -55,6 +61,7 @@ TFilmDataController::TFilmDataController(QTabWidget *Tabs, QSqlDatabase FilmDB,
         FEditors.insert(column, editor);
         form->addRow(QLatin1String(field.Caption), editor);
     }
+    scroll->setWidget(fields);
     FPage->setEnabled(false);
     Tabs->addTab(FPage, QStringLiteral("Film"));
 }
