@@ -1,7 +1,11 @@
 -- Empty film library copied to the user's folder on first start.
--- frames.latitude and frames.longitude are added by the start-up schema update.
+-- frames.latitude, frames.longitude and frames.altitude are added by the
+-- start-up schema update.
 PRAGMA foreign_keys = ON;
 
+-- film_stock to time_zone: the roll's own data, typed by the user on the
+-- "Film" page. (Comments stay outside the statements: SQLite keeps a
+-- table's text and edits it when a column is dropped.)
 CREATE TABLE films (
   id                 INTEGER PRIMARY KEY,
   camera_type_tag    TEXT,
@@ -20,9 +24,26 @@ CREATE TABLE films (
   archived           INTEGER NOT NULL DEFAULT 0,
   sync_date          DATETIME,
   sync_folder        TEXT,
-  image_file_order   TEXT
+  image_file_order   TEXT,
+  film_stock         TEXT,
+  film_maker         TEXT,
+  box_speed          INTEGER,
+  exposure_index     INTEGER,
+  film_type          TEXT,
+  film_process       TEXT,
+  developer          TEXT,
+  developer_dilution TEXT,
+  develop_time       TEXT,
+  lab                TEXT,
+  lab_address        TEXT,
+  scanner_maker      TEXT,
+  scanner_model      TEXT,
+  time_zone          TEXT
 );
 
+-- frames.date_origin: where frame_date came from: 'camera' (recorded by the
+-- body), 'user' (typed) or 'download' (a body without a clock: only the
+-- download time, never embedded or geotagged).
 CREATE TABLE frames (
   id                        INTEGER PRIMARY KEY,
   film_id                   INTEGER REFERENCES films(id) ON DELETE CASCADE,
@@ -68,7 +89,8 @@ CREATE TABLE frames (
   exif_author_name          TEXT,
   exif_copyright_notice     TEXT,
   exif_credit_line          TEXT,
-  exif_contact              TEXT
+  exif_contact              TEXT,
+  date_origin               TEXT
 );
 
 -- Frame grid and export read a film's frames in order; duplicate search

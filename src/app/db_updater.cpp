@@ -24,24 +24,48 @@ TDBUpdater::TDBUpdater(QSqlDatabase DBConnection)
 
 void TDBUpdater::UpdateDB()
 {
-    EnsureColumns(QStringLiteral("frames"), {QStringLiteral("latitude=real"), QStringLiteral("longitude=real")});
-    // The film list's filters and a film's frames read through these; a
-    // library made from an older template lacks them.
-    EnsureIndex(QStringLiteral("films_listing"), QStringLiteral("films"),
-                {QStringLiteral("archived"), QStringLiteral("download_date")});
-    EnsureIndex(QStringLiteral("frames_film"), QStringLiteral("frames"),
-                {QStringLiteral("film_id"), QStringLiteral("frame_number")});
+    if (!FDBConnection.transaction())
+        throw EDBUpdater(FDBConnection.lastError().text());
+    try {
+        EnsureColumns(QStringLiteral("films"),
+                      {QStringLiteral("film_stock=text"), QStringLiteral("film_maker=text"),
+                       QStringLiteral("box_speed=integer"), QStringLiteral("exposure_index=integer"),
+                       QStringLiteral("film_type=text"), QStringLiteral("film_process=text"),
+                       QStringLiteral("developer=text"), QStringLiteral("developer_dilution=text"),
+                       QStringLiteral("develop_time=text"), QStringLiteral("lab=text"),
+                       QStringLiteral("lab_address=text"), QStringLiteral("scanner_maker=text"),
+                       QStringLiteral("scanner_model=text"), QStringLiteral("time_zone=text")});
+        const QStringList added =
+            EnsureColumns(QStringLiteral("frames"), {QStringLiteral("latitude=real"), QStringLiteral("longitude=real"),
+                                                     QStringLiteral("altitude=real"), QStringLiteral("date_origin=text")});
+        if (added.contains(QStringLiteral("date_origin")))
+            // Bodies without a clock stored the download time: the N90
+            // family, the F100, and the F5 at recording levels 0, 1 and 5
+            // (the fourth byte of its film header). Every other date came
+            // from the camera or from the user.
+            Exec(QStringLiteral(
+                "UPDATE frames SET date_origin = CASE WHEN EXISTS (SELECT 1 FROM films WHERE films.id = frames.film_id "
+                "AND (upper(films.camera_type_tag) IN ('N90', 'N90S', 'F100') OR (upper(films.camera_type_tag) = 'F5' "
+                "AND hex(substr(films.raw_data, 4, 1)) IN ('00', '01', '05')))) THEN 'download' ELSE 'camera' END "
+                "WHERE frame_date IS NOT NULL"));
+        // The film list's filters and a film's frames read through these; a
+        // library made from an older template lacks them.
+        EnsureIndex(QStringLiteral("films_listing"), QStringLiteral("films"),
+                    {QStringLiteral("archived"), QStringLiteral("download_date")});
+        EnsureIndex(QStringLiteral("frames_film"), QStringLiteral("frames"),
+                    {QStringLiteral("film_id"), QStringLiteral("frame_number")});
+    } catch (...) {
+        FDBConnection.rollback();
+        throw;
+    }
+    if (!FDBConnection.commit())
+        throw EDBUpdater(FDBConnection.lastError().text());
 }
 
 void TDBUpdater::EnsureIndex(const QString &Name, const QString &Table, const QStringList &Columns)
 {
+    const QSet<QString> existing = ColumnNames(Table);
     QSqlQuery query(FDBConnection);
-    if (!query.exec(QStringLiteral("PRAGMA table_info(%1)").arg(quotedName(Table))))
-        throw EDBUpdater(query.lastError().text());
-    QSet<QString> existing;
-    while (query.next())
-        existing.insert(query.value(QStringLiteral("name")).toString().toLower());
-    query.finish();
     QStringList quoted;
     for (const QString &column : Columns) {
         if (!existing.contains(column.toLower()))
@@ -53,15 +77,29 @@ void TDBUpdater::EnsureIndex(const QString &Name, const QString &Table, const QS
         throw EDBUpdater(query.lastError().text());
 }
 
-void TDBUpdater::EnsureColumns(const QString &Table, const QStringList &ColumnSpecs)
+QSet<QString> TDBUpdater::ColumnNames(const QString &Table)
 {
     QSqlQuery query(FDBConnection);
     if (!query.exec(QStringLiteral("PRAGMA table_info(%1)").arg(quotedName(Table))))
         throw EDBUpdater(query.lastError().text());
-    QSet<QString> existing;
+    QSet<QString> names;
     while (query.next())
-        existing.insert(query.value(QStringLiteral("name")).toString().toLower());
-    query.finish();
+        names.insert(query.value(QStringLiteral("name")).toString().toLower());
+    return names;
+}
+
+void TDBUpdater::Exec(const QString &SQL)
+{
+    QSqlQuery query(FDBConnection);
+    if (!query.exec(SQL))
+        throw EDBUpdater(query.lastError().text());
+}
+
+QStringList TDBUpdater::EnsureColumns(const QString &Table, const QStringList &ColumnSpecs)
+{
+    QStringList added;
+    QSet<QString> existing = ColumnNames(Table);
+    QSqlQuery query(FDBConnection);
 
     for (const QString &spec : ColumnSpecs) {
         const QStringList parts = spec.split(QLatin1Char('='));
@@ -75,5 +113,7 @@ void TDBUpdater::EnsureColumns(const QString &Table, const QStringList &ColumnSp
         if (!query.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(quotedName(Table), quotedName(name), type)))
             throw EDBUpdater(query.lastError().text());
         existing.insert(name);
+        added << name;
     }
+    return added;
 }

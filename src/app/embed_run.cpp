@@ -159,6 +159,7 @@ void TEmbedRun::RunImages(const TEmbedRunInput &Input)
     std::unique_ptr<halvex::TEXIFEmbedder> embedder = std::make_unique<halvex::TEXIFEmbedder>();
     if (FTimeLimitMsec > 0)
         embedder->SetTimeLimitMsec(FTimeLimitMsec);
+    embedder->SetStockKeyword(Input.StockKeyword);
     TFilmLock lock(FFilmDBPath, Input.FilmID);
     lock.Acquire(QStringLiteral("Embedding"));
     // Work copies and command files of a run that was killed.
@@ -190,8 +191,8 @@ void TEmbedRun::RunImages(const TEmbedRunInput &Input)
     halvex::TEmbedSource source;
     source.Film = film;
     if (const TCameraClass *cls = FClasses.ClassByTag(film.value(QStringLiteral("camera_type_tag")).toString())) {
-        source.FallbackMake = cls->GetCameraManufacturerName();
-        source.FallbackModel = cls->GetCameraFullName();
+        source.Make = cls->GetCameraManufacturerName();
+        source.Model = cls->GetCameraModelName();
     }
 
     OnUI([&] { FView.Progress(0); });

@@ -29,6 +29,7 @@ struct TEmbedRunInput {
     QStringList ImageFilenames; // full paths, in roll order
     QString ImageFolder;        // the roll's folder; its "Halvex Backup" takes the copies
     bool Backup = true;         // enable_image_backup_on_sync, or off by the caller
+    bool StockKeyword = true;   // embed_film_stock_keyword: the film stock's name as a keyword
 };
 
 enum class TEmbedRunResult {
@@ -55,6 +56,8 @@ public:
     static constexpr char kKeyword[] = "halvex";
     // The preference that turns the backup on (default) or off.
     static constexpr char kBackupSetting[] = "enable_image_backup_on_sync";
+    // The preference that writes the film stock's name as a keyword (default on).
+    static constexpr char kStockKeywordSetting[] = "embed_film_stock_keyword";
 
     TEmbedRun(const QString &FilmDBPath, const TCameraClassList &Classes, TUserPrompts &Prompts,
               TEmbedRunView &View);

@@ -1,5 +1,6 @@
 #include "app/frame_grid_columns.h"
 
+#include "common/capture_time.h"
 #include "common/sql_text.h"
 
 QVariant FormatFrameGridValue(TColumnFormat Format, const QVariant &Value, const QLocale &Locale)
@@ -30,10 +31,23 @@ QList<TGridColumn> ToGridColumns(const QList<TFrameGridColumn> &Columns)
 {
     QList<TGridColumn> grid;
     for (const TFrameGridColumn &column : Columns) {
-        TGridColumn gridColumn{column.Header, column.Field, column.Width, {}};
+        TGridColumn gridColumn{column.Header, column.Field, column.Width, {}, {}};
         if (column.Format != TColumnFormat::Plain) {
             const TColumnFormat format = column.Format;
             gridColumn.Display = [format](const QVariant &value) { return FormatFrameGridValue(format, value); };
+        }
+        if (column.Field == QLatin1String("frame_date")) {
+            // A body without a clock left the download time: say so, so it
+            // is not taken for the time the picture was taken.
+            const TColumnFormat format = column.Format;
+            gridColumn.DisplayInRow = [format](const QVariant &value, const TSqlGridModel &model, int row) -> QVariant {
+                if (!value.isNull()
+                    && model.Value(row, QStringLiteral("date_origin")).toString()
+                           == QLatin1String(halvex::kDateOriginDownload))
+                    return QStringLiteral("Downloaded ")
+                           + FormatFrameGridValue(TColumnFormat::LocalDateTime, value).toString();
+                return FormatFrameGridValue(format, value);
+            };
         }
         grid.append(gridColumn);
     }

@@ -1,5 +1,6 @@
 #include "app/frame_metadata.h"
 
+#include "common/capture_time.h"
 #include "common/film_db_errors.h"
 
 #include <QRegularExpression>
@@ -54,10 +55,15 @@ QString BuildFrameMetadataUpdateSQL(const QStringList &Columns, qint64 FrameID, 
     return sql;
 }
 
-void SaveFrameMetadata(const QSqlDatabase &DB, const TColumnValues &Values, qint64 FrameID, qint64 FilmID)
+void SaveFrameMetadata(const QSqlDatabase &DB, const TColumnValues &Given, qint64 FrameID, qint64 FilmID)
 {
-    if (Values.isEmpty())
+    if (Given.isEmpty())
         return;
+    // A date the user typed is a capture time, whatever the body recorded.
+    TColumnValues Values = Given;
+    for (const auto &[column, value] : Given)
+        if (column == QLatin1String("frame_date"))
+            Values.append({QStringLiteral("date_origin"), QString::fromLatin1(kDateOriginUser)});
     QStringList columns;
     for (const auto &[column, value] : Values)
         columns << column;

@@ -22,7 +22,8 @@ QString CleanUpKeywords(const QString &Text);
 // "UPDATE frames SET a=:a,b=:b" and on a new line the condition: the frame
 // FrameID, else the frames of FilmID, else none (every frame of every film).
 QString BuildFrameMetadataUpdateSQL(const QStringList &Columns, qint64 FrameID, qint64 FilmID);
-// Runs that statement with one parameter per column, named like it.
+// Runs that statement with one parameter per column, named like it. Saving
+// frame_date marks it as typed by the user (date_origin).
 void SaveFrameMetadata(const QSqlDatabase &DB, const TColumnValues &Values, qint64 FrameID, qint64 FilmID);
 
 // Copies the columns' values of frame SourceFrameID, as text, into the

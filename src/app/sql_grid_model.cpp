@@ -248,6 +248,8 @@ QVariant TSqlGridModel::data(const QModelIndex &index, int role) const
         }
     }
     const TGridColumn &column = FColumns.at(index.column());
+    if (column.DisplayInRow)
+        return column.DisplayInRow(value, *this, index.row());
     return column.Display ? column.Display(value) : value;
 }
 

@@ -18,6 +18,9 @@ struct TGridColumn {
     int Width = 60;
     // Display text of the field's value; empty = the value as it is.
     std::function<QVariant(const QVariant &Value)> Display;
+    // The same for a value whose text depends on other fields of its row;
+    // used instead of Display when set.
+    std::function<QVariant(const QVariant &Value, const class TSqlGridModel &Model, int Row)> DisplayInRow{};
 };
 
 // A query bound to a grid: the grid's columns pick fields out of the query's

@@ -249,6 +249,9 @@ struct TCameraClass {
     QString (*GetCameraFullName)();
     QString (*GetCameraManufacturerName)();
     QString (*GetCameraShortName)();
+    // The body as the maker names it, for EXIF Model ("F100", "EOS-1V");
+    // a driver's GetCameraModelName, else its short name. Empty: no camera.
+    QString (*GetCameraModelName)();
     bool (*SupportsCSM)();
     bool (*SupportsFileImport)();
     bool (*SupportsDirectFilmDownload)();
@@ -267,6 +270,12 @@ TCameraClass MakeCameraClass()
         &TCamera::GetCameraFullName,
         &TCamera::GetCameraManufacturerName,
         &TCamera::GetCameraShortName,
+        [] {
+            if constexpr (requires { TCamera::GetCameraModelName(); })
+                return TCamera::GetCameraModelName();
+            else
+                return TCamera::GetCameraShortName();
+        },
         &TCamera::SupportsCSM,
         &TCamera::SupportsFileImport,
         &TCamera::SupportsDirectFilmDownload,

@@ -1,5 +1,6 @@
 #include "cameras/film_writer.h"
 
+#include "common/capture_time.h"
 #include "common/sql_text.h"
 
 #include <exception>
@@ -111,6 +112,12 @@ qint64 TFilmWriter::AddFrame(const TSQLParams &FrameColumns)
     if (!hasColumn(FrameColumns, QStringLiteral("frame_number")))
         columns.append({QStringLiteral("frame_number"), FFrameCount + 1});
     columns.append(FrameColumns);
+    // A date a driver stores is the camera's unless it says otherwise.
+    if (!hasColumn(FrameColumns, QStringLiteral("date_origin"))) {
+        for (const auto &[column, value] : FrameColumns)
+            if (column == QLatin1String("frame_date") && !value.isNull())
+                columns.append({QStringLiteral("date_origin"), QString::fromLatin1(halvex::kDateOriginCamera)});
+    }
     FCamera.ExecFilmSQL(halvex::BuildFrameInsertSQL(columnNames(columns)), asParams(columns));
     ++FFrameCount;
     return FCamera.LastInsertID();

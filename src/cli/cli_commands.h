@@ -8,5 +8,6 @@ int RunDetectCommand(const QStringList &Args);
 int RunDownloadCommand(const QStringList &Args);
 int RunImportCommand(const QStringList &Args);
 int RunFilmsCommand(const QStringList &Args);
+int RunFilmCommand(const QStringList &Args);
 int RunEmbedCommand(const QStringList &Args);
 int RunGeotagCommand(const QStringList &Args);

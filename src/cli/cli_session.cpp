@@ -65,6 +65,11 @@ bool TCliSession::BackupImagesOnEmbed()
     return Settings().ReadValue(QString::fromLatin1(TEmbedRun::kBackupSetting), true);
 }
 
+bool TCliSession::StockKeywordOnEmbed()
+{
+    return Settings().ReadValue(QString::fromLatin1(TEmbedRun::kStockKeywordSetting), true);
+}
+
 TDefaultRights TCliSession::DefaultRights()
 {
     return TDefaultRights::FromSettings(Settings());

@@ -39,6 +39,8 @@ public:
 
     // The enable_image_backup_on_sync preference (on unless the user turned it off).
     bool BackupImagesOnEmbed();
+    // The embed_film_stock_keyword preference (on unless the user turned it off).
+    bool StockKeywordOnEmbed();
 
     QTextStream Out{stdout};
     QTextStream Err{stderr};

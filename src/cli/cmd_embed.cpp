@@ -113,6 +113,7 @@ int RunEmbedCommand(const QStringList &Args)
         input.ImageFilenames = images;
         input.ImageFolder = folder;
         input.Backup = !parser.isSet(QStringLiteral("no-backup")) && session.BackupImagesOnEmbed();
+        input.StockKeyword = session.StockKeywordOnEmbed();
 
         TCliEmbedView view(session);
         TEmbedRun run(session.FilmDB().databaseName(), session.Classes, session.Prompts, view);

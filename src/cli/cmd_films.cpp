@@ -1,6 +1,6 @@
 // halvex-cli films: the film library, one film per line, tab-separated:
 // id, camera type tag, film number, frame count, download date, embedded
-// date (empty when the film is not embedded).
+// date (empty when the film is not embedded), film stock (empty when unset).
 
 #include "cli/cli_commands.h"
 #include "cli/cli_exit_codes.h"
@@ -14,7 +14,7 @@
 namespace {
 
 // One line's fields, in output order; a new column is one more entry.
-const char *const kFilmListColumns = "id, camera_type_tag, film_number, frame_count, download_date, sync_date";
+const char *const kFilmListColumns = "id, camera_type_tag, film_number, frame_count, download_date, sync_date, film_stock";
 
 QString DateText(halvex::TLocalDateText &Dates, const QVariant &Value)
 {
@@ -28,7 +28,8 @@ int RunFilmsCommand(const QStringList &Args)
     TCliSession session;
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
-        "Lists the films of the library: id, camera type, film number, frames, download date, embedded date."));
+        "Lists the films of the library: id, camera type, film number, frames, download date, embedded date, "
+        "film stock."));
     if (!session.Parse(parser, Args))
         return kExitUsage;
     if (parser.isSet(QStringLiteral("help"))) {
@@ -65,6 +66,8 @@ int RunFilmsCommand(const QStringList &Args)
             line += DateText(dates, query.value(4));
             line += u'\t';
             line += DateText(dates, query.value(5));
+            line += u'\t';
+            line += query.value(6).toString();
             line += u'\n';
             session.Out << line; // the stream buffers; it is flushed at exit
         }

@@ -17,6 +17,7 @@ void printUsage(QTextStream &out)
            "                                              store the camera's films in the library\n"
            "  import PATH... [--replace]                  import data files and folders of them\n"
            "  films                                       list the films of the library\n"
+           "  film FILM_ID [--set KEY=VALUE]...           show or change a film's stock, EI, process, lab...\n"
            "  embed FILM_ID [--folder DIR] [--no-backup]  write a film's data into its scans\n"
            "  geotag FILM_ID FILE.gpx... [--tz ZONE] [--offset SECONDS] [--max-gap SECONDS]\n"
            "         [--replace] [--dry-run]             frame positions from GPX track logs\n"
@@ -51,6 +52,8 @@ int main(int argc, char *argv[])
         return RunImportCommand(rest);
     if (command == QLatin1String("films"))
         return RunFilmsCommand(rest);
+    if (command == QLatin1String("film"))
+        return RunFilmCommand(rest);
     if (command == QLatin1String("embed"))
         return RunEmbedCommand(rest);
     if (command == QLatin1String("geotag"))

@@ -1,6 +1,7 @@
 // Builds exiv2 command files and runs exiv2 on one image at a time.
 #include "images/exif_embedder.h"
 
+#include "common/capture_time.h"
 #include "common/sql_text.h"
 #include "images/exiv2_process.h"
 #include "images/scan_files.h"
@@ -21,17 +22,16 @@ namespace {
 const TEXIFField kFieldMappings[] = {
     {"lens", "Exif.Photo.LensModel", "Ascii"},
     {"focal_length_exif", "Exif.Photo.FocalLength", "Rational"},
-    {"shutter_speed_exif", "Exif.Image.ExposureTime", "Rational"},
+    {"shutter_speed_exif", "Exif.Photo.ExposureTime", "Rational"},
     {"shutter_speed_exif", "Xmp.exif.ExposureTime", "XmpText"},
-    {"aperture_exif", "Exif.Image.FNumber", "Rational"},
+    {"aperture_exif", "Exif.Photo.FNumber", "Rational"},
     {"aperture_exif", "Xmp.exif.FNumber", "XmpText"},
-    {"metering_mode_exif", "Exif.Image.MeteringMode", "Short"},
+    {"metering_mode_exif", "Exif.Photo.MeteringMode", "Short"},
     {"metering_mode_exif", "Xmp.exif.MeteringMode", "XmpText"},
-    {"exposure_mode_exif", "Exif.Image.ExposureProgram", "Short"},
+    {"exposure_mode_exif", "Exif.Photo.ExposureProgram", "Short"},
     {"exposure_mode_exif", "Xmp.exif.ExposureProgram", "XmpText"},
-    {"flash_exif", "Exif.Image.Flash", "Short"},
-    {"flash_exif", "Xmp.exif.Flash", "XmpText"},
-    {"exp_comp_exif", "Exif.Image.ExposureBiasValue", "SRational"},
+    {"flash_exif", "Exif.Photo.Flash", "Short"},
+    {"exp_comp_exif", "Exif.Photo.ExposureBiasValue", "SRational"},
     {"exp_comp_exif", "Xmp.exif.ExposureBiasValue", "XmpText"},
     {"exif_title", "Xmp.dc.title", "LangAlt"},
     {"exif_title", "Iptc.Application2.Headline", "String"},
@@ -50,7 +50,33 @@ const TEXIFField kFieldMappings[] = {
     {"exif_copyright_notice", "Iptc.Application2.Copyright", "String"},
     {"exif_credit_line", "Iptc.Application2.Credit", "String"},
     {"exif_contact", "Iptc.Application2.Contact", "String"},
-    {"exif_contact", "Iptc.Application2.BylineTitle", "String"},
+};
+
+// Earlier versions wrote these into IFD0, where readers that follow the
+// standard never look; they now live in the Exif IFD only.
+const char *const kStaleImageTags[] = {
+    "Exif.Image.ExposureTime",      "Exif.Image.FNumber", "Exif.Image.MeteringMode",
+    "Exif.Image.ExposureProgram",   "Exif.Image.Flash",   "Exif.Image.ExposureBiasValue",
+    "Exif.Image.ISOSpeedRatings",   "Exif.Image.DateTimeOriginal",
+};
+
+// The film-scan namespace that film-scan tools share, and which films
+// column feeds each of its properties.
+const char kAnalogExifPrefix[] = "AnalogExif";
+const char kAnalogExifUri[] = "http://analogexif.sourceforge.net/ns/";
+const std::pair<const char *, const char *> kAnalogExifFilmFields[] = {
+    {"film_stock", "Film"},
+    {"film_maker", "FilmMaker"},
+    {"film_type", "FilmType"},
+    {"film_process", "DevelopProcess"},
+    {"developer", "Developer"},
+    {"developer_dilution", "DeveloperDilution"},
+    {"develop_time", "DevelopTime"},
+    {"lab", "Lab"},
+    {"lab_address", "LabAddress"},
+    {"scanner_model", "Scanner"},
+    {"scanner_maker", "ScannerMaker"},
+    {"film_number", "RollId"},
 };
 
 const QString kSoftware = QStringLiteral("Tessaro Halvex");
@@ -83,6 +109,41 @@ int IntOf(const QVariantMap &Row, const char *Column)
     if (IsNull(Row, Column))
         return 0;
     return Row.value(QLatin1String(Column)).toInt();
+}
+
+QString TextOf(const QVariantMap &Row, const char *Column)
+{
+    if (IsNull(Row, Column))
+        return {};
+    return Row.value(QLatin1String(Column)).toString().trimmed();
+}
+
+QString Bool(bool Value)
+{
+    return Value ? QStringLiteral("True") : QStringLiteral("False");
+}
+
+// Degrees as XMP writes GPS coordinates: "DDD,MM.mmmmmmR".
+QString XmpCoordinate(double Value, QChar Ref)
+{
+    const double a = std::fabs(Value);
+    const int deg = int(std::trunc(a));
+    const double minutes = (a - deg) * 60.0;
+    return QStringLiteral("%1,%2%3").arg(deg).arg(minutes, 0, 'f', 6).arg(Ref);
+}
+
+// Exif versions compare as their four digits.
+QString AtLeast(const QString &Present, const QString &Needed)
+{
+    return Present.size() == 4 && Present >= Needed ? Present : Needed;
+}
+
+QString VersionBytes(const QString &Version)
+{
+    QStringList bytes;
+    for (const QChar c : Version)
+        bytes << QString::number(c.unicode());
+    return bytes.join(QLatin1Char(' '));
 }
 
 } // namespace
@@ -256,6 +317,19 @@ void TEXIFEmbedder::AddDelCommand(const QString &Key)
     FCommands += QStringLiteral("del ") + Key + FNewLine;
 }
 
+std::pair<QString, QString> TEXIFEmbedder::SplitMakeModel(const QString &CameraName, const QString &Make,
+                                                          const QString &Model)
+{
+    if (!Make.isEmpty()) // a driver knows the camera; no body name: no camera at all
+        return Model.isEmpty() ? std::pair<QString, QString>() : std::pair{Make, Model};
+    // A camera no driver knows: its name is the maker, a blank, the body.
+    const QString name = CameraName.trimmed();
+    const qsizetype blank = name.indexOf(QLatin1Char(' '));
+    if (blank < 0)
+        return {QString(), name};
+    return {name.left(blank), name.mid(blank + 1).trimmed()};
+}
+
 QString TEXIFEmbedder::ComposeCommands(const TEmbedSource &Source)
 {
     FCommands.clear();
@@ -265,27 +339,46 @@ QString TEXIFEmbedder::ComposeCommands(const TEmbedSource &Source)
     const QVariantMap &frame = Source.Frame;
     const QVariantMap &film = Source.Film;
     const QString ascii = QStringLiteral("Ascii");
+    const QString xmpText = QStringLiteral("XmpText");
+    const QString rational = QStringLiteral("Rational");
+    const QString shortType = QStringLiteral("Short");
+    const QString undefined = QStringLiteral("Undefined");
 
-    QString make = Source.FallbackMake;
-    QString model = Source.FallbackModel;
-    if (!IsNull(film, "camera_name"))
-        make = model = film.value(QStringLiteral("camera_name")).toString();
+    FCommands += QStringLiteral("reg %1 %2").arg(QLatin1String(kAnalogExifPrefix), QLatin1String(kAnalogExifUri))
+                 + FNewLine;
+
+    const auto [make, model] = SplitMakeModel(TextOf(film, "camera_name"), Source.Make, Source.Model);
     // A camera type no driver knows leaves the scanner's own values alone.
     if (!make.isEmpty())
         AddSetCommand(QStringLiteral("Exif.Image.Make"), ascii, make);
     if (!model.isEmpty())
         AddSetCommand(QStringLiteral("Exif.Image.Model"), ascii, model);
-    AddSetCommand(QStringLiteral("Exif.Image.ProcessingSoftware"), ascii, kSoftware);
     AddSetCommand(QStringLiteral("Exif.Image.Software"), ascii, kSoftware);
 
+    for (const char *key : kStaleImageTags)
+        AddDelCommand(QLatin1String(key));
+
     for (const TEXIFField &field : kFieldMappings) {
-        if (IsNull(frame, field.Column))
-            continue;
-        const QString value = frame.value(QLatin1String(field.Column)).toString();
+        const QString value = TextOf(frame, field.Column);
         if (value.isEmpty())
             continue;
         const QString type = QLatin1String(field.FieldType);
         AddSetCommand(QLatin1String(field.FieldName), type, FixRationalValue(type, value));
+    }
+    if (const QString focal = TextOf(frame, "focal_length_exif"); !focal.isEmpty())
+        AddSetCommand(QStringLiteral("Xmp.exif.FocalLength"), xmpText, FixRationalValue(rational, focal));
+
+    // XMP keeps the flash as the standard's structure; a bare number reads
+    // as "No Flash" in some programs.
+    bool flashOk = false;
+    const int flash = TextOf(frame, "flash_exif").toInt(&flashOk);
+    if (flashOk) {
+        AddDelCommand(QStringLiteral("Xmp.exif.Flash"));
+        AddSetCommand(QStringLiteral("Xmp.exif.Flash/exif:Fired"), xmpText, Bool(flash & 0x01));
+        AddSetCommand(QStringLiteral("Xmp.exif.Flash/exif:Return"), xmpText, QString::number((flash >> 1) & 0x03));
+        AddSetCommand(QStringLiteral("Xmp.exif.Flash/exif:Mode"), xmpText, QString::number((flash >> 3) & 0x03));
+        AddSetCommand(QStringLiteral("Xmp.exif.Flash/exif:Function"), xmpText, Bool(flash & 0x20));
+        AddSetCommand(QStringLiteral("Xmp.exif.Flash/exif:RedEyeMode"), xmpText, Bool(flash & 0x40));
     }
 
     if (!IsNull(frame, "latitude") && !IsNull(frame, "longitude")) {
@@ -296,16 +389,34 @@ QString TEXIFEmbedder::ComposeCommands(const TEmbedSource &Source)
         QString latRef, latText, lonRef, lonText;
         if (latOk && lonOk && LatitudeToGPS(latitude, latRef, latText)
             && LongitudeToGPS(longitude, lonRef, lonText)) {
-            AddSetCommand(QStringLiteral("Exif.GPSInfo.GPSVersionID"), QStringLiteral("Byte"), QStringLiteral("2"));
+            AddSetCommand(QStringLiteral("Exif.GPSInfo.GPSVersionID"), QStringLiteral("Byte"), QStringLiteral("2 3 0 0"));
             AddSetCommand(QStringLiteral("Exif.GPSInfo.GPSLatitudeRef"), ascii, latRef);
-            AddSetCommand(QStringLiteral("Exif.GPSInfo.GPSLatitude"), QStringLiteral("Rational"), latText);
+            AddSetCommand(QStringLiteral("Exif.GPSInfo.GPSLatitude"), rational, latText);
             AddSetCommand(QStringLiteral("Exif.GPSInfo.GPSLongitudeRef"), ascii, lonRef);
-            AddSetCommand(QStringLiteral("Exif.GPSInfo.GPSLongitude"), QStringLiteral("Rational"), lonText);
+            AddSetCommand(QStringLiteral("Exif.GPSInfo.GPSLongitude"), rational, lonText);
+            // TIFF requires it of a GPS IFD.
+            AddSetCommand(QStringLiteral("Exif.GPSInfo.GPSProcessingMethod"), QStringLiteral("Comment"),
+                          QStringLiteral("charset=Ascii GPS"));
+            AddSetCommand(QStringLiteral("Xmp.exif.GPSVersionID"), xmpText, QStringLiteral("2.3.0.0"));
+            AddSetCommand(QStringLiteral("Xmp.exif.GPSLatitude"), xmpText, XmpCoordinate(latitude, latRef.at(0)));
+            AddSetCommand(QStringLiteral("Xmp.exif.GPSLongitude"), xmpText, XmpCoordinate(longitude, lonRef.at(0)));
+            bool altOk = false;
+            const double altitude = IsNull(frame, "altitude") ? 0 : frame.value(QStringLiteral("altitude")).toDouble(&altOk);
+            if (altOk && std::isfinite(altitude)) {
+                const QString ref = altitude < 0 ? QStringLiteral("1") : QStringLiteral("0");
+                const QString text = QStringLiteral("%1/10").arg(std::llround(std::fabs(altitude) * 10.0));
+                AddSetCommand(QStringLiteral("Exif.GPSInfo.GPSAltitudeRef"), QStringLiteral("Byte"), ref);
+                AddSetCommand(QStringLiteral("Exif.GPSInfo.GPSAltitude"), rational, text);
+                AddSetCommand(QStringLiteral("Xmp.exif.GPSAltitudeRef"), xmpText, ref);
+                AddSetCommand(QStringLiteral("Xmp.exif.GPSAltitude"), xmpText, text);
+            }
         }
     }
 
     if (!IsNull(frame, "exif_keywords"))
         AddKeywords(frame.value(QStringLiteral("exif_keywords")).toString());
+    if (FStockKeyword)
+        AddKeyword(TextOf(film, "film_stock"));
     AddDelCommand(QStringLiteral("Xmp.dc.subject"));
     AddDelCommand(QStringLiteral("Iptc.Application2.Keywords"));
     for (const QString &keyword : std::as_const(FKeywords)) {
@@ -313,22 +424,83 @@ QString TEXIFEmbedder::ComposeCommands(const TEmbedSource &Source)
         AddAddCommand(QStringLiteral("Iptc.Application2.Keywords"), QStringLiteral("String"), keyword);
     }
 
-    QDateTime date = DateOf(frame, "frame_date");
-    if (!date.isValid() || IsEmptyDate(date))
-        date = DateOf(film, "shoot_start_date");
-    if (date.isValid() && !IsEmptyDate(date)) {
-        const QString text = date.toString(QStringLiteral("yyyy:MM:dd HH:mm:ss"));
-        AddSetCommand(QStringLiteral("Exif.Image.DateTime"), ascii, text);
-        AddSetCommand(QStringLiteral("Exif.Image.DateTimeOriginal"), ascii, text);
-        AddSetCommand(QStringLiteral("Exif.Photo.DateTimeOriginal"), ascii, text);
+    // Only a time the camera recorded or the user typed says when the
+    // picture was taken; the scan's own DateTimeDigitized stays.
+    QString exifVersion = QStringLiteral("0230");
+    const QDateTime date = DateOf(frame, "frame_date");
+    if (date.isValid() && !IsEmptyDate(date) && IsCaptureTime(TextOf(frame, "date_origin"))) {
+        const std::optional<int> offset = TimeZoneOffsetAt(TextOf(film, "time_zone"), date);
+        AddSetCommand(QStringLiteral("Exif.Photo.DateTimeOriginal"), ascii,
+                      date.toString(QStringLiteral("yyyy:MM:dd HH:mm:ss")));
+        QString xmpDate = date.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+        if (offset) {
+            AddSetCommand(QStringLiteral("Exif.Photo.OffsetTimeOriginal"), ascii, OffsetText(*offset));
+            xmpDate += OffsetText(*offset);
+            exifVersion = QStringLiteral("0231"); // the offset tags came with 2.31
+        }
+        AddSetCommand(QStringLiteral("Xmp.exif.DateTimeOriginal"), xmpText, xmpDate);
     }
 
-    int iso = IntOf(frame, "iso");
-    if (iso == 0)
+    // The exposure index the roll was shot at, else what the camera knew,
+    // else the box speed.
+    int iso = IntOf(film, "exposure_index");
+    if (iso <= 0)
+        iso = IntOf(frame, "iso");
+    if (iso <= 0)
         iso = IntOf(film, "iso");
-    if (iso != 0) {
-        AddSetCommand(QStringLiteral("Exif.Image.ISOSpeedRatings"), QStringLiteral("Short"), QString::number(iso));
-        AddSetCommand(QStringLiteral("Exif.Photo.ISOSpeedRatings"), QStringLiteral("Short"), QString::number(iso));
+    if (iso <= 0)
+        iso = IntOf(film, "box_speed");
+    if (iso > 0 && iso <= 65535) {
+        AddSetCommand(QStringLiteral("Exif.Photo.ISOSpeedRatings"), shortType, QString::number(iso));
+        AddDelCommand(QStringLiteral("Xmp.exif.ISOSpeedRatings"));
+        AddSetCommand(QStringLiteral("Xmp.exif.ISOSpeedRatings"), QStringLiteral("XmpSeq"), QString::number(iso));
+    }
+
+    // The film's own data, in the namespace film-scan tools read.
+    for (const auto &[column, property] : kAnalogExifFilmFields) {
+        const QString key = QStringLiteral("Xmp.%1.%2").arg(QLatin1String(kAnalogExifPrefix), QLatin1String(property));
+        AddDelCommand(key);
+        if (const QString value = TextOf(film, column); !value.isEmpty())
+            AddSetCommand(key, xmpText, value);
+    }
+    const QString exposureNumber = QStringLiteral("Xmp.%1.ExposureNumber").arg(QLatin1String(kAnalogExifPrefix));
+    AddDelCommand(exposureNumber);
+    if (const int number = IntOf(frame, "frame_number"); number > 0)
+        AddSetCommand(exposureNumber, xmpText, QString::number(number));
+    AddSetCommand(QStringLiteral("Exif.Photo.FileSource"), undefined, QStringLiteral("1")); // film scanner
+
+    // The tags the standard requires of an Exif IFD, where the scan lacks them.
+    const TExifFacts &facts = FImageFacts;
+    const auto missing = [&facts](const char *Key) { return !facts.ExifKeys.contains(QLatin1String(Key)); };
+    const QString version = AtLeast(facts.ExifVersion, exifVersion);
+    if (version != facts.ExifVersion)
+        AddSetCommand(QStringLiteral("Exif.Photo.ExifVersion"), undefined, VersionBytes(version));
+    if (missing("Exif.Photo.FlashpixVersion"))
+        AddSetCommand(QStringLiteral("Exif.Photo.FlashpixVersion"), undefined, VersionBytes(QStringLiteral("0100")));
+    if (missing("Exif.Photo.ColorSpace"))
+        AddSetCommand(QStringLiteral("Exif.Photo.ColorSpace"), shortType, QStringLiteral("1"));
+    if (facts.Jpeg && facts.PixelSize.isValid() && !facts.PixelSize.isEmpty()) { // TIFF has its own
+        if (missing("Exif.Photo.PixelXDimension"))
+            AddSetCommand(QStringLiteral("Exif.Photo.PixelXDimension"), QStringLiteral("Long"),
+                          QString::number(facts.PixelSize.width()));
+        if (missing("Exif.Photo.PixelYDimension"))
+            AddSetCommand(QStringLiteral("Exif.Photo.PixelYDimension"), QStringLiteral("Long"),
+                          QString::number(facts.PixelSize.height()));
+    }
+    if (missing("Exif.Image.XResolution") || missing("Exif.Image.YResolution")
+        || missing("Exif.Image.ResolutionUnit")) {
+        if (missing("Exif.Image.XResolution"))
+            AddSetCommand(QStringLiteral("Exif.Image.XResolution"), rational, QStringLiteral("72/1"));
+        if (missing("Exif.Image.YResolution"))
+            AddSetCommand(QStringLiteral("Exif.Image.YResolution"), rational, QStringLiteral("72/1"));
+        if (missing("Exif.Image.ResolutionUnit"))
+            AddSetCommand(QStringLiteral("Exif.Image.ResolutionUnit"), shortType, QStringLiteral("2")); // inch
+    }
+    if (facts.Jpeg) {
+        if (missing("Exif.Photo.ComponentsConfiguration"))
+            AddSetCommand(QStringLiteral("Exif.Photo.ComponentsConfiguration"), undefined, QStringLiteral("1 2 3 0"));
+        if (missing("Exif.Image.YCbCrPositioning"))
+            AddSetCommand(QStringLiteral("Exif.Image.YCbCrPositioning"), shortType, QStringLiteral("1"));
     }
 
     // IPTC text is read as Latin-1 unless the envelope declares UTF-8 (ESC % G).
@@ -366,6 +538,7 @@ bool TEXIFEmbedder::EmbedData(const TEmbedSource &Source, const QString &Filenam
     if (!info.isWritable())
         return Fail(QStringLiteral("The image file is read-only."));
 
+    FImageFacts = ReadExifFacts(Filename);
     const QByteArray commands = ComposeCommands(Source).toUtf8();
     QTemporaryFile commandFile(CommandFileTemplate());
     if (!commandFile.open() || commandFile.write(commands) != commands.size() || !commandFile.flush())

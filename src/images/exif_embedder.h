@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+#include <utility>
 
 // Raised when the embedder cannot be set up (exiv2 missing); the message is
 // the text shown to the user.
@@ -23,13 +24,15 @@ struct TEXIFField {
 };
 
 // What one image gets: the frame's row, its film's row (column name to
-// value; a missing or null value counts as NULL), and the make and model to
-// use when the film has no camera name (the driver of its camera type).
+// value; a missing or null value counts as NULL), and the maker and body
+// names of the driver of the film's camera type ("Nikon", "F100"); Make
+// empty when no driver knows the type, Model empty when the driver's data
+// names no camera (a light meter).
 struct TEmbedSource {
     QVariantMap Frame;
     QVariantMap Film;
-    QString FallbackMake;
-    QString FallbackModel;
+    QString Make;
+    QString Model;
     // From the image (ReadImageKeywords): its IPTC texts that are not
     // UTF-8, and whether its IPTC declares UTF-8 already.
     QList<TIptcTexts> Latin1Iptc;
@@ -73,9 +76,12 @@ public:
     // than commas, otherwise at ",".
     void AddKeywords(const QString &Keywords);
     const QStringList &Keywords() const { return FKeywords; }
+    // Whether the film stock's name is written as a keyword (default on).
+    void SetStockKeyword(bool On) { FStockKeyword = On; }
 
     // The command file for the image, one command per line (LF; CR LF on
-    // Windows). Adds the frame's keywords.
+    // Windows). Adds the frame's keywords. The tags the standard requires are
+    // added where the image (as EmbedData read it) lacks them.
     QString ComposeCommands(const TEmbedSource &Source);
 
     // Composes the command file, runs exiv2 on a copy of the image, checks
@@ -102,6 +108,10 @@ public:
     // Reference and text; false when out of range (90 and 180 degrees).
     static bool LatitudeToGPS(double Value, QString &Ref, QString &Text);
     static bool LongitudeToGPS(double Value, QString &Ref, QString &Text);
+    // Make and Model: the driver's names (none when it names no body), else
+    // the camera name split at its first blank ("Nikon F100" -> "Nikon", "F100").
+    static std::pair<QString, QString> SplitMakeModel(const QString &CameraName, const QString &Make,
+                                                      const QString &Model);
     // Which tags each frames column feeds, in order.
     static QList<TEXIFField> FieldMappings();
 
@@ -121,6 +131,8 @@ private:
     bool FIptcWritten = false;
     QList<TExpectedTag> FExpected;
     QSet<QString> FWrittenKeys;
+    bool FStockKeyword = true;
+    TExifFacts FImageFacts; // of the image being written
     int FTimeLimitMsec = kDefaultTimeLimitMsec;
     QString FLastErrorMessage;
     QString FLastExiv2Output;

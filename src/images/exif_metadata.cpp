@@ -62,6 +62,28 @@ QString IptcText(const Exiv2::Value &value)
 
 } // namespace
 
+TExifFacts ReadExifFacts(const QString &ImageFilename)
+{
+    TExifFacts facts;
+    try {
+        Exiv2::Image::AutoPtr image = OpenImage(ImageFilename);
+        facts.Jpeg = image->imageType() == Exiv2::ImageType::jpeg;
+        facts.PixelSize = QSize(image->pixelWidth(), image->pixelHeight());
+        for (const auto &datum : image->exifData()) {
+            const QString key = QString::fromStdString(datum.key());
+            facts.ExifKeys.insert(key);
+            if (key == QLatin1String("Exif.Photo.ExifVersion")) {
+                Exiv2::DataBuf buffer(long(datum.size()));
+                datum.copy(buffer.pData_, Exiv2::littleEndian);
+                facts.ExifVersion = QString::fromLatin1(reinterpret_cast<const char *>(buffer.pData_), buffer.size_);
+            }
+        }
+    } catch (const std::exception &) {
+        return {};
+    }
+    return facts;
+}
+
 TImageKeywords ReadImageKeywords(const QString &ImageFilename)
 {
     TImageKeywords keywords;

@@ -3,6 +3,8 @@
 #include "common/halvex_error.h"
 
 #include <QByteArray>
+#include <QSet>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -49,6 +51,19 @@ struct TImageKeywords {
 
 // Reads them; a file that cannot be read gives none.
 TImageKeywords ReadImageKeywords(const QString &ImageFilename);
+
+// What the embedder must know of an image before it writes: which EXIF
+// tags are there already (it adds the ones the standard requires only when
+// they are missing) and the image's kind and size.
+struct TExifFacts {
+    bool Jpeg = false;
+    QSize PixelSize;       // invalid when the file could not be read
+    QSet<QString> ExifKeys; // "Exif.Photo.ExifVersion", ...
+    QString ExifVersion;   // "0230"; empty when missing
+};
+
+// Reads them; a file that cannot be read gives empty facts.
+TExifFacts ReadExifFacts(const QString &ImageFilename);
 
 // Writes Orientation (1..8) into the image file's EXIF block, leaving the
 // pixels untouched. On failure the file stays as it was and EExifMetadata

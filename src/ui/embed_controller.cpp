@@ -89,6 +89,7 @@ void TEmbedController::actEmbedImageMetadataExecute()
     input.ImageFilenames = images;
     input.ImageFolder = FRoll.ImageRollDir();
     input.Backup = !FBackupEnabled || FBackupEnabled();
+    input.StockKeyword = !FStockKeywordEnabled || FStockKeywordEnabled();
 
     auto view = std::make_shared<TView>(this);
     auto run = std::make_shared<TEmbedRun>(FFilmDb.databaseName(), FClasses, FPrompts(), *view);

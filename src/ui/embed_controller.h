@@ -49,6 +49,8 @@ public:
                      QObject *Parent);
     // Lets a running embedding finish (its dialogs still answered) first.
     ~TEmbedController() override;
+    // Whether runs write the film stock's name as a keyword (on when unset).
+    void SetStockKeywordEnabled(std::function<bool()> Enabled) { FStockKeywordEnabled = std::move(Enabled); }
 
     void actEmbedImageMetadataExecute();
 
@@ -83,6 +85,7 @@ private:
     const TCameraClassList &FClasses;
     std::function<TUserPrompts &()> FPrompts;
     std::function<bool()> FBackupEnabled;
+    std::function<bool()> FStockKeywordEnabled;
     QList<QPair<QPointer<QObject>, bool>> FLockedStates;
     QFuture<void> FTask;
     std::shared_ptr<TEmbedRun> FRun;

@@ -43,6 +43,7 @@ class TFilmListController;
 class TFrameGridController;
 class TImageManager;
 class TImageRollController;
+class TFilmDataController;
 class TMetadataController;
 class THelpMenuController;
 class TRollExportController;
@@ -334,6 +335,7 @@ private:
     TGeotagController *FGeotag = nullptr;
     TImageRollController *FImageRoll = nullptr;
     TMetadataController *FMetadata = nullptr;
+    TFilmDataController *FFilmData = nullptr;
     TImageManager *FImageManager = nullptr;
     std::unique_ptr<TPromptsForwarder> FPromptsForwarder;
     THelpMenuController *FHelp = nullptr;

@@ -8,6 +8,7 @@
 #include "ui/dialog_prompts.h"
 #include "ui/embed_controller.h"
 #include "ui/file_import_controller.h"
+#include "ui/film_data_controller.h"
 #include "ui/film_list_controller.h"
 #include "ui/frame_grid_controller.h"
 #include "ui/geotag_controller.h"
@@ -151,6 +152,12 @@ void THalvexMainForm::CreateControllers()
     FMetadata = new TMetadataController(metaWidgets, dbConnFilmData, *FAppSettings, *FFilms, *FFrames,
                                         [this]() -> TUserPrompts & { return Prompts(); }, this);
 
+    FFilmData = new TFilmDataController(MetadataTabControl, dbConnFilmData,
+                                        [this]() -> TUserPrompts & { return Prompts(); }, this);
+    FFilmData->OnChanged = [this] { FMetadata->ShowReEmbedNeeded(); };
+    connect(FFilms, &TFilmListController::FilmSelected, FFilmData,
+            [this](const QSqlRecord &Film) { FFilmData->FilmSelected(Film); });
+
     auto *filmSide = new TFilmSideOfWindow(*FFilms, *FFrames, *FMetadata, this);
     FImageRoll = new TImageRollController(rollWidgets, *filmSide, *FImageManager, dbConnFilmData,
                                           *FPromptsForwarder, this);
@@ -196,6 +203,11 @@ void THalvexMainForm::CreateControllers()
             return !FAppSettings || FAppSettings->ReadValue(QString::fromLatin1(TEmbedRun::kBackupSetting), true);
         },
         this);
+    FEmbed->SetStockKeywordEnabled([this] {
+        if (FSettingsForm)
+            return FSettingsForm->cbEmbedFilmStockKeyword->isChecked();
+        return !FAppSettings || FAppSettings->ReadValue(QString::fromLatin1(TEmbedRun::kStockKeywordSetting), true);
+    });
 
     FRollExport = new TRollExportController(actExportSelectedRoll, dbConnFilmData, *FFilms, this);
     FGeotag = new TGeotagController(actGeotagFromGpx, dbConnFilmData, *FFilms, *FFrames, this);

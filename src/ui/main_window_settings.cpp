@@ -2,6 +2,7 @@
 #include "ui/main_window.h"
 
 #include "app/app_settings.h"
+#include "app/embed_run.h"
 #include "ui/settings_form.h"
 
 #include <QListWidget>
@@ -31,6 +32,8 @@ void THalvexMainForm::LoadSettings()
             FAppSettings->ReadValue(QStringLiteral("allow_camera_disconnection_prompt"), true));
         form->cbEnableImageBackupOnSync->setChecked(
             FAppSettings->ReadValue(QStringLiteral("enable_image_backup_on_sync"), true));
+        form->cbEmbedFilmStockKeyword->setChecked(
+            FAppSettings->ReadValue(QString::fromLatin1(TEmbedRun::kStockKeywordSetting), true));
     }
 
     // Geometry only at start-up: a shown window keeps what the user made of it.
@@ -62,6 +65,8 @@ void THalvexMainForm::SaveSettings()
                                  form->cbWarnOnExitAboutCameraConnection->isChecked());
         FAppSettings->WriteValue(QStringLiteral("enable_image_backup_on_sync"),
                                  form->cbEnableImageBackupOnSync->isChecked());
+        FAppSettings->WriteValue(QString::fromLatin1(TEmbedRun::kStockKeywordSetting),
+                                 form->cbEmbedFilmStockKeyword->isChecked());
     }
     const Qt::WindowStates state = windowState();
     if (!(state & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))) {

@@ -134,8 +134,11 @@ void TMetadataController::FrameSelected()
     const int row = FFrames.SelectedFrameRow();
     const bool frameSelected = row >= 0 && row < FFrames.Model()->rowCount();
     FMetadata.Load(frameSelected ? FFrames.Model()->Record(row) : QSqlRecord());
-    for (int page = 0; page < W.MetadataTabControl->count(); ++page)
-        W.MetadataTabControl->widget(page)->setEnabled(frameSelected);
+    for (int page = 0; page < W.MetadataTabControl->count(); ++page) {
+        QWidget *widget = W.MetadataTabControl->widget(page);
+        if (widget->objectName() != QLatin1String("tabFilm")) // the film's page follows the film
+            widget->setEnabled(frameSelected);
+    }
 }
 
 // ---- Saving -------------------------------------------------------------------------

@@ -95,6 +95,10 @@ TSettingsForm::TSettingsForm(THalvexMainForm *mainForm)
     backupLayout->addWidget(NoteLabel(
         QStringLiteral("Before embedding metadata, a backup of all images will be created in a ") +
         QStringLiteral("\"Halvex Backup\"") + QStringLiteral(" folder in your images directory.")));
+    cbEmbedFilmStockKeyword = new QCheckBox(QStringLiteral("Add the film stock as a keyword when embedding"));
+    cbEmbedFilmStockKeyword->setObjectName(QStringLiteral("cbEmbedFilmStockKeyword"));
+    cbEmbedFilmStockKeyword->setChecked(true);
+    backupLayout->addWidget(cbEmbedFilmStockKeyword);
     backupLayout->addStretch();
 
     bbClose = new QPushButton(QStringLiteral("Close"));

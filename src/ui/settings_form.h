@@ -27,6 +27,7 @@ public:
     QRadioButton *rbFilmDataDeleteAlways;
     QButtonGroup *FilmDeletePromptGroup;
     QCheckBox *cbEnableImageBackupOnSync;
+    QCheckBox *cbEmbedFilmStockKeyword;
     QPushButton *bbClose;
 
     // Checks exactly the deletion button named by word ("prompt", "never",

@@ -1,8 +1,11 @@
 #include "app/db_updater.h"
+#include "support/test_env.h"
 
 #include <QtTest>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QDir>
+#include <QFile>
 
 namespace {
 
@@ -16,6 +19,9 @@ QMap<QString, QString> columnsOf(QSqlDatabase &db, const QString &table)
             columns.insert(q.value(QStringLiteral("name")).toString(), q.value(QStringLiteral("type")).toString());
     return columns;
 }
+
+// The films columns the upgrade reads.
+const QString kFilms = QStringLiteral("CREATE TABLE films (id INTEGER PRIMARY KEY, camera_type_tag TEXT, raw_data BLOB)");
 
 TScopedDbConnection memoryDb(const QStringList &schema)
 {
@@ -51,12 +57,15 @@ private slots:
 
     void olderSchemaGetsRealColumnsOnce()
     {
-        TScopedDbConnection conn = memoryDb({QStringLiteral("CREATE TABLE frames (id INTEGER PRIMARY KEY, lens TEXT)")});
+        TScopedDbConnection conn = memoryDb({kFilms, QStringLiteral("CREATE TABLE frames (id INTEGER PRIMARY KEY, "
+                                                                    "film_id INTEGER, frame_date DATETIME, lens TEXT)")});
         TDBUpdater(conn.db()).UpdateDB();
         const auto columns = columnsOf(conn.db(), QStringLiteral("frames"));
         QCOMPARE(columns.value(QStringLiteral("latitude")), QStringLiteral("REAL"));
         QCOMPARE(columns.value(QStringLiteral("longitude")), QStringLiteral("REAL"));
-        QCOMPARE(columns.size(), 4);
+        QCOMPARE(columns.value(QStringLiteral("altitude")), QStringLiteral("REAL"));
+        QCOMPARE(columns.value(QStringLiteral("date_origin")), QStringLiteral("TEXT"));
+        QCOMPARE(columns.size(), 8);
         // A second run finds both and adds nothing (a duplicate ADD COLUMN would fail).
         TDBUpdater(conn.db()).UpdateDB();
         QCOMPARE(columnsOf(conn.db(), QStringLiteral("frames")), columns);
@@ -64,10 +73,14 @@ private slots:
 
     void existingColumnInOtherCaseCounts()
     {
-        TScopedDbConnection conn = memoryDb({QStringLiteral("CREATE TABLE frames (id INTEGER PRIMARY KEY, Latitude REAL)")});
+        TScopedDbConnection conn = memoryDb({kFilms, QStringLiteral("CREATE TABLE frames (id INTEGER PRIMARY KEY, "
+                                                                    "film_id INTEGER, frame_date DATETIME, Latitude REAL)")});
         TDBUpdater(conn.db()).UpdateDB();
         const auto columns = columnsOf(conn.db(), QStringLiteral("frames"));
-        QCOMPARE(columns.keys(), (QStringList{QStringLiteral("Latitude"), QStringLiteral("id"), QStringLiteral("longitude")}));
+        QCOMPARE(columns.keys(), (QStringList{QStringLiteral("Latitude"), QStringLiteral("altitude"),
+                                              QStringLiteral("date_origin"), QStringLiteral("film_id"),
+                                              QStringLiteral("frame_date"), QStringLiteral("id"),
+                                              QStringLiteral("longitude")}));
     }
 
     void ensureColumnsSpecs_data()
@@ -113,8 +126,9 @@ private slots:
     void olderLibraryGetsItsIndexes()
     {
         TScopedDbConnection conn = memoryDb(
-            {QStringLiteral("CREATE TABLE films (id INTEGER PRIMARY KEY, archived INTEGER, download_date DATETIME)"),
-             QStringLiteral("CREATE TABLE frames (id INTEGER PRIMARY KEY, film_id INTEGER)")});
+            {QStringLiteral("CREATE TABLE films (id INTEGER PRIMARY KEY, camera_type_tag TEXT, raw_data BLOB, archived INTEGER, "
+                            "download_date DATETIME)"),
+             QStringLiteral("CREATE TABLE frames (id INTEGER PRIMARY KEY, film_id INTEGER, frame_date DATETIME)")});
         TDBUpdater(conn.db()).UpdateDB();
         TDBUpdater(conn.db()).UpdateDB();
         QSqlQuery q(conn.db());
@@ -127,6 +141,91 @@ private slots:
                                       "download_date>='2016-01-01' AND download_date<'2017-01-01'")));
         QVERIFY(q.next());
         QVERIFY2(q.value(3).toString().contains(QStringLiteral("films_listing")), qPrintable(q.value(3).toString()));
+    }
+
+    // A library of the version before the film data: the current template
+    // without the new columns, holding films and frames, opened the way the
+    // program opens it at start.
+    void previousVersionLibraryUpgradesInPlace()
+    {
+        TestDataDir data;
+        QVERIFY(QDir().mkpath(data.path()));
+        const QString path = data.path() + QStringLiteral("/filmdata.db");
+        QVERIFY(QFile::copy(testBinDir() + QStringLiteral("/Database/filmdata_template.db"), path));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        const QStringList newFilmColumns = {
+            "film_stock", "film_maker", "box_speed", "exposure_index", "film_type", "film_process", "developer",
+            "developer_dilution", "develop_time", "lab", "lab_address", "scanner_maker", "scanner_model", "time_zone"};
+        const QString everyFrame = QStringLiteral(
+            "SELECT f.id, f.film_id, f.frame_number, f.shutter_speed_exif, f.frame_date, f.exif_title, f.latitude, "
+            "f.longitude, m.camera_type_tag, m.film_number, m.notes, m.sync_date FROM frames f JOIN films m ON "
+            "m.id = f.film_id ORDER BY f.id");
+        QList<QStringList> rowsBefore;
+        {
+            TScopedDbConnection old(halvex::openFilmDatabase(path, halvex::uniqueConnectionName(QStringLiteral("old"))));
+            QSqlQuery q(old.db());
+            for (const QString &column : newFilmColumns)
+                QVERIFY2(q.exec(QStringLiteral("ALTER TABLE films DROP COLUMN ") + column), qPrintable(q.lastError().text()));
+            QVERIFY(q.exec(QStringLiteral("ALTER TABLE frames DROP COLUMN date_origin")));
+            // The positions came with the version before.
+            QVERIFY(q.exec(QStringLiteral("ALTER TABLE frames ADD COLUMN latitude REAL")));
+            QVERIFY(q.exec(QStringLiteral("ALTER TABLE frames ADD COLUMN longitude REAL")));
+            // An F100 (no clock), an F5 at recording level 1 (no clock) and 3
+            // (dated), and an F6 (dated).
+            QVERIFY(q.exec(QStringLiteral(
+                "INSERT INTO films (id, camera_type_tag, film_number, download_date, raw_data, notes, sync_date) VALUES "
+                "(1, 'F100', '12', '2020-05-01 10:00:00.000', NULL, 'harbour', '2020-06-01 08:00:00.000'),"
+                "(2, 'F5', '3', '2020-05-02 10:00:00.000', x'00030501', NULL, NULL),"
+                "(3, 'F5', '4', '2020-05-02 10:00:00.000', x'00040503', NULL, NULL),"
+                "(4, 'F6', '7', '2020-05-03 10:00:00.000', NULL, NULL, NULL)")));
+            QVERIFY(q.exec(QStringLiteral(
+                "INSERT INTO frames (film_id, frame_number, shutter_speed_exif, frame_date, exif_title, latitude, "
+                "longitude) VALUES "
+                "(1, 1, '1/250', '2020-05-01 10:00:01.000', 'Quay', 47.1, 8.2),"
+                "(1, 2, '1/125', '2020-05-01 10:00:01.000', NULL, NULL, NULL),"
+                "(2, 1, '1/60', '2020-05-02 10:00:02.000', NULL, NULL, NULL),"
+                "(3, 1, '1/30', '2020-04-20 09:15:00.000', NULL, NULL, NULL),"
+                "(4, 1, '1/500', '2020-04-25 16:40:00.000', 'Tram', NULL, NULL),"
+                "(4, 2, '1/500', NULL, NULL, NULL, NULL)")));
+            QVERIFY(q.exec(everyFrame));
+            while (q.next()) {
+                QStringList row;
+                for (int i = 0; i < 12; ++i)
+                    row << q.value(i).toString();
+                rowsBefore << row;
+            }
+        }
+        QCOMPARE(rowsBefore.size(), 6);
+
+        // Twice: the second start finds everything in place.
+        for (int start = 0; start < 2; ++start) {
+            TScopedDbConnection upgraded(halvex::openUserFilmDatabase(halvex::uniqueConnectionName(QStringLiteral("new"))));
+            const auto films = columnsOf(upgraded.db(), QStringLiteral("films"));
+            for (const QString &column : newFilmColumns)
+                QVERIFY2(films.contains(column), qPrintable(column));
+            QCOMPARE(films.value(QStringLiteral("box_speed")), QStringLiteral("INTEGER"));
+            QSqlQuery q(upgraded.db());
+            QVERIFY(q.exec(everyFrame));
+            QList<QStringList> rowsAfter;
+            while (q.next()) {
+                QStringList row;
+                for (int i = 0; i < 12; ++i)
+                    row << q.value(i).toString();
+                rowsAfter << row;
+            }
+            QCOMPARE(rowsAfter, rowsBefore);
+            // Which dates were only the download time.
+            QVERIFY(q.exec(QStringLiteral("SELECT film_id, frame_number, date_origin FROM frames ORDER BY id")));
+            QStringList origins;
+            while (q.next())
+                origins << QStringLiteral("%1.%2 %3").arg(q.value(0).toString(), q.value(1).toString(),
+                                                          q.isNull(2) ? QStringLiteral("-") : q.value(2).toString());
+            QCOMPARE(origins, (QStringList{"1.1 download", "1.2 download", "2.1 download", "3.1 camera", "4.1 camera",
+                                           "4.2 -"}));
+            QVERIFY(q.exec(QStringLiteral("SELECT count(*) FROM films WHERE film_stock IS NULL AND time_zone IS NULL")));
+            QVERIFY(q.next());
+            QCOMPARE(q.value(0).toInt(), 4);
+        }
     }
 
     void missingTableIsAnError()

@@ -1,6 +1,7 @@
 // Frame positions from GPX track logs: reading the logs, matching frame times
 // to the track, and writing the positions of a film.
 #include "app/film_database.h"
+#include "app/frame_metadata.h"
 #include "app/geotag/film_geotag.h"
 #include "support/film_rows.h"
 #include "support/gpx_fixtures.h"
@@ -60,6 +61,9 @@ private slots:
     void clockCorrectionShiftsTheFrames();
     void interleavedFilesMergeByTime();
     void framesWithoutDateOrExcludedGetNothing();
+    void downloadTimeIsNoCaptureTime();
+    void altitudeFromTheTrack();
+    void rollTimeZoneUnlessOneIsGiven();
 
     void writesOneFilmAndRequiresEmbedding();
     void existingPositionKeptOrReplaced();
@@ -336,12 +340,63 @@ void TestGeotag::framesWithoutDateOrExcludedGetNothing()
     QVERIFY(!plan.Frames[2].Writes());
     QCOMPARE(halvex::GeotagSummaryText(plan), QStringLiteral("1 of 2 included frames get a position; 1 without date."));
 
-    // An N90s has no clock: its frame dates are the download time.
-    FFilm = InsertFilm(Db(), QStringLiteral("N90s"), QStringLiteral("N90s"), QVariant(), QStringLiteral("4"), 100,
+}
+
+// A body without a clock (an N90s, an F100, an F5 at the lower recording
+// levels) dates its frames by the download: no position, and the summary
+// says why, until the user types the time.
+void TestGeotag::downloadTimeIsNoCaptureTime()
+{
+    FFilm = InsertFilm(Db(), QStringLiteral("F100"), QStringLiteral("F100"), QVariant(), QStringLiteral("4"), 100,
                        QStringLiteral("2024-06-01 10:05:00.000"));
-    InsertFrame(Db(), FFilm, 1, {{QStringLiteral("frame_date"), QStringLiteral("2024-06-01 10:05:00.000")}});
-    QCOMPARE(Plan({Gpx(QStringLiteral("t.gpx"), GpxDocument({kTrack}))}).Frames[0].Match.Outcome,
-             TGeotagOutcome::NoDate);
+    for (int number = 1; number <= 2; ++number)
+        InsertFrame(Db(), FFilm, number,
+                    {{QStringLiteral("frame_date"), QStringLiteral("2024-06-01 10:05:00.000")},
+                     {QStringLiteral("date_origin"), QStringLiteral("download")}});
+    const QString track = Gpx(QStringLiteral("t.gpx"), GpxDocument({kTrack}));
+    TGeotagPlan plan = Plan({track});
+    QCOMPARE(plan.Frames[0].Match.Outcome, TGeotagOutcome::DownloadTime);
+    QCOMPARE(plan.Positioned(), 0);
+    QCOMPARE(halvex::GeotagFrameText(plan.Frames[0]), QStringLiteral("download time only"));
+    QVERIFY2(halvex::GeotagSummaryText(plan).contains(QLatin1String("2 dated only by the download")),
+             qPrintable(halvex::GeotagSummaryText(plan)));
+    QCOMPARE(halvex::WriteFilmGeotag(Db(), plan), 0);
+
+    // "Timestamp All" types the time into every frame of the roll.
+    halvex::SaveFrameMetadata(Db(), {{QStringLiteral("frame_date"), QStringLiteral("2024-06-01 10:05:00.000")}}, 0,
+                              FFilm);
+    plan = Plan({track});
+    QCOMPARE(plan.Positioned(), 2);
+    QCOMPARE(halvex::WriteFilmGeotag(Db(), plan), 2);
+    QCOMPARE(Positions(Db(), FFilm), (QList<double>{50.05, 8.1, 50.05, 8.1}));
+}
+
+// The track's elevation is stored with the position, interpolated like it;
+// a track without elevations leaves the altitude empty.
+void TestGeotag::altitudeFromTheTrack()
+{
+    FilmWithFrames({QStringLiteral("2024-06-01 10:05:00.000")});
+    const QString withEle = Gpx(QStringLiteral("ele.gpx"), QByteArray(
+        "<?xml version=\"1.0\"?><gpx version=\"1.1\" xmlns=\"http://www.topografix.com/GPX/1/1\"><trk><trkseg>"
+        "<trkpt lat=\"50\" lon=\"8\"><ele>400.0</ele><time>2024-06-01T10:00:00Z</time></trkpt>"
+        "<trkpt lat=\"51\" lon=\"8\"><time>2024-06-01T10:08:00Z</time><ele>-80</ele></trkpt>"
+        "<trkpt lat=\"52\" lon=\"8\"><time>2024-06-01T10:10:00Z</time></trkpt>"
+        "</trkseg></trk></gpx>"));
+    TGeotagPlan plan = Plan({withEle});
+    QCOMPARE(plan.Frames[0].Match.Outcome, TGeotagOutcome::Interpolated);
+    QVERIFY(plan.Frames[0].Match.Altitude);
+    QCOMPARE(*plan.Frames[0].Match.Altitude, 400.0 - 480.0 * 5 / 8);
+    QCOMPARE(halvex::WriteFilmGeotag(Db(), plan), 1);
+    QSqlQuery q(Db());
+    QVERIFY(q.exec(QStringLiteral("SELECT altitude FROM frames WHERE film_id=%1").arg(FFilm)));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toDouble(), 100.0);
+
+    // Between a point with and one without elevation: none.
+    FilmWithFrames({QStringLiteral("2024-06-01 10:09:00.000")});
+    plan = Plan({withEle});
+    QCOMPARE(plan.Frames[0].Match.Outcome, TGeotagOutcome::Interpolated);
+    QVERIFY(!plan.Frames[0].Match.Altitude);
 }
 
 void TestGeotag::writesOneFilmAndRequiresEmbedding()
@@ -394,6 +449,16 @@ void TestGeotag::unreadableInputRaises()
     const QString other = Gpx(QStringLiteral("route.xml"), QByteArray("<?xml version=\"1.0\"?><route/>"));
     QVERIFY_THROWS_EXCEPTION(EGpxError, Plan({good, other}));
     QVERIFY_THROWS_EXCEPTION(EGeotagError, halvex::PlanFilmGeotag(Db(), FFilm + 100, {good}, utcOptions()));
+}
+
+void TestGeotag::rollTimeZoneUnlessOneIsGiven()
+{
+    FilmWithFrames({QStringLiteral("2024-06-01 12:05:00.000")}, {{QStringLiteral("time_zone"), QStringLiteral("+02:00")}});
+    const QString track = Gpx(QStringLiteral("t.gpx"), GpxDocument({kTrack}));
+    TGeotagPlan plan = Plan({track}, TGeotagOptions());
+    QCOMPARE(plan.Frames[0].Match.Latitude, 50.05); // 10:05 on the track's clock
+    plan = Plan({track}); // UTC given
+    QCOMPARE(plan.Frames[0].Match.Latitude, 51.1);
 }
 
 QTEST_GUILESS_MAIN(TestGeotag)

@@ -100,8 +100,8 @@ private slots:
     {
         const TCliRun result = runCli({QStringLiteral("films")});
         QCOMPARE(result.Code, int(kOk));
-        QCOMPARE(result.Out, QStringLiteral("%1\tF100\t12\t4\t2023-04-01 10:00:00\t\n"
-                                            "%2\tN90s\t3\t36\t2022-01-02 03:04:05\t2022-02-03 04:05:06\n")
+        QCOMPARE(result.Out, QStringLiteral("%1\tF100\t12\t4\t2023-04-01 10:00:00\t\t\n"
+                                            "%2\tN90s\t3\t36\t2022-01-02 03:04:05\t2022-02-03 04:05:06\t\n")
                                  .arg(FFilm)
                                  .arg(FEmbeddedFilm));
     }
@@ -123,7 +123,8 @@ private slots:
             const TExifToolTags tags = ReadTagsWithExifTool(Image(2));
             QCOMPARE(tags.Num(QStringLiteral("XMP-dc:Title")), QStringLiteral("Frame 2"));
             QCOMPARE(tags.Num(QStringLiteral("IPTC:Keywords")), QStringLiteral("halvex"));
-            QCOMPARE(tags.Num(QStringLiteral("IFD0:Model")), QStringLiteral("Camera F100"));
+            QCOMPARE(tags.Num(QStringLiteral("IFD0:Make")), QStringLiteral("Nikon"));
+            QCOMPARE(tags.Num(QStringLiteral("IFD0:Model")), QStringLiteral("F100"));
         }
 
         // Without --folder: the stored folder in the stored order.
@@ -139,6 +140,58 @@ private slots:
         QVERIFY(!Film(FFilm).isNull(QStringLiteral("sync_date")));
         if (!QStandardPaths::findExecutable(QStringLiteral("exiftool")).isEmpty())
             QCOMPARE(ReadTagsWithExifTool(Image(3)).Num(QStringLiteral("XMP-dc:Title")), QStringLiteral("Frame 1"));
+    }
+
+    // A script gives the roll its film data; the scans carry it, and a
+    // clockless body's download time is never embedded as the capture time.
+    void filmDataFromTheCommandLine()
+    {
+        const QString id = QString::number(FFilm);
+        TCliRun result = runCli({QStringLiteral("film"), id, QStringLiteral("--set"),
+                                 QStringLiteral("stock=Kodak Portra 400"), QStringLiteral("--set"),
+                                 QStringLiteral("ei=800"), QStringLiteral("--set"), QStringLiteral("lab= Studio Nord "),
+                                 QStringLiteral("--set"), QStringLiteral("zone=+01:00")});
+        QVERIFY2(result.Code == kOk, qPrintable(result.Err));
+        // A stock from the list brings its maker, box speed, type and process.
+        for (const char *line : {"stock=Kodak Portra 400\n", "maker=Kodak\n", "box=400\n", "ei=800\n",
+                                 "type=Colour negative\n", "process=C-41\n", "lab=Studio Nord\n", "zone=+01:00\n"})
+            QVERIFY2(result.Out.contains(QLatin1String(line)), qPrintable(result.Out));
+        QVERIFY(runCli({QStringLiteral("films")}).Out.contains(QStringLiteral("\tKodak Portra 400\n")));
+
+        // Wrong values change nothing.
+        for (const QString &set : {QStringLiteral("ei=fast"), QStringLiteral("zone=Mars/Olympus"),
+                                   QStringLiteral("colour=red"), QStringLiteral("ei")}) {
+            result = runCli({QStringLiteral("film"), id, QStringLiteral("--set"), set});
+            QVERIFY2(result.Code == kUsage, qPrintable(set));
+        }
+        QCOMPARE(runCli({QStringLiteral("film"), QStringLiteral("999"), QStringLiteral("--set"),
+                         QStringLiteral("ei=100")}).Code,
+                 int(kError));
+        QCOMPARE(Film(FFilm).value(QStringLiteral("exposure_index")).toInt(), 800);
+
+        // Frame 1 dated by the download, frame 2 typed by the user.
+        QSqlQuery update(Db());
+        QVERIFY(update.exec(QStringLiteral("UPDATE frames SET frame_date='2023-04-01 10:00:00.000', "
+                                           "date_origin='download' WHERE film_id=%1 AND frame_number=1").arg(FFilm)));
+        QVERIFY(update.exec(QStringLiteral("UPDATE frames SET frame_date='2023-03-30 17:45:00.000', "
+                                           "date_origin='user' WHERE film_id=%1 AND frame_number=2").arg(FFilm)));
+        result = runCli({QStringLiteral("embed"), id, QStringLiteral("--folder"), FScans, QStringLiteral("--no-backup")});
+        QVERIFY2(result.Code == kOk, qPrintable(result.Err));
+        if (QStandardPaths::findExecutable(QStringLiteral("exiftool")).isEmpty())
+            return;
+        TExifToolTags tags = ReadTagsWithExifTool(Image(1));
+        QCOMPARE(tags.Num(QStringLiteral("ExifIFD:DateTimeOriginal")), QStringLiteral("<none>"));
+        QCOMPARE(tags.Num(QStringLiteral("XMP-exif:DateTimeOriginal")), QStringLiteral("<none>"));
+        QCOMPARE(tags.Num(QStringLiteral("XMP-AnalogExif:Film")), QStringLiteral("Kodak Portra 400"));
+        QCOMPARE(tags.Num(QStringLiteral("XMP-AnalogExif:Lab")), QStringLiteral("Studio Nord"));
+        QCOMPARE(tags.Num(QStringLiteral("XMP-AnalogExif:RollId")), QStringLiteral("12"));
+        QCOMPARE(tags.Num(QStringLiteral("XMP-AnalogExif:ExposureNumber")), QStringLiteral("1"));
+        QCOMPARE(tags.Num(QStringLiteral("ExifIFD:ISO")), QStringLiteral("800"));
+        QCOMPARE(tags.Num(QStringLiteral("IPTC:Keywords")), QStringLiteral("halvex|Kodak Portra 400"));
+        tags = ReadTagsWithExifTool(Image(2));
+        QCOMPARE(tags.Num(QStringLiteral("ExifIFD:DateTimeOriginal")), QStringLiteral("2023:03:30 17:45:00"));
+        QCOMPARE(tags.Num(QStringLiteral("ExifIFD:OffsetTimeOriginal")), QStringLiteral("+01:00"));
+        QCOMPARE(tags.Num(QStringLiteral("XMP-AnalogExif:ExposureNumber")), QStringLiteral("2"));
     }
 
     void mismatchWritesNothing()

@@ -28,7 +28,7 @@ QVariantMap FullFrame()
         {QStringLiteral("aperture_exif"), QStringLiteral("28/10")},
         {QStringLiteral("metering_mode_exif"), QStringLiteral("5")},
         {QStringLiteral("exposure_mode_exif"), QStringLiteral("3")},
-        {QStringLiteral("flash_exif"), QStringLiteral("16")},
+        {QStringLiteral("flash_exif"), QStringLiteral("15")}, // fired, return detected
         {QStringLiteral("exp_comp_exif"), QStringLiteral("-2/3")},
         {QStringLiteral("exif_title"), kTitle},
         {QStringLiteral("exif_description"), kDescription},
@@ -44,6 +44,9 @@ QVariantMap FullFrame()
         {QStringLiteral("latitude"), 48.8584},
         {QStringLiteral("longitude"), 2.2945},
         {QStringLiteral("frame_date"), QStringLiteral("2016-04-12 14:05:09.000")},
+        {QStringLiteral("date_origin"), QStringLiteral("camera")},
+        {QStringLiteral("frame_number"), 12},
+        {QStringLiteral("altitude"), 35.44},
         {QStringLiteral("iso"), 400},
     };
 }
@@ -53,6 +56,45 @@ QVariantMap Film()
     return {{QStringLiteral("camera_name"), QStringLiteral("Nikon F100")},
             {QStringLiteral("iso"), 100},
             {QStringLiteral("shoot_start_date"), QStringLiteral("2016-04-01 09:00:00.000")}};
+}
+
+// A film with every film-data column filled.
+QVariantMap FilmWithData()
+{
+    QVariantMap film = Film();
+    film.insert({{QStringLiteral("film_number"), QStringLiteral("27")},
+                 {QStringLiteral("film_stock"), QStringLiteral("Kodak Portra 400")},
+                 {QStringLiteral("film_maker"), QStringLiteral("Kodak")},
+                 {QStringLiteral("box_speed"), 400},
+                 {QStringLiteral("exposure_index"), 800},
+                 {QStringLiteral("film_type"), QStringLiteral("Colour negative")},
+                 {QStringLiteral("film_process"), QStringLiteral("C-41")},
+                 {QStringLiteral("developer"), QStringLiteral("Tetenal Colortec")},
+                 {QStringLiteral("developer_dilution"), QStringLiteral("1+4")},
+                 {QStringLiteral("develop_time"), QStringLiteral("4:45 (push +1)")},
+                 {QStringLiteral("lab"), QStringLiteral("Fotolabor Zürich")},
+                 {QStringLiteral("lab_address"), QStringLiteral("Seestrasse 1, 8002 Zürich")},
+                 {QStringLiteral("scanner_maker"), QStringLiteral("Plustek")},
+                 {QStringLiteral("scanner_model"), QStringLiteral("OpticFilm 8200i")},
+                 {QStringLiteral("time_zone"), QStringLiteral("Europe/Zurich")}});
+    return film;
+}
+
+// exiftool -validate's warnings, one per line.
+QStringList ValidationWarnings(const QString &Path)
+{
+    QProcess process;
+    process.start(QStringLiteral("exiftool"),
+                  {QStringLiteral("-validate"), QStringLiteral("-warning"), QStringLiteral("-a"), QStringLiteral("-s3"),
+                   Path});
+    process.waitForFinished(60000);
+    QStringList warnings;
+    for (const QString &line : QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        // The first line counts them ("3 Warnings (1 minor)", "OK").
+        if (!line.trimmed().isEmpty() && !line.contains(QLatin1String("Warnings")) && line.trimmed() != QLatin1String("OK"))
+            warnings << line.trimmed();
+    }
+    return warnings;
 }
 
 } // namespace
@@ -110,7 +152,9 @@ private slots:
 
         TEmbedSource source;
         source.Frame = FullFrame();
-        source.Film = Film();
+        source.Film = FilmWithData();
+        source.Make = QStringLiteral("Nikon");
+        source.Model = QStringLiteral("F100");
         TEXIFEmbedder embedder;
         embedder.AddKeyword(QStringLiteral("halvex"));
         QVERIFY2(embedder.EmbedData(source, path), qPrintable(embedder.LastErrorMessage()));
@@ -119,20 +163,24 @@ private slots:
 
         // Raw values (exiftool -n).
         const QList<QPair<QString, QString>> numeric = {
-            {QStringLiteral("IFD0:Make"), QStringLiteral("Nikon F100")},
-            {QStringLiteral("IFD0:Model"), QStringLiteral("Nikon F100")},
-            {QStringLiteral("IFD0:ProcessingSoftware"), QStringLiteral("Tessaro Halvex")},
+            {QStringLiteral("IFD0:Make"), QStringLiteral("Nikon")},
+            {QStringLiteral("IFD0:Model"), QStringLiteral("F100")},
             {QStringLiteral("IFD0:Software"), QStringLiteral("Tessaro Halvex")},
             {QStringLiteral("ExifIFD:LensModel"), QStringLiteral("AF Nikkor 50mm f/1.4D")},
             {QStringLiteral("ExifIFD:FocalLength"), QStringLiteral("50")},
-            {QStringLiteral("IFD0:FNumber"), QStringLiteral("2.8")},
+            {QStringLiteral("XMP-exif:FocalLength"), QStringLiteral("50")},
+            {QStringLiteral("ExifIFD:FNumber"), QStringLiteral("2.8")},
             {QStringLiteral("XMP-exif:FNumber"), QStringLiteral("2.8")},
-            {QStringLiteral("IFD0:MeteringMode"), QStringLiteral("5")},
+            {QStringLiteral("ExifIFD:MeteringMode"), QStringLiteral("5")},
             {QStringLiteral("XMP-exif:MeteringMode"), QStringLiteral("5")},
-            {QStringLiteral("IFD0:ExposureProgram"), QStringLiteral("3")},
+            {QStringLiteral("ExifIFD:ExposureProgram"), QStringLiteral("3")},
             {QStringLiteral("XMP-exif:ExposureProgram"), QStringLiteral("3")},
-            {QStringLiteral("IFD0:Flash"), QStringLiteral("16")},
-            {QStringLiteral("XMP-exif:Flash"), QStringLiteral("16")},
+            {QStringLiteral("ExifIFD:Flash"), QStringLiteral("15")},
+            {QStringLiteral("XMP-exif:FlashFired"), QStringLiteral("true")},
+            {QStringLiteral("XMP-exif:FlashReturn"), QStringLiteral("3")},
+            {QStringLiteral("XMP-exif:FlashMode"), QStringLiteral("1")},
+            {QStringLiteral("XMP-exif:FlashFunction"), QStringLiteral("false")},
+            {QStringLiteral("XMP-exif:FlashRedEyeMode"), QStringLiteral("false")},
             {QStringLiteral("XMP-dc:Title"), kTitle},
             {QStringLiteral("IPTC:Headline"), kTitle},
             {QStringLiteral("IPTC:ObjectName"), kTitle},
@@ -150,28 +198,51 @@ private slots:
             {QStringLiteral("IPTC:CopyrightNotice"), QStringLiteral("© 2016 Zoë Brändli")},
             {QStringLiteral("IPTC:Credit"), QStringLiteral("Halvex Credit")},
             {QStringLiteral("IPTC:Contact"), QStringLiteral("zoe@example.com")},
-            {QStringLiteral("IPTC:By-lineTitle"), QStringLiteral("zoe@example.com")},
+            {QStringLiteral("IPTC:By-lineTitle"), QStringLiteral("<none>")},
             {QStringLiteral("IPTC:CodedCharacterSet"), QStringLiteral("\x1b%G")},
-            {QStringLiteral("GPS:GPSVersionID"), QStringLiteral("2")},
+            {QStringLiteral("GPS:GPSVersionID"), QStringLiteral("2 3 0 0")},
+            {QStringLiteral("XMP-exif:GPSVersionID"), QStringLiteral("2.3.0.0")},
+            {QStringLiteral("GPS:GPSAltitude"), QStringLiteral("35.4")},
+            {QStringLiteral("GPS:GPSAltitudeRef"), QStringLiteral("0")},
+            {QStringLiteral("XMP-exif:GPSAltitude"), QStringLiteral("35.4")},
             {QStringLiteral("GPS:GPSLatitudeRef"), QStringLiteral("N")},
             {QStringLiteral("GPS:GPSLongitudeRef"), QStringLiteral("E")},
-            {QStringLiteral("XMP-dc:Subject"), QStringLiteral("halvex|night|street")},
-            {QStringLiteral("IPTC:Keywords"), QStringLiteral("halvex|night|street")},
-            {QStringLiteral("IFD0:ModifyDate"), QStringLiteral("2016:04:12 14:05:09")},
-            {QStringLiteral("IFD0:DateTimeOriginal"), QStringLiteral("2016:04:12 14:05:09")},
+            {QStringLiteral("XMP-dc:Subject"), QStringLiteral("halvex|Kodak Portra 400|night|street")},
+            {QStringLiteral("IPTC:Keywords"), QStringLiteral("halvex|Kodak Portra 400|night|street")},
             {QStringLiteral("ExifIFD:DateTimeOriginal"), QStringLiteral("2016:04:12 14:05:09")},
-            {QStringLiteral("IFD0:ISO"), QStringLiteral("400")},
-            {QStringLiteral("ExifIFD:ISO"), QStringLiteral("400")},
+            {QStringLiteral("ExifIFD:OffsetTimeOriginal"), QStringLiteral("+02:00")}, // summer in Zurich
+            {QStringLiteral("XMP-exif:DateTimeOriginal"), QStringLiteral("2016:04:12 14:05:09+02:00")},
+            {QStringLiteral("ExifIFD:ISO"), QStringLiteral("800")}, // the exposure index
+            {QStringLiteral("XMP-exif:ISO"), QStringLiteral("800")},
+            {QStringLiteral("ExifIFD:FileSource"), QStringLiteral("1")},
+            {QStringLiteral("XMP-AnalogExif:Film"), QStringLiteral("Kodak Portra 400")},
+            {QStringLiteral("XMP-AnalogExif:FilmMaker"), QStringLiteral("Kodak")},
+            {QStringLiteral("XMP-AnalogExif:FilmType"), QStringLiteral("Colour negative")},
+            {QStringLiteral("XMP-AnalogExif:DevelopProcess"), QStringLiteral("C-41")},
+            {QStringLiteral("XMP-AnalogExif:Developer"), QStringLiteral("Tetenal Colortec")},
+            {QStringLiteral("XMP-AnalogExif:DeveloperDilution"), QStringLiteral("1+4")},
+            {QStringLiteral("XMP-AnalogExif:DevelopTime"), QStringLiteral("4:45 (push +1)")},
+            {QStringLiteral("XMP-AnalogExif:Lab"), QStringLiteral("Fotolabor Zürich")},
+            {QStringLiteral("XMP-AnalogExif:LabAddress"), QStringLiteral("Seestrasse 1, 8002 Zürich")},
+            {QStringLiteral("XMP-AnalogExif:ScannerMaker"), QStringLiteral("Plustek")},
+            {QStringLiteral("XMP-AnalogExif:Scanner"), QStringLiteral("OpticFilm 8200i")},
+            {QStringLiteral("XMP-AnalogExif:ExposureNumber"), QStringLiteral("12")},
+            {QStringLiteral("XMP-AnalogExif:RollId"), QStringLiteral("27")},
         };
+        // Nothing of the exposure stays in IFD0, where the standard does not put it.
+        for (const char *tag : {"ExposureTime", "FNumber", "MeteringMode", "ExposureProgram", "Flash",
+                                "ExposureCompensation", "ISO", "DateTimeOriginal"})
+            QCOMPARE(tags.Num(QStringLiteral("IFD0:") + QLatin1String(tag)), QStringLiteral("<none>"));
         for (const auto &[key, expected] : numeric)
             QVERIFY2(tags.Num(key) == expected,
                      qPrintable(QStringLiteral("%1: '%2', expected '%3'").arg(key, tags.Num(key), expected)));
 
         // Rationals as ExifTool prints them, so they compare exactly.
         const QList<QPair<QString, QString>> printed = {
-            {QStringLiteral("IFD0:ExposureTime"), QStringLiteral("1/250")},
+            {QStringLiteral("ExifIFD:ExposureTime"), QStringLiteral("1/250")},
             {QStringLiteral("XMP-exif:ExposureTime"), QStringLiteral("1/250")},
-            {QStringLiteral("IFD0:ExposureCompensation"), QStringLiteral("-2/3")},
+            {QStringLiteral("ExifIFD:ExposureCompensation"), QStringLiteral("-2/3")},
+            {QStringLiteral("ExifIFD:FileSource"), QStringLiteral("Film Scanner")},
             {QStringLiteral("XMP-exif:ExposureCompensation"), QStringLiteral("-2/3")},
             {QStringLiteral("GPS:GPSLatitude"), QStringLiteral("48 deg 51' 30.20\"")},
             {QStringLiteral("GPS:GPSLongitude"), QStringLiteral("2 deg 17' 40.20\"")},
@@ -195,8 +266,8 @@ private slots:
         const QString commands = embedder.ComposeCommands(source);
         QVERIFY(!commands.contains(QLatin1String("Xmp.dc.title")));
         QVERIFY(!commands.contains(QLatin1String("LensModel")));
-        QVERIFY(!commands.contains(QLatin1String("DateTime")));
-        QVERIFY(!commands.contains(QLatin1String("ISOSpeed")));
+        QVERIFY(!commands.contains(QLatin1String("DateTimeOriginal Ascii")));
+        QVERIFY(!commands.contains(QLatin1String("ISOSpeedRatings Short")));
         QVERIFY(!commands.contains(QLatin1String("Iptc.Envelope"))); // no IPTC value, no character set
         QVERIFY(!commands.contains(QLatin1Char('\r')));
     }
@@ -250,47 +321,55 @@ private slots:
         QCOMPARE(tags.Print(QStringLiteral("GPS:GPSLatitude")), latPrinted);
         QCOMPARE(tags.Num(QStringLiteral("GPS:GPSLongitudeRef")), lonRef);
         QCOMPARE(tags.Print(QStringLiteral("GPS:GPSLongitude")), lonPrinted);
-        QCOMPARE(tags.Num(QStringLiteral("GPS:GPSVersionID")), latRef == QLatin1String("<none>") ? "<none>" : "2");
+        QCOMPARE(tags.Num(QStringLiteral("GPS:GPSVersionID")), latRef == QLatin1String("<none>") ? "<none>" : "2 3 0 0");
     }
 
     void makeModelDateAndIso_data()
     {
         QTest::addColumn<QVariant>("cameraName");
+        QTest::addColumn<QString>("driverMake");
+        QTest::addColumn<QString>("driverModel");
         QTest::addColumn<QVariant>("frameDate");
-        QTest::addColumn<QVariant>("filmStart");
+        QTest::addColumn<QString>("dateOrigin");
         QTest::addColumn<QVariant>("frameIso");
         QTest::addColumn<QVariant>("filmIso");
+        QTest::addColumn<QVariant>("boxSpeed");
         QTest::addColumn<QString>("make");
         QTest::addColumn<QString>("model");
         QTest::addColumn<QString>("date");
         QTest::addColumn<QString>("iso");
         const QVariant null(QMetaType(QMetaType::QString));
         const QVariant nullInt(QMetaType(QMetaType::Int));
-        QTest::newRow("frame values, camera name")
-            << QVariant(QStringLiteral("Canon EOS-1V")) << QVariant(QStringLiteral("2016-04-12 14:05:09.000"))
-            << QVariant(QStringLiteral("2016-04-01 09:00:00.000")) << QVariant(800) << QVariant(100)
-            << "Canon EOS-1V" << "Canon EOS-1V" << "2016:04:12 14:05:09" << "800";
-        QTest::newRow("film values, driver's make and model")
-            << null << null << QVariant(QStringLiteral("2016-04-01 09:00:00.000")) << nullInt << QVariant(100)
-            << "Nikon" << "Nikon N90s" << "2016:04:01 09:00:00" << "100";
-        QTest::newRow("neither") << QVariant(QStringLiteral("Nikon F6")) << null << null << nullInt << nullInt
-                                 << "Nikon F6" << "Nikon F6" << "<none>" << "<none>";
-        // 30.12.1899 00:00 is what an empty date edit held: no date.
-        const QVariant empty(QStringLiteral("1899-12-30 00:00:00.000"));
-        QTest::newRow("empty frame date, film's start")
-            << QVariant(QStringLiteral("Nikon F6")) << empty << QVariant(QStringLiteral("2016-04-01 09:00:00.000"))
-            << nullInt << nullInt << "Nikon F6" << "Nikon F6" << "2016:04:01 09:00:00" << "<none>";
-        QTest::newRow("empty dates") << QVariant(QStringLiteral("Nikon F6")) << empty << empty << nullInt << nullInt
-                                     << "Nikon F6" << "Nikon F6" << "<none>" << "<none>";
+        const QVariant taken(QStringLiteral("2016-04-12 14:05:09.000"));
+        QTest::newRow("the driver's names, recorded date, frame ISO")
+            << QVariant(QStringLiteral("Canon 1V")) << "Canon" << "EOS-1V" << taken << "camera" << QVariant(800)
+            << QVariant(100) << nullInt << "Canon" << "EOS-1V" << "2016:04:12 14:05:09" << "800";
+        QTest::newRow("download time only: no capture time")
+            << QVariant(QStringLiteral("Nikon F100")) << "Nikon" << "F100" << taken << "download" << nullInt
+            << QVariant(100) << nullInt << "Nikon" << "F100" << "<none>" << "100";
+        QTest::newRow("typed date, unknown driver splits the name, box speed")
+            << QVariant(QStringLiteral("Zeiss Contax RTS")) << "" << "" << taken << "user" << nullInt << nullInt
+            << QVariant(200) << "Zeiss" << "Contax RTS" << "2016:04:12 14:05:09" << "200";
+        QTest::newRow("a light meter names no camera; no date, no ISO")
+            << QVariant(QStringLiteral("Lumu Data")) << "Lumu" << "" << null << "" << nullInt << nullInt << nullInt
+            << "<none>" << "<none>" << "<none>" << "<none>";
+        // 30.12.1899 00:00 is what an empty date edit held: no date, even typed.
+        QTest::newRow("empty typed date")
+            << QVariant(QStringLiteral("Nikon F6")) << "Nikon" << "F6"
+            << QVariant(QStringLiteral("1899-12-30 00:00:00.000")) << "user" << nullInt << nullInt << nullInt
+            << "Nikon" << "F6" << "<none>" << "<none>";
     }
 
     void makeModelDateAndIso()
     {
         QFETCH(QVariant, cameraName);
+        QFETCH(QString, driverMake);
+        QFETCH(QString, driverModel);
         QFETCH(QVariant, frameDate);
-        QFETCH(QVariant, filmStart);
+        QFETCH(QString, dateOrigin);
         QFETCH(QVariant, frameIso);
         QFETCH(QVariant, filmIso);
+        QFETCH(QVariant, boxSpeed);
         QFETCH(QString, make);
         QFETCH(QString, model);
         QFETCH(QString, date);
@@ -298,18 +377,22 @@ private slots:
 
         TEmbedSource source;
         source.Film = {{QStringLiteral("camera_name"), cameraName},
-                       {QStringLiteral("shoot_start_date"), filmStart},
-                       {QStringLiteral("iso"), filmIso}};
-        source.Frame = {{QStringLiteral("frame_date"), frameDate}, {QStringLiteral("iso"), frameIso}};
-        source.FallbackMake = QStringLiteral("Nikon");
-        source.FallbackModel = QStringLiteral("Nikon N90s");
+                       {QStringLiteral("shoot_start_date"), QStringLiteral("2016-04-01 09:00:00.000")},
+                       {QStringLiteral("iso"), filmIso},
+                       {QStringLiteral("box_speed"), boxSpeed}};
+        source.Frame = {{QStringLiteral("frame_date"), frameDate},
+                        {QStringLiteral("date_origin"), dateOrigin},
+                        {QStringLiteral("iso"), frameIso}};
+        source.Make = driverMake;
+        source.Model = driverModel;
         const TExifToolTags tags = EmbedAndRead(source, QStringLiteral("dates.tif"));
         QVERIFY2(tags.Error.isEmpty(), qPrintable(tags.Error));
         QCOMPARE(tags.Num(QStringLiteral("IFD0:Make")), make);
         QCOMPARE(tags.Num(QStringLiteral("IFD0:Model")), model);
-        for (const char *key : {"IFD0:ModifyDate", "IFD0:DateTimeOriginal", "ExifIFD:DateTimeOriginal"})
-            QCOMPARE(tags.Num(QLatin1String(key)), date);
-        QCOMPARE(tags.Num(QStringLiteral("IFD0:ISO")), iso);
+        QCOMPARE(tags.Num(QStringLiteral("ExifIFD:DateTimeOriginal")), date);
+        QCOMPARE(tags.Num(QStringLiteral("XMP-exif:DateTimeOriginal")), date);
+        // No zone on the roll: no offset.
+        QCOMPARE(tags.Num(QStringLiteral("ExifIFD:OffsetTimeOriginal")), QStringLiteral("<none>"));
         QCOMPARE(tags.Num(QStringLiteral("ExifIFD:ISO")), iso);
     }
 
@@ -434,6 +517,61 @@ private slots:
         QFETCH(QString, errors);
         QFETCH(QStringList, failures);
         QCOMPARE(halvex::Exiv2FailureLines(errors), failures);
+    }
+
+    // What a photo manager's checker says of the file: nothing new, for a
+    // scan without any EXIF block and for one whose scanner wrote its own.
+    void noNewValidationWarnings_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("scannerExif");
+        QTest::newRow("JPEG without EXIF") << QStringLiteral("bare.jpg") << false;
+        QTest::newRow("TIFF without EXIF") << QStringLiteral("bare.tif") << false;
+        QTest::newRow("JPEG with the scanner's EXIF") << QStringLiteral("scanned.jpg") << true;
+        QTest::newRow("TIFF with the scanner's EXIF") << QStringLiteral("scanned.tif") << true;
+    }
+
+    void noNewValidationWarnings()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, scannerExif);
+        const QString path = MakeImage(name);
+        QVERIFY(!path.isEmpty());
+        if (scannerExif) {
+            // What a scanner's software writes: its names, the scan time, an
+            // older Exif version, and a stale IFD0 exposure tag of an earlier run.
+            auto image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
+            image->readMetadata();
+            Exiv2::ExifData &exif = image->exifData();
+            exif["Exif.Image.Make"] = "Plustek";
+            exif["Exif.Image.Model"] = "OpticFilm 8200i";
+            exif["Exif.Photo.DateTimeDigitized"] = "2024:01:02 03:04:05";
+            exif["Exif.Image.ExposureTime"] = Exiv2::URational(1, 60);
+            Exiv2::DataValue version(Exiv2::undefined);
+            version.read("48 50 50 49");
+            exif.add(Exiv2::ExifKey("Exif.Photo.ExifVersion"), &version);
+            image->writeMetadata();
+        }
+        const QStringList before = ValidationWarnings(path);
+
+        TEmbedSource source;
+        source.Frame = FullFrame();
+        source.Film = FilmWithData();
+        source.Make = QStringLiteral("Nikon");
+        source.Model = QStringLiteral("F100");
+        TEXIFEmbedder embedder;
+        QVERIFY2(embedder.EmbedData(source, path), qPrintable(embedder.LastErrorMessage()));
+
+        QStringList added;
+        for (const QString &warning : ValidationWarnings(path))
+            if (!before.contains(warning))
+                added << warning;
+        QVERIFY2(added.isEmpty(), qPrintable(added.join(QLatin1Char('\n'))));
+        const TExifToolTags tags = ReadTagsWithExifTool(path);
+        QCOMPARE(tags.Num(QStringLiteral("IFD0:ExposureTime")), QStringLiteral("<none>")); // the stale copy is gone
+        if (scannerExif)
+            QCOMPARE(tags.Num(QStringLiteral("ExifIFD:CreateDate")), QStringLiteral("2024:01:02 03:04:05"));
+        QCOMPARE(tags.Num(QStringLiteral("ExifIFD:ExifVersion")), QStringLiteral("0231"));
     }
 
     void keywordLists_data()

@@ -91,13 +91,24 @@ private slots:
         const qint64 otherF100 = InsertFilm(f.DB, QStringLiteral("f100"), QStringLiteral("F100"), QVariant(),
                                             QStringLiteral("3"), 100, QStringLiteral("2016-01-03 00:00:00.000"));
         InsertFrame(f.DB, n90s, 1);
+        // A body without a clock dates its frames by the download; one the user timed.
+        InsertFrame(f.DB, n90s, 2, {{QStringLiteral("frame_date"), QStringLiteral("2016-01-01 00:00:00.000")},
+                                    {QStringLiteral("date_origin"), QStringLiteral("download")}});
+        InsertFrame(f.DB, n90s, 3, {{QStringLiteral("frame_date"), QStringLiteral("2015-12-24 18:30:00.000")},
+                                    {QStringLiteral("date_origin"), QStringLiteral("user")}});
         InsertFrame(f.DB, f100, 1, {{QStringLiteral("focal_length_text"), QStringLiteral("35mm")}});
 
         f.SelectFilm(n90s);
         QCOMPARE(Headers(f.Frames->model()), (QStringList{"#", "Date", "Shutter", "F-Num", "Include"}));
         QCOMPARE(f.Frames->columnWidth(0), 28);
         QCOMPARE(f.Frames->columnWidth(1), 140);
-        QCOMPARE(ColumnTexts(f.Frames->model(), 1), QStringList{"N/A"});
+        const QStringList dates = ColumnTexts(f.Frames->model(), 1);
+        QCOMPARE(dates.size(), 3);
+        QCOMPARE(dates.at(0), QStringLiteral("N/A"));
+        QVERIFY2(dates.at(1).startsWith(QLatin1String("Downloaded ")) && dates.at(1).contains(QLatin1String("1/1/16")),
+                 qPrintable(dates.at(1)));
+        QVERIFY2(!dates.at(2).contains(QLatin1String("Downloaded")) && dates.at(2).contains(QLatin1String("2015")),
+                 qPrintable(dates.at(2)));
 
         f.SelectFilm(f100);
         QCOMPARE(Headers(f.Frames->model()), (QStringList{"#", "FL", "Shutter", "F-Num", "Include"}));

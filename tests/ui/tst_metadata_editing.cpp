@@ -199,6 +199,8 @@ private slots:
         time->setTime(QTime(9, 0));
         QCOMPARE(f.FrameRows({"frame_date"}),
                  (QStringList{stamp, "2016-05-01 09:00:00.000", stamp, "NULL"}));
+        // A typed date is a capture time, whatever the body recorded.
+        QCOMPARE(f.FrameRows({"date_origin"}), (QStringList{"user", "user", "user", "NULL"}));
 
         const QStringList rights = {"exif_author_name", "exif_copyright_notice", "exif_credit_line", "exif_contact"};
         Component<QLineEdit>(f.Window, "ebMetaAuthorName")->setText(QStringLiteral("Ann"));
@@ -420,6 +422,58 @@ private slots:
     }
 
     // A failing statement is shown to the user, not dropped.
+    // The "Film" page edits the selected film, with or without a frame
+    // selected; a stock from the list brings its facts; a wrong value is
+    // refused with a message and nothing stored.
+    void filmPageEditsTheSelectedFilm()
+    {
+        TWindowFixture f;
+        const qint64 film = f.AddFilm(QStringLiteral("1"), {{QStringLiteral("sync_date"), QStringLiteral("2016-02-01 00:00:00.000")}});
+        const qint64 other = f.AddFilm(QStringLiteral("2"));
+        InsertFrame(f.DB, film, 1);
+        auto *page = Component<QWidget>(f.Window, "tabFilm");
+        QVERIFY(page && !page->isEnabled());
+        f.SelectFilm(film);
+        QVERIFY(page->isEnabled());
+
+        auto *stock = Component<QLineEdit>(f.Window, "film_film_stock");
+        auto *ei = Component<QLineEdit>(f.Window, "film_exposure_index");
+        auto *process = Component<QComboBox>(f.Window, "film_film_process");
+        stock->setText(QStringLiteral("kodak  portra 400"));
+        emit stock->editingFinished();
+        const QString row = QStringLiteral("SELECT film_stock||'|'||film_maker||'|'||box_speed||'|'||film_type||'|'||"
+                                           "film_process FROM films WHERE id=%1");
+        QCOMPARE(f.Value(row.arg(film)), QStringLiteral("Kodak Portra 400|Kodak|400|Colour negative|C-41"));
+        QCOMPARE(process->currentText(), QStringLiteral("C-41"));
+        QCOMPARE(f.Value(QStringLiteral("SELECT sync_date FROM films WHERE id=%1").arg(film)), QStringLiteral("NULL"));
+        QCOMPARE(f.Value(QStringLiteral("SELECT film_stock FROM films WHERE id=%1").arg(other)), QStringLiteral("NULL"));
+
+        ei->setText(QStringLiteral("1600"));
+        emit ei->editingFinished();
+        QCOMPARE(f.Value(QStringLiteral("SELECT exposure_index FROM films WHERE id=%1").arg(film)), QStringLiteral("1600"));
+        process->setEditText(QStringLiteral("C-41 push +2"));
+        emit process->lineEdit()->editingFinished();
+        QCOMPARE(f.Value(QStringLiteral("SELECT film_process FROM films WHERE id=%1").arg(film)),
+                 QStringLiteral("C-41 push +2"));
+
+        QVERIFY(f.Prompts->Shown.isEmpty());
+        ei->setText(QStringLiteral("fast"));
+        emit ei->editingFinished();
+        QCOMPARE(f.Prompts->Shown.size(), 1);
+        QVERIFY2(f.Prompts->Shown.first().contains(QLatin1String("Exposure Index must be a whole number")),
+                 qPrintable(f.Prompts->Shown.first()));
+        QCOMPARE(ei->text(), QStringLiteral("1600"));
+        QCOMPARE(f.Value(QStringLiteral("SELECT exposure_index FROM films WHERE id=%1").arg(film)), QStringLiteral("1600"));
+
+        // Another film shows its own (empty) data; no film, an empty page.
+        f.SelectFilm(other);
+        QCOMPARE(stock->text(), QString());
+        f.SelectFilm(film);
+        QCOMPARE(stock->text(), QStringLiteral("Kodak Portra 400"));
+        f.SelectFilm(0);
+        QVERIFY(!page->isEnabled());
+    }
+
     void databaseErrorsReachTheUser()
     {
         TWindowFixture f;

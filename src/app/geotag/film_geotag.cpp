@@ -1,7 +1,7 @@
 #include "app/geotag/film_geotag.h"
 
 #include "app/film_lock.h"
-
+#include "common/capture_time.h"
 #include "common/film_db_errors.h"
 #include "common/sql_text.h"
 
@@ -15,14 +15,6 @@ namespace {
 
 // Bodies without a clock: their frames carry the download time, which says
 // nothing about where a frame was taken.
-bool RecordsFrameDates(const QString &CameraTypeTag)
-{
-    for (const char *tag : {"N90", "N90s"})
-        if (CameraTypeTag.compare(QLatin1String(tag), Qt::CaseInsensitive) == 0)
-            return false;
-    return true;
-}
-
 QSqlQuery Prepared(QSqlDatabase Db, const QString &Sql)
 {
     QSqlQuery query(Db);
@@ -97,18 +89,23 @@ TGeotagPlan PlanFilmGeotag(QSqlDatabase Db, qint64 FilmID, const QStringList &Gp
 {
     TGeotagPlan plan;
     plan.FilmID = FilmID;
-    QSqlQuery film = Prepared(Db, QStringLiteral("SELECT camera_type_tag FROM films WHERE id=:ID"));
+    QSqlQuery film = Prepared(Db, QStringLiteral("SELECT id,time_zone FROM films WHERE id=:ID"));
     film.bindValue(QStringLiteral(":ID"), FilmID);
     Exec(film);
     if (!film.next())
         throw EGeotagError(QStringLiteral("Film %1 is not in the library.").arg(FilmID));
-    const bool dated = RecordsFrameDates(film.value(0).toString());
+    // No zone given: the roll's own, else the computer's.
+    std::optional<QTimeZone> givenZone = Options.Zone;
+    if (!givenZone && !film.isNull(1))
+        givenZone = ParseGeotagZone(film.value(1).toString());
 
-    QSqlQuery frames = Prepared(Db, QStringLiteral("SELECT id,frame_number,frame_date,sync,latitude,longitude "
+    // Only a time the camera recorded or the user typed places a frame on
+    // the track; a body without a clock left the download time.
+    QSqlQuery frames = Prepared(Db, QStringLiteral("SELECT id,frame_number,frame_date,sync,latitude,longitude,date_origin "
                                                    "FROM frames WHERE film_id=:FILM_ID ORDER BY frame_number"));
     frames.bindValue(QStringLiteral(":FILM_ID"), FilmID);
     Exec(frames);
-    const QTimeZone zone = Options.Zone.value_or(QTimeZone::systemTimeZone());
+    const QTimeZone zone = givenZone.value_or(QTimeZone::systemTimeZone());
     QList<qint64> times;
     while (frames.next()) {
         TGeotagFrame frame;
@@ -118,14 +115,15 @@ TGeotagPlan PlanFilmGeotag(QSqlDatabase Db, qint64 FilmID, const QStringList &Gp
         frame.Included = frames.isNull(3) || frames.value(3).toInt() != 0;
         frame.HadPosition = !frames.isNull(4) && !frames.isNull(5);
         frame.Kept = frame.HadPosition && !Options.Replace;
+        frame.DownloadTimeOnly = !frames.isNull(2) && !halvex::IsCaptureTime(frames.value(6).toString());
         QDate date;
         QTime time;
-        if (dated && halvex::dbTextToWallClock(frame.FrameDate, date, time)) {
+        if (!frame.DownloadTimeOnly && halvex::dbTextToWallClock(frame.FrameDate, date, time)) {
             frame.UtcMsec = QDateTime(date, time, zone).toMSecsSinceEpoch() + Options.ClockCorrectionSec * 1000;
             if (frame.Included && !frame.Kept)
                 times.append(*frame.UtcMsec);
         }
-        frame.Match.Outcome = TGeotagOutcome::NoDate;
+        frame.Match.Outcome = frame.DownloadTimeOnly ? TGeotagOutcome::DownloadTime : TGeotagOutcome::NoDate;
         plan.Frames.append(frame);
     }
 
@@ -147,8 +145,8 @@ int WriteFilmGeotag(QSqlDatabase Db, const TGeotagPlan &Plan)
     // Not while an embedding run writes this film's frames into its scans.
     TFilmLock lock(Db.databaseName(), Plan.FilmID);
     lock.Acquire(QStringLiteral("Geotag"));
-    QSqlQuery update = Prepared(Db, QStringLiteral("UPDATE frames SET latitude=:LATITUDE,longitude=:LONGITUDE "
-                                                   "WHERE id=:ID AND film_id=:FILM_ID"));
+    QSqlQuery update = Prepared(Db, QStringLiteral("UPDATE frames SET latitude=:LATITUDE,longitude=:LONGITUDE,"
+                                                   "altitude=:ALTITUDE WHERE id=:ID AND film_id=:FILM_ID"));
     QSqlQuery reEmbed = Prepared(Db, QStringLiteral("UPDATE films SET sync_date=NULL WHERE id=:ID"));
     ExecPlain(Db, QStringLiteral("BEGIN TRANSACTION"));
     int written = 0;
@@ -158,6 +156,8 @@ int WriteFilmGeotag(QSqlDatabase Db, const TGeotagPlan &Plan)
                 continue;
             update.bindValue(QStringLiteral(":LATITUDE"), frame.Match.Latitude);
             update.bindValue(QStringLiteral(":LONGITUDE"), frame.Match.Longitude);
+            update.bindValue(QStringLiteral(":ALTITUDE"), frame.Match.Altitude ? QVariant(*frame.Match.Altitude)
+                                                                               : QVariant(QMetaType(QMetaType::Double)));
             update.bindValue(QStringLiteral(":ID"), frame.FrameID);
             update.bindValue(QStringLiteral(":FILM_ID"), Plan.FilmID);
             Exec(update);
@@ -188,6 +188,8 @@ QString GeotagFrameText(const TGeotagFrame &Frame)
         return QStringLiteral("nearest track point");
     case TGeotagOutcome::NoDate:
         return QStringLiteral("no date");
+    case TGeotagOutcome::DownloadTime:
+        return QStringLiteral("download time only");
     case TGeotagOutcome::BeforeTrack:
         return QStringLiteral("before the track");
     case TGeotagOutcome::AfterTrack:
@@ -210,6 +212,8 @@ QString GeotagSummaryText(const TGeotagPlan &Plan)
     };
     add(Plan.Kept(), QStringLiteral("keep their position"));
     add(Plan.Count(TGeotagOutcome::NoDate), QStringLiteral("without date"));
+    add(Plan.Count(TGeotagOutcome::DownloadTime),
+        QStringLiteral("dated only by the download (the camera has no clock; set the time with \"Timestamp All\")"));
     add(Plan.Count(TGeotagOutcome::BeforeTrack), QStringLiteral("before the track"));
     add(Plan.Count(TGeotagOutcome::AfterTrack), QStringLiteral("after the track"));
     add(Plan.Count(TGeotagOutcome::InGap), QStringLiteral("in a gap too long"));

@@ -14,8 +14,9 @@
 HALVEX_DECLARE_ERROR(EGeotagError);
 
 struct TGeotagOptions {
-    // The zone the camera's clock was set to; none: the computer's zone at
-    // each frame's date, so daylight saving is honoured.
+    // The zone the camera's clock was set to; none: the roll's time zone
+    // when set, else the computer's zone at each frame's date, so daylight
+    // saving is honoured.
     std::optional<QTimeZone> Zone;
     // Seconds added to the camera's times (the camera ran slow by this much).
     qint64 ClockCorrectionSec = 0;
@@ -32,6 +33,7 @@ struct TGeotagFrame {
     QString FrameDate;        // as stored: the camera's wall-clock time
     std::optional<qint64> UtcMsec; // the frame's time on the track's clock
     bool HadPosition = false;
+    bool DownloadTimeOnly = false; // its date is the download's, not a capture time
     bool Kept = false;        // had a position and Replace was off
     TGeotagMatch Match;
 
@@ -62,7 +64,8 @@ std::optional<QTimeZone> ParseGeotagZone(const QString &Text);
 TGeotagPlan PlanFilmGeotag(QSqlDatabase Db, qint64 FilmID, const QStringList &GpxFiles,
                            const TGeotagOptions &Options);
 
-// Writes the planned positions into frames.latitude/longitude in one
+// Writes the planned positions into frames.latitude/longitude (and altitude,
+// none where the track has no elevation) in one
 // transaction that also marks the film as needing embedding again. Writes
 // nothing when no frame gets a position. Returns the frames written.
 // EFilmDBError on failure, after the transaction was rolled back;

@@ -65,6 +65,7 @@ TGeotagMatch TGeotagMatcher::Match(qint64 FrameUtcMsec, int MaxGapSec) const
         match.Outcome = TGeotagOutcome::OnPoint;
         match.Latitude = FExact[index]->Latitude;
         match.Longitude = FExact[index]->Longitude;
+        match.Altitude = FExact[index]->Elevation;
         return match;
     }
     const std::optional<TGpxPoint> before = PointBefore(index);
@@ -85,6 +86,8 @@ TGeotagMatch TGeotagMatcher::Match(qint64 FrameUtcMsec, int MaxGapSec) const
         match.Outcome = TGeotagOutcome::Interpolated;
         match.Latitude = before->Latitude + f * (after->Latitude - before->Latitude);
         match.Longitude = lon;
+        if (before->Elevation && after->Elevation)
+            match.Altitude = *before->Elevation + f * (*after->Elevation - *before->Elevation);
         return match;
     }
     const qint64 toBefore = before ? FrameUtcMsec - before->UtcMsec : -1;
@@ -96,6 +99,7 @@ TGeotagMatch TGeotagMatcher::Match(qint64 FrameUtcMsec, int MaxGapSec) const
         match.Outcome = TGeotagOutcome::Nearest;
         match.Latitude = nearest.Latitude;
         match.Longitude = nearest.Longitude;
+        match.Altitude = nearest.Elevation;
         return match;
     }
     match.Outcome = !before ? TGeotagOutcome::BeforeTrack

@@ -11,6 +11,7 @@ enum class TGeotagOutcome {
     Interpolated, // between two points no further apart than the gap limit
     Nearest,      // the nearest point, within kGeotagNearestSec
     NoDate,       // the frame has no date
+    DownloadTime, // the frame's date is only the download time (a body without a clock)
     BeforeTrack,  // earlier than the first point, none near enough
     AfterTrack,   // later than the last point, none near enough
     InGap,        // between two points too far apart, none near enough
@@ -24,6 +25,7 @@ struct TGeotagMatch {
     TGeotagOutcome Outcome = TGeotagOutcome::NoTrack;
     double Latitude = 0;
     double Longitude = 0;
+    std::optional<double> Altitude; // metres, where the track has elevations
     bool HasPosition() const
     {
         return Outcome == TGeotagOutcome::OnPoint || Outcome == TGeotagOutcome::Interpolated

@@ -163,6 +163,9 @@ qint64 ReadGpxTrackPoints(QIODevice &Source, const QString &Path, const std::fun
     // the buffer keeps its capacity from point to point.
     int timeDepth = 0;
     QString timeText;
+    // The same for the point's elevation.
+    int eleDepth = 0;
+    QString eleText;
     for (;;) {
         const QXmlStreamReader::TokenType token = xml.readNext();
         if (token == QXmlStreamReader::Invalid) {
@@ -206,6 +209,11 @@ qint64 ReadGpxTrackPoints(QIODevice &Source, const QString &Path, const std::fun
                     || point.Longitude > 180)
                     Fail(Path, QStringLiteral("a track point has no valid lat and lon"), xml.lineNumber());
                 pointTimed = false;
+                point.Elevation.reset();
+            } else if (pointDepth != 0 && depth == pointDepth + 1 && xml.name() == u"ele"
+                       && xml.namespaceUri() == pointNamespace) {
+                eleDepth = depth;
+                eleText.resize(0);
             } else if (pointDepth != 0 && depth == pointDepth + 1 && xml.name() == u"time"
                        && xml.namespaceUri() == pointNamespace) {
                 timeDepth = depth;
@@ -223,10 +231,19 @@ qint64 ReadGpxTrackPoints(QIODevice &Source, const QString &Path, const std::fun
                              .arg(Excerpt(timeText + xml.text().left(kMaxTimeChars).toString())),
                          xml.lineNumber());
                 timeText += xml.text();
+            } else if (eleDepth != 0 && eleText.size() < 64) { // a number; more is not one
+                eleText += xml.text();
             }
             break;
         case QXmlStreamReader::EndElement:
-            if (depth == timeDepth) {
+            if (depth == eleDepth) {
+                eleDepth = 0;
+                // An elevation is a bonus: one that cannot be read is left out.
+                bool ok = false;
+                const double metres = eleText.trimmed().toDouble(&ok);
+                if (ok && std::isfinite(metres) && std::fabs(metres) < 100000)
+                    point.Elevation = metres;
+            } else if (depth == timeDepth) {
                 timeDepth = 0;
                 const std::optional<qint64> utc = ParseGpxTime(timeText);
                 if (!utc)

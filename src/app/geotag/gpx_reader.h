@@ -16,6 +16,7 @@ struct TGpxPoint {
     qint64 UtcMsec = 0;
     double Latitude = 0;
     double Longitude = 0;
+    std::optional<double> Elevation; // metres; none when the point has none (or an unreadable one)
 };
 
 namespace halvex {

@@ -72,6 +72,7 @@ public:
     static QString GetCameraFullName() { return QStringLiteral("Canon 1V"); }
     static QString GetCameraManufacturerName() { return QStringLiteral("Canon"); }
     static QString GetCameraShortName() { return QStringLiteral("1V"); }
+    static QString GetCameraModelName() { return QStringLiteral("EOS-1V"); }
     static bool SupportsCSM() { return true; }
     const TCameraClass &CameraClass() const override { return CameraClassOf<TCamera_1V>(); }
 

@@ -4,6 +4,7 @@
 #include "cameras/drivers/nikon/nikon_image_details.h"
 #include "cameras/drivers/nikon/nikon_frame_columns.h"
 #include "cameras/film_writer.h"
+#include "common/capture_time.h"
 
 #include <QSqlField>
 
@@ -18,13 +19,6 @@ constexpr int kDataIdleTimeoutMsec = 200; // "LQ": the camera pauses while it ga
 const QString kFilmDataNotWritten = QStringLiteral(
     "Custom settings were saved, but shooting data settings could not be modified. Please make sure no film is "
     "loaded in the camera, then try again.");
-
-const QStringList &FrameColumnNames()
-{
-    static const QStringList names = halvex::nikon::ShootingDataColumns() +
-                                     QStringList{QStringLiteral("frame_date"), QStringLiteral("raw_data")};
-    return names;
-}
 
 uint8_t ByteAt(const QByteArray &Bytes, int Index)
 {
@@ -370,6 +364,8 @@ TSQLParams TCamera_F100::DecodeFrame(const QByteArray &Basic, const QByteArray &
     row.append({QStringLiteral("exp_comp_text"), compText});
     row.append({QStringLiteral("ev_diff"), evDiff});
     row.append({QStringLiteral("frame_date"), FrameDate});
+    // The body has no clock: the date is the download's.
+    row.append({QStringLiteral("date_origin"), QString::fromLatin1(halvex::kDateOriginDownload)});
     row.append({QStringLiteral("raw_data"), HasExtended ? Basic + Extended : Basic});
     return row;
 }
@@ -385,11 +381,16 @@ bool TCamera_F100::ReparseFrameData(int FrameID, const QByteArray &FrameData)
         const QByteArray basic = FrameData.left(kBasicRecordSize);
         const QByteArray extended = hasExtended ? FrameData.mid(kBasicRecordSize, kExtendedRecordSize) : QByteArray();
 
+        // The record holds no date: the frame is dated by this decoding,
+        // and says so (date_origin), like a download.
         TSQLParams params;
-        for (const auto &column : DecodeFrame(basic, extended, hasExtended, QDateTime::currentDateTime()))
+        QStringList columns;
+        for (const auto &column : DecodeFrame(basic, extended, hasExtended, QDateTime::currentDateTime())) {
+            columns << column.first;
             params.append({column.first.toUpper(), column.second});
+        }
         params.append({QStringLiteral("ID"), FrameID});
-        QSqlQuery &query = ExecFilmSQL(BuildFrameUpdateSQL(FrameColumnNames()) + QStringLiteral(" WHERE id=:ID "), params);
+        QSqlQuery &query = ExecFilmSQL(BuildFrameUpdateSQL(columns) + QStringLiteral(" WHERE id=:ID "), params);
         const bool written = query.numRowsAffected() > 0;
         query.finish();
         return written;

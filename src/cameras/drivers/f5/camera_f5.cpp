@@ -4,6 +4,7 @@
 
 #include "cameras/drivers/f5/f5_protocol.h"
 #include "cameras/film_writer.h"
+#include "common/capture_time.h"
 #include "common/sql_text.h"
 
 using halvex::nikon::FieldText;
@@ -364,6 +365,8 @@ QDateTime TCamera_F5::SaveFrame(TFilmWriter &Writer, const QByteArray &Record, i
     const bool hasDate = Level >= 2 && Level <= 4;
     const QDateTime date = hasDate ? RecordDate(Record) : QDateTime::currentDateTime();
     row.append({QStringLiteral("frame_date"), date});
+    if (!hasDate)
+        row.append({QStringLiteral("date_origin"), QString::fromLatin1(halvex::kDateOriginDownload)});
     row.append({QStringLiteral("raw_data"), Record});
     Writer.AddFrame(row);
     return date;

@@ -15,6 +15,8 @@ public:
     static QString GetCameraTypeTag() { return QStringLiteral("LUMU"); }
     static QString GetCameraFullName() { return QStringLiteral("Lumu Data"); }
     static QString GetCameraShortName() { return QStringLiteral("Lumu"); }
+    // A light meter: the camera that took the picture is not known.
+    static QString GetCameraModelName() { return {}; }
     static QString GetCameraManufacturerName() { return QStringLiteral("Lumu"); }
     static bool SupportsFileImport() { return true; }
     static bool SupportsDirectFilmDownload() { return false; }

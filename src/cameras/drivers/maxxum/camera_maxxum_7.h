@@ -11,6 +11,7 @@ public:
     static QString GetCameraTypeTag() { return QStringLiteral("M7D"); }
     static QString GetCameraFullName() { return QStringLiteral("Minolta DM7"); }
     static QString GetCameraShortName() { return QStringLiteral("DM7"); }
+    static QString GetCameraModelName() { return QStringLiteral("Maxxum 7"); }
     const TCameraClass &CameraClass() const override { return CameraClassOf<TCamera_Maxxum_7>(); }
 
     // "NEXTAREA" in Path, its parent or its grandparent.

@@ -12,6 +12,7 @@ public:
     static QString GetCameraTypeTag() { return QStringLiteral("M9D"); }
     static QString GetCameraFullName() { return QStringLiteral("Minolta DM9"); }
     static QString GetCameraShortName() { return QStringLiteral("DM9"); }
+    static QString GetCameraModelName() { return QStringLiteral("Maxxum 9"); }
     const TCameraClass &CameraClass() const override { return CameraClassOf<TCamera_Maxxum_9>(); }
 
     // "NEXTDNO" in Path or its parent.

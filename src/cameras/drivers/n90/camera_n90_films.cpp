@@ -5,6 +5,7 @@
 
 #include "cameras/drivers/n90/n90_protocol.h"
 #include "cameras/film_writer.h"
+#include "common/capture_time.h"
 
 #include <QHash>
 #include <QSet>
@@ -215,6 +216,7 @@ void TCamera_N90_Base::InsertFrame(TFilmWriter &Writer, const QByteArray &Record
 
     // The bodies have no clock.
     columns << qMakePair(QStringLiteral("frame_date"), QVariant(QDateTime::currentDateTime()))
+            << qMakePair(QStringLiteral("date_origin"), QVariant(QString::fromLatin1(halvex::kDateOriginDownload)))
             << qMakePair(QStringLiteral("raw_data"), QVariant(Record));
     Writer.AddFrame(columns);
 }
