@@ -25,6 +25,8 @@ TDBUpdater::TDBUpdater(QSqlDatabase DBConnection)
 void TDBUpdater::UpdateDB()
 {
     EnsureColumns(QStringLiteral("frames"), {QStringLiteral("latitude=real"), QStringLiteral("longitude=real")});
+    // 1: stored from a download that stopped inside the film.
+    EnsureColumns(QStringLiteral("films"), {QStringLiteral("incomplete=integer")});
 }
 
 void TDBUpdater::EnsureColumns(const QString &Table, const QStringList &ColumnSpecs)

@@ -335,7 +335,12 @@ void TstF5Driver::unusualMemories_data()
     // end marker; they are never read.
     QTest::newRow("cut record, then bytes")
         << film1 + header(2, 4) + hex("4e1e5000010000") << -1 << true << 1 << "1:2" << true;
-    QTest::newRow("ends inside a header") << film1 + hex("0002") << -1 << true << 1 << "1:2" << true;
+    // Fewer bytes than a header after the last film: no more films. An
+    // emptied camera answers with one byte.
+    QTest::newRow("emptied memory") << hex("00") << -1 << true << 0 << "" << false;
+    QTest::newRow("1 byte after the last film") << film1 + hex("00") << -1 << true << 1 << "1:2" << false;
+    QTest::newRow("2 bytes after the last film") << film1 + hex("0002") << -1 << true << 1 << "1:2" << false;
+    QTest::newRow("3 bytes after the last film") << film1 + hex("000215") << -1 << true << 1 << "1:2" << false;
     // Connect's answer is 3 bytes: a cut at 5 spoils the film data answer;
     // the conversation is still ended, and the download fails.
     QTest::newRow("film data answer spoilt") << film1 << 5 << false << 0 << "" << false;
