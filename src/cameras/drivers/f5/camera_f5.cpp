@@ -119,6 +119,8 @@ bool TCamera_F5::ExchangeCommand(const QByteArray &Frame, int ExpectedLength, QB
     // by it, so a pause inside the answer is waited through (up to a stall
     // no working camera shows), and no answer ends on a silence.
     QByteArray answer = port.ReadResponse(timeout, 2).toByteArray();
+    if (answer.size() == 1) // the answer has begun: a pause inside its length too
+        answer += port.ReadResponse(qMax(timeout, kStallMsec), 1).toByteArray();
     if (answer.size() < 2)
         return false;
     const int length = (ByteAt(answer, 0) << 8) | ByteAt(answer, 1);
