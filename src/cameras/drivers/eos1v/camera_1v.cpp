@@ -15,7 +15,7 @@ constexpr int kFetchTimeoutMsec = 30;
 constexpr int kEraseTimeoutMsec = 120;
 constexpr int kWriteTimeoutMsec = 140;
 constexpr int kAttentionSettleMsec = 20;
-// The wait for the first byte of an answer. The camera answers within a
+// The wait for the first bytes of an answer. The camera answers within a
 // few milliseconds, but a busy computer and the adapter's USB latency can
 // delay it beyond the idle time that ends an answer; a longer wait costs
 // nothing when the camera answers.
@@ -139,26 +139,24 @@ bool TCamera_1V::ExchangeCommand(uint8_t Command, int ExpectedLength, int Timeou
     if (!Send(QByteArray(1, char(Command))))
         return false;
     TSerialPortBase &port = CheckedPort();
+    // The first wait is long: a busy computer and the adapter's USB latency
+    // can delay the answer beyond the idle time that ends it.
     const int firstByteMsec = qMax(TimeoutMsec, kFirstByteMsec);
-    QByteArray answer = port.ReadResponse(firstByteMsec, 1).toByteArray();
-    if (answer.size() == 1 && at(answer, 0) == kAttention) {
+    // The echo and, when data follows, the length it announces, in one read;
+    // only an echo without data ends in silence.
+    const int head = ExpectedLength == 1 ? 1 : 2;
+    QByteArray answer = port.ReadResponse(firstByteMsec, head).toByteArray();
+    if (!answer.isEmpty() && at(answer, 0) == kAttention) {
         // The camera wants attention first; the answer follows.
         F4Pending = true;
-        answer = port.ReadResponse(firstByteMsec, 1).toByteArray();
+        answer.remove(0, 1);
+        answer += port.ReadResponse(firstByteMsec, head - int(answer.size())).toByteArray();
     }
-    if (answer.size() != 1 || at(answer, 0) != Command)
+    if (answer.isEmpty() || at(answer, 0) != Command)
         return false;
-    if (ExpectedLength == 1)
-        return true; // only the echo was asked for
-    // The answer's second byte announces its length; only an echo without
-    // data ends in silence. A command whose answer carries data waits for
-    // the length as long as for the echo.
-    const int lengthMsec = ExpectedLength > 1 ? firstByteMsec : TimeoutMsec;
-    const QByteArray length = port.ReadResponse(lengthMsec, 1).toByteArray();
-    if (length.isEmpty())
-        return true;
-    const int n = at(length, 0);
-    answer += length;
+    if (answer.size() == 1)
+        return true; // the echo alone: no data
+    const int n = at(answer, 1);
     answer += ReadAnnounced(n + 1, TimeoutMsec);
     // An attention byte behind the sum stays in the line: the look before
     // the next send acknowledges it.
