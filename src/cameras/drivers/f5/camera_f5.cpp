@@ -124,6 +124,9 @@ bool TCamera_F5::ExchangeCommand(const QByteArray &Frame, int ExpectedLength, QB
     if (answer.size() < 2)
         return false;
     const int length = (ByteAt(answer, 0) << 8) | ByteAt(answer, 1);
+    // A command with a known answer length takes no other.
+    if (ExpectedLength > 0 && length != ExpectedLength)
+        return false;
     while (answer.size() < length) {
         const QByteArray more = port.ReadResponse(qMax(timeout, kStallMsec), length - int(answer.size())).toByteArray();
         if (more.isEmpty())
