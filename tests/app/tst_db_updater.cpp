@@ -51,20 +51,25 @@ private slots:
 
     void olderSchemaGetsRealColumnsOnce()
     {
-        TScopedDbConnection conn = memoryDb({QStringLiteral("CREATE TABLE frames (id INTEGER PRIMARY KEY, lens TEXT)")});
+        TScopedDbConnection conn = memoryDb({QStringLiteral("CREATE TABLE frames (id INTEGER PRIMARY KEY, lens TEXT)"),
+                                             QStringLiteral("CREATE TABLE films (id INTEGER PRIMARY KEY)")});
         TDBUpdater(conn.db()).UpdateDB();
         const auto columns = columnsOf(conn.db(), QStringLiteral("frames"));
         QCOMPARE(columns.value(QStringLiteral("latitude")), QStringLiteral("REAL"));
         QCOMPARE(columns.value(QStringLiteral("longitude")), QStringLiteral("REAL"));
         QCOMPARE(columns.size(), 4);
-        // A second run finds both and adds nothing (a duplicate ADD COLUMN would fail).
+        const auto filmColumns = columnsOf(conn.db(), QStringLiteral("films"));
+        QCOMPARE(filmColumns.value(QStringLiteral("incomplete")), QStringLiteral("INTEGER"));
+        // A second run finds them all and adds nothing (a duplicate ADD COLUMN would fail).
         TDBUpdater(conn.db()).UpdateDB();
         QCOMPARE(columnsOf(conn.db(), QStringLiteral("frames")), columns);
+        QCOMPARE(columnsOf(conn.db(), QStringLiteral("films")), filmColumns);
     }
 
     void existingColumnInOtherCaseCounts()
     {
-        TScopedDbConnection conn = memoryDb({QStringLiteral("CREATE TABLE frames (id INTEGER PRIMARY KEY, Latitude REAL)")});
+        TScopedDbConnection conn = memoryDb({QStringLiteral("CREATE TABLE frames (id INTEGER PRIMARY KEY, Latitude REAL)"),
+                                             QStringLiteral("CREATE TABLE films (id INTEGER PRIMARY KEY)")});
         TDBUpdater(conn.db()).UpdateDB();
         const auto columns = columnsOf(conn.db(), QStringLiteral("frames"));
         QCOMPARE(columns.keys(), (QStringList{QStringLiteral("Latitude"), QStringLiteral("id"), QStringLiteral("longitude")}));
