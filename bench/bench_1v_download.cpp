@@ -1,8 +1,9 @@
 // Download of a full EOS-1V memory (100 films of 36 frames with every item
 // recorded) through the virtual port with wire timing. Prints the wall time
 // and its ratio to the floor the protocol sets: every byte on the wire at
-// 9600 baud (10 bits a byte) and the silences that end answers shorter than
-// the length the command allows (each frame answer). Ideal: 1.0.
+// 9600 baud (10 bits a byte) plus the pauses the protocol mandates (20 ms
+// after each acknowledged attention byte). Every answer announces its
+// length, so no silence belongs to the floor. Ideal: 1.0; target 1.07.
 //
 // An optional argument replaces the memory with the emulator's films
 // notation, for example "01-001x36; 01-002x12+split".
@@ -35,6 +36,7 @@ int main(int argc, char *argv[])
     QFile::setPermissions(dbPath, QFile::ReadOwner | QFile::WriteOwner);
 
     auto camera = T1VEmulator::FromSpec(spec);
+    T1VEmulator *emulator = camera.get();
     const int films = int(camera->Rolls().size());
     int frames = 0;
     for (const T1VEmuRoll &roll : camera->Rolls())
@@ -43,7 +45,7 @@ int main(int argc, char *argv[])
     TVirtualSerialPort sim(std::move(camera), QStringLiteral("sim:1V"));
     sim.SetWireTiming(true);
     sim.Open(QStringLiteral("sim:1V"));
-    TMeteredPort port(sim, 0);
+    TMeteredPort port(sim, 0, TMeteredPort::TSilences::NotCounted);
 
     int downloaded = 0;
     int accepted = 0;
@@ -64,11 +66,15 @@ int main(int argc, char *argv[])
         interrupted = driver.LastFilmDataDownloadInterrupted();
     }
 
+    // Each attention byte the camera sent was answered with one and a settle.
+    const int acknowledged = int(emulator->Received().count(uint8_t(0xF4)));
+    port.AddPause(20.0 * acknowledged);
     const double wallMsec = wallNsec / 1e6;
     out << "1V memory: " << films << " films, " << headers << " roll headers, " << frames << " frames\n";
     out << "download " << (ok && !interrupted ? "succeeded" : "FAILED") << ": " << accepted << " of " << downloaded
         << " films stored\n";
-    out << "commands: " << port.Commands() << ", bytes on the wire: " << port.Bytes() << "\n";
+    out << "commands: " << port.Commands() << ", bytes on the wire: " << port.Bytes()
+        << ", attention bytes acknowledged: " << acknowledged << "\n";
     out << "wall time: " << QString::number(wallMsec, 'f', 0) << " ms\n";
     out << "  conversation: " << QString::number(port.LastIOMsec(), 'f', 0) << " ms, storing after it: "
         << QString::number(wallMsec - port.LastIOMsec(), 'f', 0) << " ms\n";

@@ -111,6 +111,7 @@ void TCameraImport::Download(TCameraBase &Camera)
         error = UserErrorText(e);
     }
     FFilmsAbandoned = Camera.FilmsAbandoned();
+    FFilmsLeftIncomplete = Camera.FilmsLeftIncomplete();
     OnUI([this] { FView.DownloadEnded(); });
 
     if (cancelled) {
@@ -149,7 +150,9 @@ void TCameraImport::Download(TCameraBase &Camera)
     FResult = TCameraImportResult::Completed;
     FInterrupted = Camera.LastFilmDataDownloadInterrupted();
     ShowSummary(Camera);
-    if (FDeleteCameraData && cls.SupportsFilmDeletion() && !FInterrupted)
+    // Whatever was answered or preferred: frames the library lacks are
+    // never erased.
+    if (FDeleteCameraData && cls.SupportsFilmDeletion() && EverythingStored())
         EraseCamera(Camera);
 }
 
@@ -165,6 +168,7 @@ void TCameraImport::ShowSummary(TCameraBase &Camera)
     input.RollsDownloaded = FRollsDownloaded;
     input.RollsAccepted = FRollsAccepted;
     input.FilmsAbandoned = FFilmsAbandoned;
+    input.FilmsLeftIncomplete = FFilmsLeftIncomplete;
     OnUI([&] { input.DeletionWord = FView.FilmDataDeletionWord(); });
 
     const TImportSummary summary = BuildImportSummary(input);

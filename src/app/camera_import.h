@@ -88,6 +88,15 @@ public:
     bool EraseFailed() const { return FEraseFailed; }
     // Films begun and then given up in this download (cut or corrupt).
     int FilmsAbandoned() const { return FFilmsAbandoned; }
+    // Films the library holds only in part after this download.
+    int FilmsLeftIncomplete() const { return FFilmsLeftIncomplete; }
+    // Every film the camera holds is stored complete in the library: the
+    // only state in which the camera may be erased.
+    bool EverythingStored() const
+    {
+        return FResult == TCameraImportResult::Completed && !FInterrupted && FFilmsAbandoned == 0
+               && FFilmsLeftIncomplete == 0;
+    }
 
 private:
     void Download(TCameraBase &Camera);
@@ -115,5 +124,6 @@ private:
     bool FErased = false;
     bool FEraseFailed = false;
     int FFilmsAbandoned = 0;
+    int FFilmsLeftIncomplete = 0;
     std::atomic<bool> FCancelRequested{false};
 };

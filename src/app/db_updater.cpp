@@ -34,7 +34,9 @@ void TDBUpdater::UpdateDB()
                        QStringLiteral("developer=text"), QStringLiteral("developer_dilution=text"),
                        QStringLiteral("develop_time=text"), QStringLiteral("lab=text"),
                        QStringLiteral("lab_address=text"), QStringLiteral("scanner_maker=text"),
-                       QStringLiteral("scanner_model=text"), QStringLiteral("time_zone=text")});
+                       QStringLiteral("scanner_model=text"), QStringLiteral("time_zone=text"),
+                       // 1: stored from a download that stopped inside the film.
+                       QStringLiteral("incomplete=integer")});
         const QStringList added =
             EnsureColumns(QStringLiteral("frames"), {QStringLiteral("latitude=real"), QStringLiteral("longitude=real"),
                                                      QStringLiteral("altitude=real"), QStringLiteral("date_origin=text")});

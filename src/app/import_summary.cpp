@@ -24,6 +24,13 @@ QString FilmsNotStored(int Count)
         .arg(Count);
 }
 
+QString FilmsIncomplete(int Count)
+{
+    return QStringLiteral("WARNING: %1 film(s) in your camera are incomplete in the library. Erasing the camera "
+                          "would lose their missing frames; keep the data and import again.")
+        .arg(Count);
+}
+
 } // namespace halvex::import_texts
 
 TImportSummary BuildImportSummary(const TImportSummaryInput &Input)
@@ -50,16 +57,14 @@ TImportSummary BuildImportSummary(const TImportSummaryInput &Input)
         // Never erase a camera whose memory was not read to its end.
         if (Input.SupportsFilmDeletion)
             msg += paragraph + QLatin1String(kDataRemains);
-    } else if (Input.SupportsFilmDeletion && Input.FilmsAbandoned > 0
-               && (Input.DeletionWord == QLatin1String("prompt") || Input.DeletionWord == QLatin1String("always"))) {
-        msg += paragraph + FilmsNotStored(Input.FilmsAbandoned);
-        if (Input.DeletionWord == QLatin1String("prompt")) {
-            msg += paragraph
-                   + QStringLiteral("Do you still want to delete all film data from your camera?");
-            summary.AskToDelete = true;
-        } else {
-            msg += paragraph + QLatin1String(kDataRemains);
-        }
+    } else if (Input.SupportsFilmDeletion && (Input.FilmsAbandoned > 0 || Input.FilmsLeftIncomplete > 0)
+               && Input.DeletionWord != QLatin1String("never")) {
+        // Erasing would lose frames the library does not have: not offered.
+        if (Input.FilmsAbandoned > 0)
+            msg += paragraph + FilmsNotStored(Input.FilmsAbandoned);
+        if (Input.FilmsLeftIncomplete > 0)
+            msg += paragraph + FilmsIncomplete(Input.FilmsLeftIncomplete);
+        msg += paragraph + QLatin1String(kDataRemains);
     } else if (Input.SupportsFilmDeletion && Input.RollsDownloaded > 0) {
         if (Input.DeletionWord == QLatin1String("prompt")) {
             msg += paragraph

@@ -31,6 +31,9 @@ QString FolderImported(int Count);
 QString ImportCancelled(int Count);
 // "<n> film(s) ... could not be stored ..." after a download that gave films up.
 QString FilmsNotStored(int Count);
+// "<n> film(s) ... are incomplete in the library ..." after a download that
+// left films incomplete.
+QString FilmsIncomplete(int Count);
 
 } // namespace halvex::import_texts
 
@@ -43,9 +46,12 @@ struct TImportSummaryInput {
     QString DriverMessage;                // the driver's TakeLastErrorMessage, shown as it is
     int RollsDownloaded = 0;
     int RollsAccepted = 0;
-    // Films the driver began and gave up (cut or corrupt): they exist only
-    // in the camera, so erasing is never done without the user's explicit Yes.
+    // Films the driver began and gave up (cut or corrupt), and films the
+    // library holds only in part (stored incomplete, or skipped as a
+    // duplicate of an incomplete copy): their frames exist only in the
+    // camera, so the camera is neither erased nor offered to be.
     int FilmsAbandoned = 0;
+    int FilmsLeftIncomplete = 0;
     // The auto_delete_film_data preference: "prompt", "never" or "always";
     // any other word neither asks nor erases.
     QString DeletionWord;
@@ -59,10 +65,9 @@ struct TImportSummary {
     bool AskToDelete = false;
     // "always": erase without asking.
     bool DeleteWithoutAsking = false;
-    // After an interrupted download neither happens: the films not read are
-    // only in the camera. After films were given up "always" does not erase;
-    // "prompt" asks with the loss spelled out (default No).
-    // Otherwise Message + Extra is shown as a notice.
+    // Neither happens unless every film the camera holds is stored complete
+    // in the library: not after an interrupted download, a film given up or
+    // one left incomplete. Otherwise Message + Extra is shown as a notice.
 };
 
 TImportSummary BuildImportSummary(const TImportSummaryInput &Input);

@@ -151,6 +151,8 @@ bool TCameraBase::FindFilm(const QString &CameraTypeTag, const QString &CameraNu
     FilmInfo.DownloadDate = halvex::dbTextToDateTime(row.value(QStringLiteral("download_date")).toString());
     FilmInfo.SyncDate = halvex::dbTextToDateTime(row.value(QStringLiteral("sync_date")).toString());
     FilmInfo.SyncFolder = row.value(QStringLiteral("sync_folder")).toString();
+    // A library not yet upgraded has no such column: its films are whole.
+    FilmInfo.Incomplete = row.value(QStringLiteral("incomplete")).toInt() != 0;
     return true;
 }
 

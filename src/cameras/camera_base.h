@@ -36,6 +36,9 @@ struct TFilmInfo {
     QDateTime DownloadDate; // invalid when not set
     QDateTime SyncDate;     // invalid when never embedded
     QString SyncFolder;
+    // Stored from a download that stopped inside it: the camera still holds
+    // the rest, and a complete copy replaces it without asking.
+    bool Incomplete = false;
 };
 
 enum class TFilmDataWriteCheckResult { NoConnection, CannotWriteWithFilmData, CannotWriteWithReeledFilm, CanWrite };
@@ -177,6 +180,10 @@ public:
     // corrupt film), over this driver's life.
     int FilmsCommitted() const { return FFilmsCommitted; }
     int FilmsAbandoned() const { return FFilmsAbandoned; }
+    // Films of the camera that the library holds only in part after this
+    // driver's downloads: stored incomplete, or skipped as duplicates of an
+    // incomplete copy. Erasing the camera would lose their missing frames.
+    int FilmsLeftIncomplete() const { return FFilmsLeftIncomplete; }
     QString FilmDataPath() const { return FFilmDataPath; }
 
     // Events; all may stay unassigned. Raised on the thread running the
@@ -240,6 +247,7 @@ protected:
     bool FLastFilmDataDownloadInterrupted = false;
     int FFilmsCommitted = 0;
     int FFilmsAbandoned = 0;
+    int FFilmsLeftIncomplete = 0;
 };
 
 // The descriptor of one driver class for the registry: class-level functions

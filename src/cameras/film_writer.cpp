@@ -50,7 +50,7 @@ TFilmWriter::~TFilmWriter()
     }
 }
 
-bool TFilmWriter::ShouldStore(const QString &CameraNumber, const QString &FilmNumber)
+bool TFilmWriter::ShouldStore(const QString &CameraNumber, const QString &FilmNumber, bool CompleteCopy)
 {
     FReplacedFilmID = 0;
     // Every film passes here before it is begun: the one place where an
@@ -61,10 +61,19 @@ bool TFilmWriter::ShouldStore(const QString &CameraNumber, const QString &FilmNu
     if (!FCamera.FindFilm(FCamera.CameraClass().GetCameraTypeTag(), CameraNumber, FilmNumber, existing))
         return true;
     bool allowOverwrite = false;
-    if (FCamera.OnFilmAlreadyExists)
+    if (existing.Incomplete && CompleteCopy) {
+        // Nothing of the stored part is lost: the camera's copy holds it all.
+        allowOverwrite = true;
+        FCamera.AppendLastErrorMessage(
+            QStringLiteral("Film %1 was incomplete in the library; the complete film replaces it.").arg(FilmNumber));
+    } else if (FCamera.OnFilmAlreadyExists) {
         FCamera.OnFilmAlreadyExists(existing, allowOverwrite);
-    if (!allowOverwrite)
+    }
+    if (!allowOverwrite) {
+        if (existing.Incomplete)
+            ++FCamera.FFilmsLeftIncomplete;
         return false;
+    }
     FReplacedFilmID = existing.FilmID;
     return true;
 }
@@ -85,6 +94,7 @@ int TFilmWriter::BeginFilm(const TSQLParams &FilmColumns)
 
     FCamera.BeginTransaction();
     FOpen = true;
+    FIncomplete = false;
     FFrameCount = 0;
     FFilmID = 0;
     FFilmNumber.clear();
@@ -133,6 +143,8 @@ void TFilmWriter::CommitFilm(const TSQLParams &ExtraFilmColumns)
         sql += QLatin1Char(',') + column.first + QStringLiteral("=:") + column.first.toUpper();
         params.append({column.first.toUpper(), column.second});
     }
+    if (FIncomplete)
+        sql += QStringLiteral(",incomplete=1");
     sql += QStringLiteral(" WHERE id=:ID");
     params.append({QStringLiteral("ID"), FFilmID});
     FCamera.ExecFilmSQL(sql, params);
@@ -142,6 +154,8 @@ void TFilmWriter::CommitFilm(const TSQLParams &ExtraFilmColumns)
     FOpen = false;
     ++FFilmsStored;
     ++FCamera.FFilmsCommitted;
+    if (FIncomplete)
+        ++FCamera.FFilmsLeftIncomplete;
     if (!FCamera.AfterAddFilm)
         return;
     // The film is in the library now, whatever follows: every importer

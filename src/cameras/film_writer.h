@@ -34,7 +34,11 @@ public:
     // stored. When a handler allowed overwriting, the old film (and with it
     // its frames) is deleted inside the new film's transaction, so a failed
     // replacement keeps the old film.
-    bool ShouldStore(const QString &CameraNumber, const QString &FilmNumber);
+    //
+    // CompleteCopy: this download holds the whole film. A complete copy
+    // replaces a stored incomplete one without asking; a film skipped while
+    // the library holds it incomplete counts as left incomplete.
+    bool ShouldStore(const QString &CameraNumber, const QString &FilmNumber, bool CompleteCopy = true);
 
     // BEGIN TRANSACTION and the films row. camera_type_tag, camera_name and
     // camera_short_name come from the driver's class unless given. Raises
@@ -47,6 +51,9 @@ public:
     // Closing update (frame_count plus ExtraFilmColumns), BeforeCommitFilm,
     // COMMIT, count, then AfterAddFilm.
     void CommitFilm(const TSQLParams &ExtraFilmColumns = {});
+    // The open film is only part of what the camera holds: CommitFilm marks
+    // it incomplete (films.incomplete = 1) and counts it as left incomplete.
+    void MarkIncomplete() { FIncomplete = true; }
     // ROLLBACK of a film given up without an exception (a parsing dead end).
     void AbandonFilm();
 
@@ -63,4 +70,5 @@ private:
     int FFilmsStored = 0;
     QString FFilmNumber; // of the open film, for messages
     int FReplacedFilmID = 0; // old film to delete when the new one is begun
+    bool FIncomplete = false; // of the open film
 };

@@ -65,7 +65,7 @@ TCliExitCode ExitCodeOf(const TCameraImport &Import, bool EraseAsked)
         return kExitCancelled;
     case TCameraImportResult::Completed:
         // Films may be left unread in the camera: no script may take that for success.
-        return Import.EraseFailed() || Import.Interrupted() || (EraseAsked && Import.FilmsAbandoned() > 0)
+        return Import.EraseFailed() || Import.Interrupted() || (EraseAsked && !Import.EverythingStored())
                    ? kExitError
                    : kExitOk;
     default:
@@ -119,6 +119,9 @@ int RunDownloadCommand(const QStringList &Args)
         else if (erase && import.FilmsAbandoned() > 0)
             session.Out << "The camera was not erased: " << import.FilmsAbandoned()
                         << " film(s) could not be stored.\n";
+        else if (erase && import.FilmsLeftIncomplete() > 0)
+            session.Out << "The camera was not erased: " << import.FilmsLeftIncomplete()
+                        << " film(s) are incomplete in the library.\n";
         return ExitCodeOf(import, erase);
     } catch (const std::exception &e) {
         session.Err << "Error: " << TCliPrompts::PlainText(UserErrorText(e)) << "\n";

@@ -75,10 +75,26 @@ void TCameraEmulator::Queue(qint64 DueUsec, QByteArray Bytes)
     }
     if (Bytes.isEmpty() && !disconnectAfter)
         return;
+    DueUsec = std::max(DueUsec, FPausedUntilUsec);
+    if (FFaults.PauseAfterBytes >= 0 && !FPauseDone && before <= FFaults.PauseAfterBytes
+        && FFaults.PauseAfterBytes < before + Bytes.size()) {
+        const int head = int(FFaults.PauseAfterBytes - before);
+        FPauseDone = true;
+        if (head > 0)
+            QueueChunk(DueUsec, Bytes.left(head), false);
+        FPausedUntilUsec = DueUsec + qint64(std::max(FFaults.PauseMsec, 0)) * 1000;
+        DueUsec = FPausedUntilUsec;
+        Bytes.remove(0, head);
+    }
+    QueueChunk(DueUsec, Bytes, disconnectAfter);
+}
+
+void TCameraEmulator::QueueChunk(qint64 DueUsec, const QByteArray &Bytes, bool DisconnectAfter)
+{
     // Ordered by due time; equal times keep the order they were queued in.
     auto at = std::upper_bound(FQueue.begin(), FQueue.end(), DueUsec,
                                [](qint64 due, const TChunk &c) { return due < c.DueUsec; });
-    FQueue.insert(at, TChunk{DueUsec, Bytes, disconnectAfter});
+    FQueue.insert(at, TChunk{DueUsec, Bytes, DisconnectAfter});
 }
 
 QByteArray TCameraEmulator::TakeDue(qint64 NowUsec, int MaxBytes)
@@ -122,6 +138,8 @@ void TCameraEmulator::SetFaults(const TEmulatorFaults &Faults)
     FFaults = Faults;
     FAnswered = 0;
     FCutDone = false;
+    FPauseDone = false;
+    FPausedUntilUsec = -1;
     FDisconnectQueued = false;
     FDisconnected = Faults.DisconnectAfterBytes == 0;
     if (FDisconnected)

@@ -20,6 +20,10 @@ struct TEmulatorFaults {
     // After N answer bytes have been delivered the line goes dead: the
     // emulator drops everything and its host fails reads and writes.
     int DisconnectAfterBytes = -1;
+    // The answer in which the N-th byte falls pauses after that byte for
+    // PauseMsec, then goes on; answers after it wait behind it. Fires once.
+    int PauseAfterBytes = -1;
+    int PauseMsec = 0;
 };
 
 // A camera (or adapter) as a state machine on the far end of a serial line:
@@ -90,12 +94,15 @@ private:
         bool DisconnectAfter;
     };
     void Queue(qint64 DueUsec, QByteArray Bytes);
+    void QueueChunk(qint64 DueUsec, const QByteArray &Bytes, bool DisconnectAfter);
 
     QElapsedTimer FClock;
     TPortConfig FLine;
     TEmulatorFaults FFaults;
     qint64 FAnswered = 0;       // answer bytes queued since SetFaults
     bool FCutDone = false;
+    bool FPauseDone = false;
+    qint64 FPausedUntilUsec = -1; // nothing may overtake the paused rest
     bool FDisconnectQueued = false;
     bool FDisconnected = false;
     qint64 FInputUsec = -1;     // arrival time of the input being handled

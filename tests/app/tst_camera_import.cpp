@@ -71,6 +71,8 @@ public:
     static inline int Erases = 0;
     static inline QString Message;
     static inline int Abandons = 0;
+    // Films stored through the writer are copies of part of each film.
+    static inline bool PartialCopies = false;
     // Films stored through the writer, one progress step after each.
     static inline int Films = 0;
 
@@ -87,10 +89,12 @@ public:
             TFilmWriter writer(*this);
             for (int i = 1; i <= Films; ++i) {
                 ++RollsDownloaded;
-                if (!writer.ShouldStore(QString(), QString::number(i)))
+                if (!writer.ShouldStore(QString(), QString::number(i), !PartialCopies))
                     continue;
                 writer.BeginFilm({{QStringLiteral("film_number"), QString::number(i)}});
                 writer.AddFrame({{QStringLiteral("shutter_speed_text"), QStringLiteral("1/125")}});
+                if (PartialCopies)
+                    writer.MarkIncomplete();
                 writer.CommitFilm();
                 OnFilmDataDownloadProgress(i, Films);
             }
@@ -313,16 +317,15 @@ private slots:
         QVERIFY(!import.Erased());
     }
 
-    // A complete download that gave films up: the erase question says so
-    // and its default keeps the data; "always" does not erase at all.
+    // A complete download that gave films up: the camera is neither erased
+    // nor offered to be, whatever the preference, and the summary says why.
     void abandonedFilmsKeepTheCamera_data()
     {
         QTest::addColumn<QString>("word");
         QTest::addColumn<QList<bool>>("answers");
         QTest::addColumn<int>("erases");
         QTest::addColumn<bool>("asked");
-        QTest::newRow("prompt, default") << "prompt" << QList<bool>{} << 0 << true;
-        QTest::newRow("prompt, explicit yes") << "prompt" << QList<bool>{true} << 1 << true;
+        QTest::newRow("prompt") << "prompt" << QList<bool>{true} << 0 << false;
         QTest::newRow("always") << "always" << QList<bool>{true} << 0 << false;
     }
     void abandonedFilmsKeepTheCamera()
@@ -353,6 +356,66 @@ private slots:
         QCOMPARE(import.FilmsAbandoned(), 1);
         QVERIFY(!prompts.Shown.isEmpty());
         QVERIFY(prompts.Shown[0].contains(halvex::import_texts::FilmsNotStored(1)));
+        QVERIFY(prompts.Shown[0].contains(QLatin1String(halvex::import_texts::kDataRemains)));
+    }
+
+    // Films stored incomplete keep the camera; so does skipping them as
+    // duplicates while the library holds them incomplete; once a download
+    // stores them whole (replacing the copies without asking) the camera
+    // is erased.
+    void incompleteFilmsKeepTheCameraUntilStoredWhole_data()
+    {
+        QTest::addColumn<QString>("word");
+        QTest::newRow("always") << "always";
+        QTest::newRow("prompt, answered yes") << "prompt";
+    }
+    void incompleteFilmsKeepTheCameraUntilStoredWhole()
+    {
+        QFETCH(QString, word);
+        TCamera_Scripted::Films = 2;
+        TCamera_Scripted::PartialCopies = true;
+        TCamera_Scripted::Erases = 0;
+        auto restore = qScopeGuard([] {
+            qputenv(TAdapterPort::EnvironmentVariable(), "sim:F100");
+            TCamera_Scripted::Films = 0;
+            TCamera_Scripted::PartialCopies = false;
+        });
+        qputenv(TAdapterPort::EnvironmentVariable(), "sim:ECHO");
+        TestDataDir data;
+        TScopedDbConnection main(halvex::openUserFilmDatabase(QStringLiteral("main")));
+        TCameraClassList classes({&CameraClassOf<TCamera_Scripted>()});
+        TAdapterPort port;
+        const auto importOnce = [&](QStringList &Shown, QStringList &Calls) {
+            TScriptedPrompts prompts;
+            prompts.YesNoAnswers = {true, true};
+            TRecordingView view;
+            view.DeletionWord = word;
+            TCameraImport import(port, classes, main.db().databaseName(), prompts, view);
+            import.SetRetryPauseMsec(0);
+            RunImport(import);
+            Shown = prompts.Shown;
+            Calls = view.Calls;
+            return import.FilmsLeftIncomplete();
+        };
+        QStringList shown, calls;
+        QCOMPARE(importOnce(shown, calls), 2);
+        QCOMPARE(TCamera_Scripted::Erases, 0);
+        QVERIFY2(shown.join(QLatin1Char('|')).contains(halvex::import_texts::FilmsIncomplete(2)),
+                 qPrintable(shown.join(QLatin1Char('|'))));
+
+        // Incomplete again: asked like any duplicate, skipped, still kept.
+        QCOMPARE(importOnce(shown, calls), 2);
+        QVERIFY(calls.contains(QStringLiteral("exists 1")));
+        QCOMPARE(TCamera_Scripted::Erases, 0);
+
+        TCamera_Scripted::PartialCopies = false;
+        QCOMPARE(importOnce(shown, calls), 0);
+        QVERIFY2(!calls.join(QLatin1Char(',')).contains(QLatin1String("exists")), qPrintable(calls.join(QLatin1Char(','))));
+        QCOMPARE(TCamera_Scripted::Erases, 1);
+        QSqlQuery q(main.db());
+        QVERIFY(q.exec(QStringLiteral("SELECT count(*), sum(coalesce(incomplete, 0)) FROM films")) && q.next());
+        QCOMPARE(q.value(0).toInt(), 2);
+        QCOMPARE(q.value(1).toInt(), 0);
     }
 
     // Cancel between films: the films stored before it stay and are counted,

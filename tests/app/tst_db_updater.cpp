@@ -66,9 +66,12 @@ private slots:
         QCOMPARE(columns.value(QStringLiteral("altitude")), QStringLiteral("REAL"));
         QCOMPARE(columns.value(QStringLiteral("date_origin")), QStringLiteral("TEXT"));
         QCOMPARE(columns.size(), 8);
-        // A second run finds both and adds nothing (a duplicate ADD COLUMN would fail).
+        const auto filmColumns = columnsOf(conn.db(), QStringLiteral("films"));
+        QCOMPARE(filmColumns.value(QStringLiteral("incomplete")), QStringLiteral("INTEGER"));
+        // A second run finds them all and adds nothing (a duplicate ADD COLUMN would fail).
         TDBUpdater(conn.db()).UpdateDB();
         QCOMPARE(columnsOf(conn.db(), QStringLiteral("frames")), columns);
+        QCOMPARE(columnsOf(conn.db(), QStringLiteral("films")), filmColumns);
     }
 
     void existingColumnInOtherCaseCounts()

@@ -3,6 +3,7 @@
 // Test drivers and a film-library fixture shared by the camera framework,
 // detection and command-line tests.
 
+#include "app/db_updater.h"
 #include "cameras/camera_base.h"
 #include "cameras/film_writer.h"
 #include "support/test_env.h"
@@ -15,7 +16,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-// A fresh copy of the shipped empty film library, opened with foreign keys on.
+// A fresh copy of the shipped empty film library, opened with foreign keys on
+// and brought up to date as the program does at start.
 class TTestFilmDB {
 public:
     TTestFilmDB()
@@ -28,6 +30,7 @@ public:
         FDB.setDatabaseName(path);
         FDB.open();
         QSqlQuery(FDB).exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+        TDBUpdater(FDB).UpdateDB();
     }
     ~TTestFilmDB()
     {

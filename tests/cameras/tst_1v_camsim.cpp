@@ -106,6 +106,7 @@ class Tst1VCamsim : public QObject {
 private slots:
     void downloadThroughPseudoTerminal();
     void fullMemoryBothWays();
+    void cutRollIsCompletedBeforeTheErase();
 };
 
 void Tst1VCamsim::downloadThroughPseudoTerminal()
@@ -150,9 +151,7 @@ void Tst1VCamsim::downloadThroughPseudoTerminal()
     QVERIFY2(empty.Out.contains(QLatin1String("Films found: 0")), qPrintable(empty.Out));
 }
 
-// 100 films of 36 frames. Each frame answer is shorter than the length the
-// command allows, so it ends in the link's idle time: the two downloads run
-// side by side to keep the test near the time of one.
+// 100 films of 36 frames, read by halvex-cli and in process side by side.
 void Tst1VCamsim::fullMemoryBothWays()
 {
     TestDataDir home;
@@ -196,6 +195,47 @@ void Tst1VCamsim::fullMemoryBothWays()
     QCOMPARE(expected.size(), 100 + 100 * 36);
     QCOMPARE(heldByLibrary(referencePath), expected);
     QCOMPARE(stored(library), stored(referencePath));
+}
+
+// The line breaks inside roll 01-001: its first frames are stored and named,
+// nothing is erased, and the command fails. The next `download --delete`
+// completes the roll without asking and only then erases the camera.
+void Tst1VCamsim::cutRollIsCompletedBeforeTheErase()
+{
+    TestDataDir home;
+    // The cut falls about 20 frame answers (28 bytes each) into the roll,
+    // whatever the other drivers' probes wake on the way.
+    TCamsimProcess camsim({QStringLiteral("--camera"), QStringLiteral("1V"), QStringLiteral("--films"),
+                           QStringLiteral("01-001x36; 01-002x4"), QStringLiteral("--fault"), QStringLiteral("cut=600")});
+    QVERIFY2(camsim.Device().startsWith(QLatin1String("/dev/")), qPrintable(camsim.Device()));
+    const QStringList download{QStringLiteral("download"), QStringLiteral("--port"), camsim.Device(),
+                               QStringLiteral("--delete")};
+    const QString library = home.path() + QStringLiteral("/filmdata.db");
+
+    const TCliRun cut = runCli(download);
+    QVERIFY2(cut.Code != 0, qPrintable(cut.Out + cut.Err));
+    const QStringList kept =
+        libraryColumn(library, QStringLiteral("SELECT film_number||'|'||incomplete||'|'||frame_count FROM films"));
+    QCOMPARE(kept.size(), 1);
+    QVERIFY2(kept.first().startsWith(QLatin1String("01-001|1|")), qPrintable(kept.first()));
+    const int read = kept.first().section(QLatin1Char('|'), 2).toInt();
+    QVERIFY2(read > 0 && read < 36, qPrintable(kept.first()));
+    QVERIFY2((cut.Out + cut.Err).contains(QStringLiteral("Roll 01-001 is incomplete: %1 frame(s) were read").arg(read)),
+             qPrintable(cut.Out + cut.Err));
+    QVERIFY2(!cut.Out.contains(QLatin1String("has been deleted")), qPrintable(cut.Out));
+
+    const TCliRun whole = runCli(download);
+    QVERIFY2(whole.Code == 0, qPrintable(whole.Out + whole.Err));
+    QVERIFY2(!whole.Out.contains(QLatin1String("already in the library")), qPrintable(whole.Out));
+    QVERIFY2(whole.Out.contains(QLatin1String("Films stored: 2")), qPrintable(whole.Out));
+    QVERIFY2(whole.Out.contains(QLatin1String("Film data has been deleted from your Canon 1V.")), qPrintable(whole.Out));
+    QCOMPARE(libraryColumn(library, QStringLiteral("SELECT film_number||'|'||coalesce(incomplete,0)||'|'||frame_count||'|'||"
+                                                   "(SELECT count(*) FROM frames WHERE film_id=films.id) FROM films "
+                                                   "ORDER BY film_number")),
+             (QStringList{"01-001|0|36|36", "01-002|0|4|4"}));
+
+    const TCliRun empty = runCli({QStringLiteral("download"), QStringLiteral("--port"), camsim.Device()});
+    QVERIFY2(empty.Out.contains(QLatin1String("Films found: 0")), qPrintable(empty.Out));
 }
 
 QTEST_GUILESS_MAIN(Tst1VCamsim)

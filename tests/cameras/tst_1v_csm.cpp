@@ -27,10 +27,11 @@ TCSMFunction function(int32_t Address, int Value, bool Child = false)
 }
 
 // A catalogue of its own: Personal Functions 3 (one byte) and 7 (12 bits
-// in two bytes) under a parent, and one Custom Function with a default.
+// in two bytes) under a parent, and one Custom Function with a default;
+// Extra adds statements.
 class TCatalogue {
 public:
-    TCatalogue()
+    explicit TCatalogue(const QStringList &Extra = {})
     {
         FDB = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("csm_1v_test"));
         FDB.setDatabaseName(QStringLiteral(":memory:"));
@@ -56,6 +57,8 @@ public:
                      .arg(cfnAddress(2, 4, 4)),
                  QStringLiteral("INSERT INTO fvalues VALUES (1, 4, 2, 1)"),
              })
+            q.exec(sql);
+        for (const QString &sql : Extra)
             q.exec(sql);
     }
     ~TCatalogue()
@@ -91,6 +94,9 @@ private slots:
     void refusedPresetChangesNothing();
     void loadFromCamera();
     void saveWritesWhatChangedOnce();
+    void clockIsClampedAsAWhole_data();
+    void clockIsClampedAsAWhole();
+    void resetNeverSendsZeroToFunctionsFiveAndSix();
 };
 
 void Tst1VCSM::customFunctionBits_data()
@@ -344,6 +350,59 @@ void Tst1VCSM::saveWritesWhatChangedOnce()
 
     QVERIFY(rig.Driver->SaveCSMToCamera());
     QCOMPARE(rig.Camera->Writes().mid(11), (QList<uint8_t>{0xD2, 0xD6, 0xD8, 0xDA}));
+}
+
+void Tst1VCSM::clockIsClampedAsAWhole_data()
+{
+    QTest::addColumn<QDateTime>("set");
+    QTest::addColumn<QDateTime>("written");
+    const auto at = [](int y, int mo, int d, int h, int mi, int s) { return QDateTime(QDate(y, mo, d), QTime(h, mi, s)); };
+    QTest::newRow("last second of 1999") << at(1999, 12, 31, 23, 59, 59) << at(2000, 1, 1, 0, 0, 0);
+    QTest::newRow("first moment the camera holds") << at(2000, 1, 1, 0, 0, 0) << at(2000, 1, 1, 0, 0, 0);
+    QTest::newRow("last moment the camera holds") << at(2099, 12, 31, 23, 59, 59) << at(2099, 12, 31, 23, 59, 59);
+    QTest::newRow("first day of 2100") << at(2100, 1, 1, 0, 0, 1) << at(2099, 12, 31, 23, 59, 59);
+}
+
+// The camera counts years 2000-2099: a time outside goes to the nearest
+// end as a whole, never with only its year changed.
+void Tst1VCSM::clockIsClampedAsAWhole()
+{
+    QFETCH(QDateTime, set);
+    QFETCH(QDateTime, written);
+    T1VRig rig;
+    QVERIFY(rig.Driver->LoadCSMFromCamera());
+    TCSMFunction clock = TCSMFunction::Init(TCamera_1V::CSMKindAddress(3));
+    clock.SetAsDateTime(set);
+    QVERIFY(rig.Driver->WriteCSMFunction(clock));
+    QVERIFY(rig.Driver->SaveCSMToCamera());
+    QVERIFY(rig.Camera->Writes().contains(uint8_t(eos1v::kWriteClock)));
+    QCOMPARE(rig.Camera->Clock(), written);
+}
+
+// Functions 5 and 6 never take a data byte of 0: after a reset they hold
+// zeros and are not sent; once given a value they are.
+void Tst1VCSM::resetNeverSendsZeroToFunctionsFiveAndSix()
+{
+    TCatalogue catalogue({QStringLiteral("INSERT INTO functions VALUES (5, 1, 1, 'P5', %1, NULL, 'int_list', NULL)")
+                              .arg(pfnAddress(5, 1, 0, 0, 8)),
+                          QStringLiteral("INSERT INTO functions VALUES (6, 1, 1, 'P6', %1, NULL, 'int_list', 0)")
+                              .arg(pfnAddress(6, 1, 0, 0, 8))});
+    T1VRig rig;
+    rig.Driver->SetCSMDB(catalogue.db());
+    QCOMPARE(rig.Driver->PFnData().at(5), QByteArray(1, '\0'));
+    QCOMPARE(rig.Driver->PFnData().at(6), QByteArray(1, '\0'));
+    TCSMFunction p3 = function(pfnAddress(3, 1, 0, 0, 8), 4, true);
+    QVERIFY(rig.Driver->WriteCSMFunction(p3));
+    QVERIFY(rig.Driver->SaveCSMToCamera());
+    QCOMPARE(rig.Camera->Writes(), (QList<uint8_t>{0xD2, 0xD6, 0xD8, 0xDA, 0xD4, 0xDE, 0xB3, 0xB7}));
+    QVERIFY(rig.Camera->PFnData().find(5) == rig.Camera->PFnData().end());
+    QVERIFY(rig.Camera->PFnData().find(6) == rig.Camera->PFnData().end());
+
+    TCSMFunction p5 = function(pfnAddress(5, 1, 0, 0, 8), 2, true);
+    QVERIFY(rig.Driver->WriteCSMFunction(p5));
+    QVERIFY(rig.Driver->SaveCSMToCamera());
+    QCOMPARE(rig.Camera->PFnData().at(5), QByteArray::fromHex("02"));
+    QVERIFY(rig.Camera->PFnData().find(6) == rig.Camera->PFnData().end());
 }
 
 QTEST_GUILESS_MAIN(Tst1VCSM)

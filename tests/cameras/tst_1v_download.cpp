@@ -1,9 +1,12 @@
 // EOS-1V downloads through the emulator: split films, multiple exposures,
-// Bulb times, frames with and without dates, interrupted fetches, attention
+// Bulb times, frames with and without dates, long rolls, interrupted fetches
+// and the incomplete rolls they leave, cancelling, pauses and attention
 // bytes, erasing, and what the frame grid and info strip show.
 
+#include "cameras/drivers/eos1v/eos1v_protocol.h"
 #include "tst_1v_rig.h"
 
+#include <QElapsedTimer>
 #include <QtTest>
 
 namespace {
@@ -58,7 +61,14 @@ private slots:
     void emptyMemory();
     void cutOffFetchKeepsWhatArrived_data();
     void cutOffFetchKeepsWhatArrived();
+    void longRolls_data();
+    void longRolls();
+    void keptPartialRollIsNamedAndReplacedByACompleteOne_data();
+    void keptPartialRollIsNamedAndReplacedByACompleteOne();
+    void cancelDuringTheFetchStopsAtOnceWithNothingStored();
     void wrongStartDateIsStoredAsUnknown();
+    void pauseInsideAnAnswerIsReadThrough_data();
+    void pauseInsideAnAnswerIsReadThrough();
     void attentionBytesDoNotChangeTheResult();
     void gridAndInfoStrip();
 };
@@ -237,7 +247,8 @@ void Tst1VDownload::cutOffFetchKeepsWhatArrived_data()
 }
 
 // Films stored before the cut are counted; the film being fetched keeps its
-// frames; the download says it was interrupted.
+// frames, is marked incomplete and named; the download says it was
+// interrupted.
 void Tst1VDownload::cutOffFetchKeepsWhatArrived()
 {
     QFETCH(int, part);
@@ -254,7 +265,16 @@ void Tst1VDownload::cutOffFetchKeepsWhatArrived()
     int downloaded = -1, accepted = -1;
     QVERIFY(rig.Driver->DownloadFilmData(downloaded, accepted));
     QVERIFY(rig.Driver->LastFilmDataDownloadInterrupted());
-    QCOMPARE(rig.Driver->TakeLastErrorMessage(), error);
+    const QString message = rig.Driver->TakeLastErrorMessage();
+    QVERIFY2(message.startsWith(error), qPrintable(message));
+    if (films > 0) {
+        const int kept = rig.FramesOf(QStringLiteral("01-003")).size();
+        QVERIFY2(message.contains(QStringLiteral("Roll 01-003 is incomplete: %1 frame(s) were read").arg(kept)),
+                 qPrintable(message));
+        QCOMPARE(rig.DB.count(QStringLiteral("films"), QStringLiteral("incomplete = 1")), 1);
+        QCOMPARE(rig.Film(QStringLiteral("01-003")).value("incomplete").toInt(), 1);
+        QCOMPARE(rig.Driver->FilmsLeftIncomplete(), 1);
+    }
     QCOMPARE(downloaded, films);
     QCOMPARE(accepted, films);
     QCOMPARE(rig.Films(), films);
@@ -262,6 +282,151 @@ void Tst1VDownload::cutOffFetchKeepsWhatArrived()
     QCOMPARE(rig.DB.count(QStringLiteral("films"),
                           QStringLiteral("frame_count <> (SELECT count(*) FROM frames WHERE film_id=films.id)")),
              0);
+}
+
+void Tst1VDownload::longRolls_data()
+{
+    QTest::addColumn<QString>("films");
+    QTest::addColumn<bool>("interrupted");
+    // Frame rows of each film stored, in order.
+    QTest::addColumn<QList<int>>("rows");
+    QTest::addColumn<int>("incomplete");
+    // Each exposure of a multiple exposure is a record of its own: 288
+    // records, then the next roll.
+    QTest::newRow("36 frames x 8 exposures, then another roll")
+        << "01-001x36+multi=8; 01-002x36" << false << QList<int>{36, 36} << 0;
+    QTest::newRow("9 exposures on every frame of two rolls")
+        << "01-001x36+multi=9; 01-002x36+multi=9; 01-003x2" << false << QList<int>{36, 36, 2} << 0;
+    // A camera that never says the roll ended is stopped by a bound far
+    // above any roll: 1000 records are 91 frames of 11 exposures.
+    QTest::newRow("more records than any roll holds")
+        << "01-001x99+multi=11; 01-002x2" << true << QList<int>{91} << 1;
+}
+
+void Tst1VDownload::longRolls()
+{
+    QFETCH(QString, films);
+    QFETCH(bool, interrupted);
+    QFETCH(QList<int>, rows);
+    T1VRig rig(films);
+    int downloaded = 0, accepted = 0;
+    QVERIFY(rig.Driver->DownloadFilmData(downloaded, accepted));
+    QCOMPARE(rig.Driver->LastFilmDataDownloadInterrupted(), interrupted);
+    QCOMPARE(accepted, int(rows.size()));
+    QList<int> stored;
+    for (int i = 1; i <= rows.size(); ++i)
+        stored << rig.FramesOf(QStringLiteral("01-%1").arg(i, 3, 10, QLatin1Char('0'))).size();
+    QCOMPARE(stored, rows);
+    QTEST(rig.DB.count(QStringLiteral("films"), QStringLiteral("incomplete = 1")), "incomplete");
+    if (interrupted)
+        return;
+    // Every record was fetched: one frame command per record plus the end
+    // answer of each roll.
+    int records = 0;
+    for (const T1VEmuRoll &roll : rig.Camera->Rolls())
+        records += int(roll.Frames.size()) + 1;
+    QCOMPARE(int(rig.Camera->Received().count(uint8_t(eos1v::kNextFrame))), records);
+    QCOMPARE(rig.DB.count(QStringLiteral("frames"), QStringLiteral("mult_exposure = 1")),
+             films.contains(QLatin1String("multi")) ? (films.count(QLatin1String("multi")) * 36) : 0);
+}
+
+void Tst1VDownload::keptPartialRollIsNamedAndReplacedByACompleteOne_data()
+{
+    QTest::addColumn<QString>("films");
+    QTest::addColumn<int>("failPart");
+    QTest::addColumn<int>("failFrame");
+    QTest::addColumn<int>("framesRead");
+    QTest::addColumn<int>("framesWhole");
+    QTest::newRow("cut inside the roll") << "01-001x36; 01-002x4" << 0 << 13 << 13 << 36;
+    // The first part ended, but the film goes on in a part never fetched.
+    QTest::newRow("cut between the parts of a split film") << "01-001x6+split; 01-002x4" << 1 << -1 << 3 << 6;
+}
+
+// The roll in progress is kept, named and marked; the next download that
+// reads it whole replaces it without asking, as the library must not keep
+// a part of a film the camera holds in full.
+void Tst1VDownload::keptPartialRollIsNamedAndReplacedByACompleteOne()
+{
+    QFETCH(QString, films);
+    QFETCH(int, failPart);
+    QFETCH(int, failFrame);
+    QFETCH(int, framesRead);
+    QFETCH(int, framesWhole);
+    T1VRig rig(films);
+    rig.Camera->FailAt(failPart, failFrame);
+    int downloaded = 0, accepted = 0;
+    QVERIFY(rig.Driver->DownloadFilmData(downloaded, accepted));
+    QVERIFY(rig.Driver->LastFilmDataDownloadInterrupted());
+    QCOMPARE(accepted, 1);
+    QCOMPARE(rig.Film(QStringLiteral("01-001")).value("incomplete").toInt(), 1);
+    QCOMPARE(rig.Film(QStringLiteral("01-001")).value("frame_count").toInt(), framesRead);
+    const QString message = rig.Driver->TakeLastErrorMessage();
+    QVERIFY2(message.contains(QStringLiteral("Roll 01-001 is incomplete: %1 frame(s) were read").arg(framesRead)),
+             qPrintable(message));
+    QCOMPARE(rig.Driver->FilmsLeftIncomplete(), 1);
+
+    // The same cut again: the incomplete copy is offered like any duplicate,
+    // and skipping it leaves the film incomplete.
+    auto again = rig.NewDriver();
+    QStringList asked;
+    again->OnFilmAlreadyExists = [&](const TFilmInfo &Info, bool &Allow) {
+        asked << Info.FilmNumber;
+        Allow = false;
+    };
+    rig.Camera->FailAt(failPart, failFrame);
+    QVERIFY(again->DownloadFilmData(downloaded, accepted));
+    QCOMPARE(asked, QStringList{"01-001"});
+    QCOMPARE(again->FilmsLeftIncomplete(), 1);
+
+    rig.Camera->FailAt(-1, -1);
+    auto whole = rig.NewDriver();
+    whole->OnFilmAlreadyExists = again->OnFilmAlreadyExists;
+    QVERIFY(whole->DownloadFilmData(downloaded, accepted));
+    QVERIFY(!whole->LastFilmDataDownloadInterrupted());
+    QCOMPARE(asked, QStringList{"01-001"}); // replaced without asking
+    QCOMPARE(accepted, 2);
+    QCOMPARE(whole->FilmsLeftIncomplete(), 0);
+    QCOMPARE(rig.DB.count(QStringLiteral("films"), QStringLiteral("film_number = '01-001'")), 1);
+    QCOMPARE(rig.Film(QStringLiteral("01-001")).value("frame_count").toInt(), framesWhole);
+    QCOMPARE(rig.FramesOf(QStringLiteral("01-001")).size(), framesWhole);
+    QCOMPARE(rig.Film(QStringLiteral("01-001")).value("incomplete").toInt(), 0);
+    QVERIFY(whole->TakeLastErrorMessage().contains(QLatin1String("Film 01-001 was incomplete in the library")));
+
+    // A whole copy in the library is a duplicate like any other.
+    auto later = rig.NewDriver();
+    later->OnFilmAlreadyExists = again->OnFilmAlreadyExists;
+    QVERIFY(later->DownloadFilmData(downloaded, accepted));
+    QCOMPARE(accepted, 0);
+    QCOMPARE(asked, (QStringList{"01-001", "01-001", "01-002"}));
+}
+
+// A full memory at the link's own pace: Cancel is seen before the next
+// command, the fetch stops within a second, and nothing is stored.
+void Tst1VDownload::cancelDuringTheFetchStopsAtOnceWithNothingStored()
+{
+    T1VRig rig(QStringLiteral("full"));
+    rig.Port->SetWireTiming(true);
+    constexpr int kCancelAfterMsec = 400;
+    QElapsedTimer clock;
+    qsizetype commandsAtCancel = -1;
+    rig.Driver->CancelRequested = [&] {
+        if (clock.elapsed() < kCancelAfterMsec)
+            return false;
+        if (commandsAtCancel < 0)
+            commandsAtCancel = rig.Camera->Received().size();
+        return true;
+    };
+    int downloaded = 0, accepted = 0;
+    clock.start();
+    QVERIFY_THROWS_EXCEPTION(EImportCancelled, rig.Driver->DownloadFilmData(downloaded, accepted));
+    const qint64 stoppedAfter = clock.elapsed() - kCancelAfterMsec;
+    QVERIFY2(stoppedAfter < 1000, qPrintable(QStringLiteral("%1 ms").arg(stoppedAfter)));
+    // The fetch was under way, and no command followed the cancel.
+    QVERIFY(rig.Camera->Received().count(uint8_t(eos1v::kNextFrame)) > 1);
+    QCOMPARE(rig.Camera->Received().size(), commandsAtCancel);
+    QCOMPARE(rig.Films(), 0);
+    QCOMPARE(rig.Frames(), 0);
+    QCOMPARE(rig.Driver->FilmsCommitted(), 0);
 }
 
 void Tst1VDownload::wrongStartDateIsStoredAsUnknown()
@@ -276,6 +441,36 @@ void Tst1VDownload::wrongStartDateIsStoredAsUnknown()
     QVERIFY(rig.Film(QStringLiteral("01-002")).isNull("shoot_start_date"));
     QCOMPARE(text(rig.FramesOf(QStringLiteral("01-002")).at(0), "frame_date"), QStringLiteral("<NULL>"));
     QVERIFY(!rig.Film(QStringLiteral("01-001")).isNull("shoot_start_date"));
+}
+
+void Tst1VDownload::pauseInsideAnAnswerIsReadThrough_data()
+{
+    QTest::addColumn<int>("pauseAfter");
+    QTest::addColumn<int>("pauseMsec");
+    // Answers of the download: wake 1 byte, ID 6, roll count 5, the header
+    // 36 (bytes 12-47), then frames of 28.
+    QTest::newRow("after the echo of the header") << 13 << 100;
+    QTest::newRow("after the length of the header") << 14 << 100;
+    QTest::newRow("inside the header data") << 30 << 100;
+    QTest::newRow("before the sum of a frame") << 48 + 27 << 100;
+    QTest::newRow("inside the roll count") << 9 << 300;
+}
+
+// The answer's length is known, so a pause inside it is no end.
+void Tst1VDownload::pauseInsideAnAnswerIsReadThrough()
+{
+    QFETCH(int, pauseAfter);
+    QFETCH(int, pauseMsec);
+    T1VRig rig(QStringLiteral("01-001x3; 01-002x2"));
+    TEmulatorFaults faults;
+    faults.PauseAfterBytes = pauseAfter;
+    faults.PauseMsec = pauseMsec;
+    rig.Camera->SetFaults(faults);
+    int downloaded = 0, accepted = 0;
+    QVERIFY(rig.Driver->DownloadFilmData(downloaded, accepted));
+    QVERIFY2(!rig.Driver->LastFilmDataDownloadInterrupted(), qPrintable(rig.Driver->TakeLastErrorMessage()));
+    QCOMPARE(accepted, 2);
+    QCOMPARE(rig.Frames(), 5);
 }
 
 // Attention bytes before, instead of and after answers all through a

@@ -90,7 +90,9 @@ void Tst1VProtocol::answerChecks_data()
     QTest::newRow("echo alone") << QByteArray::fromHex("f1") << true << QByteArray();
     QTest::newRow("other echo") << QByteArray::fromHex("f202010203") << false << QByteArray();
     QTest::newRow("length beyond the answer") << QByteArray::fromHex("f1050102") << false << QByteArray();
-    QTest::newRow("extra byte") << QByteArray::fromHex("f10201020300") << false << QByteArray();
+    // Read by its announced length: a stray byte behind the sum is left for
+    // the look before the next send, which takes only an F4 for attention.
+    QTest::newRow("stray byte behind the sum") << QByteArray::fromHex("f10201020300") << true << QByteArray::fromHex("0102");
     QTest::newRow("silence") << QByteArray() << false << QByteArray();
 }
 

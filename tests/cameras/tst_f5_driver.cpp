@@ -97,6 +97,8 @@ private slots:
     void frameColumns();
     void unusualMemories_data();
     void unusualMemories();
+    void pauseInsideAnAnswerIsReadThrough_data();
+    void pauseInsideAnAnswerIsReadThrough();
     void shootingDates();
     void duplicateFilmNeedsPermission();
     void databaseErrorRollsBackAndEndsConversation();
@@ -335,7 +337,12 @@ void TstF5Driver::unusualMemories_data()
     // end marker; they are never read.
     QTest::newRow("cut record, then bytes")
         << film1 + header(2, 4) + hex("4e1e5000010000") << -1 << true << 1 << "1:2" << true;
-    QTest::newRow("ends inside a header") << film1 + hex("0002") << -1 << true << 1 << "1:2" << true;
+    // Fewer bytes than a header after the last film: no more films. An
+    // emptied camera answers with one byte.
+    QTest::newRow("emptied memory") << hex("00") << -1 << true << 0 << "" << false;
+    QTest::newRow("1 byte after the last film") << film1 + hex("00") << -1 << true << 1 << "1:2" << false;
+    QTest::newRow("2 bytes after the last film") << film1 + hex("0002") << -1 << true << 1 << "1:2" << false;
+    QTest::newRow("3 bytes after the last film") << film1 + hex("000215") << -1 << true << 1 << "1:2" << false;
     // Connect's answer is 3 bytes: a cut at 5 spoils the film data answer;
     // the conversation is still ended, and the download fails.
     QTest::newRow("film data answer spoilt") << film1 << 5 << false << 0 << "" << false;
@@ -366,6 +373,37 @@ void TstF5Driver::unusualMemories()
     QTEST(rig.Driver.LastFilmDataDownloadInterrupted(), "interrupted");
     if (!result || rig.Driver.LastFilmDataDownloadInterrupted())
         QVERIFY2(!rig.Driver.TakeLastErrorMessage().isEmpty(), "the user is told why");
+}
+
+void TstF5Driver::pauseInsideAnAnswerIsReadThrough_data()
+{
+    QTest::addColumn<int>("pauseAfter");
+    QTest::addColumn<int>("pauseMsec");
+    // Connect answers 3 bytes; the film data answer starts at byte 3.
+    QTest::newRow("inside the connect answer") << 1 << 100;
+    QTest::newRow("inside the length of the data") << 4 << 100;
+    QTest::newRow("inside the film data") << 40 << 100;
+    QTest::newRow("before the last byte of the data") << 3 + 2 + 4 + 3 * 38 + 1 << 100;
+    QTest::newRow("a long pause in the data") << 60 << 400;
+}
+
+// The answer's first two bytes give its length: a pause inside it, longer
+// than the idle time that ends an answer of unknown length, is no end.
+void TstF5Driver::pauseInsideAnAnswerIsReadThrough()
+{
+    QFETCH(int, pauseAfter);
+    QFETCH(int, pauseMsec);
+    TF5Rig rig(QStringLiteral("7x3"));
+    TEmulatorFaults faults;
+    faults.PauseAfterBytes = pauseAfter;
+    faults.PauseMsec = pauseMsec;
+    rig.Camera->SetFaults(faults);
+    int downloaded = 0, accepted = 0;
+    QVERIFY(rig.Driver.DownloadFilmData(downloaded, accepted));
+    QVERIFY2(!rig.Driver.LastFilmDataDownloadInterrupted(), qPrintable(rig.Driver.TakeLastErrorMessage()));
+    QCOMPARE(accepted, 1);
+    QCOMPARE(rig.storedFilms(), QStringLiteral("7:3"));
+    QCOMPARE(rig.Camera->Commands().last(), f5::kEndConversation);
 }
 
 void TstF5Driver::shootingDates()
@@ -453,6 +491,12 @@ void TstF5Driver::eraseEmptiesTheCamera()
     QCOMPARE(rig.Camera->EraseCount(), 1);
     QVERIFY(rig.Camera->MemoryImage().isEmpty());
     QCOMPARE(rig.Camera->Commands(), (QList<uint8_t>{f5::kConnect, f5::kEraseFilmData, f5::kEndConversation}));
+    // The emptied camera answers with one byte: no films, a whole download.
+    int downloaded = -1, accepted = -1;
+    QVERIFY(rig.Driver.DownloadFilmData(downloaded, accepted));
+    QCOMPARE(downloaded, 0);
+    QVERIFY(!rig.Driver.LastFilmDataDownloadInterrupted());
+    QCOMPARE(rig.Driver.TakeLastErrorMessage(), QString());
 
     // The erase answer lost: failure, and the conversation is still ended.
     TEmulatorFaults faults;

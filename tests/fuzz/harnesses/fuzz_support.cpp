@@ -63,10 +63,11 @@ QSqlDatabase Library()
         q.exec(QStringLiteral("PRAGMA foreign_keys = ON"));
         q.exec(QStringLiteral("PRAGMA synchronous = OFF"));
         q.exec(QStringLiteral("PRAGMA journal_mode = MEMORY"));
-        // The position columns the program's start-up update adds (Lumu
-        // frames carry them).
+        // The columns the program's start-up update adds (Lumu frames carry
+        // positions; a download cut inside a film marks it incomplete).
         q.exec(QStringLiteral("ALTER TABLE frames ADD COLUMN latitude real"));
         q.exec(QStringLiteral("ALTER TABLE frames ADD COLUMN longitude real"));
+        q.exec(QStringLiteral("ALTER TABLE films ADD COLUMN incomplete integer"));
         return QStringLiteral("fuzz");
     }();
     return QSqlDatabase::database(connection, false);

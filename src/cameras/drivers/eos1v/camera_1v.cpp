@@ -15,12 +15,16 @@ constexpr int kFetchTimeoutMsec = 30;
 constexpr int kEraseTimeoutMsec = 120;
 constexpr int kWriteTimeoutMsec = 140;
 constexpr int kAttentionSettleMsec = 20;
-// The wait for the first byte of an answer. The camera answers within a
+// The wait for the first bytes of an answer. The camera answers within a
 // few milliseconds, but a busy computer and the adapter's USB latency can
 // delay it beyond the idle time that ends an answer; a longer wait costs
 // nothing when the camera answers.
 constexpr int kFirstByteMsec = 200;
+// What the Part passes as the expected length of a fetch answer.
 constexpr int kFetchExpected = kRollHeaderSize + 3;
+// The longest pause inside an answer whose length is known before the
+// camera counts as gone.
+constexpr int kStallMsec = 500;
 constexpr uint8_t kBulbCode = 240;
 
 uint8_t at(const QByteArray &Bytes, int Index)
@@ -114,34 +118,48 @@ bool TCamera_1V::Send(const QByteArray &Bytes)
     return CheckedPort().SendCommand(TBinData::Init(Bytes));
 }
 
+QByteArray TCamera_1V::ReadAnnounced(int Count, int TimeoutMsec)
+{
+    // The length is known: a pause inside the answer is waited through, up
+    // to a stall no working camera shows.
+    TSerialPortBase &port = CheckedPort();
+    QByteArray bytes;
+    while (bytes.size() < Count) {
+        const QByteArray more = port.ReadResponse(qMax(TimeoutMsec, kStallMsec), Count - int(bytes.size())).toByteArray();
+        if (more.isEmpty())
+            break;
+        bytes += more;
+    }
+    return bytes;
+}
+
 bool TCamera_1V::ExchangeCommand(uint8_t Command, int ExpectedLength, int TimeoutMsec, QByteArray &Data)
 {
     Data.clear();
     if (!Send(QByteArray(1, char(Command))))
         return false;
     TSerialPortBase &port = CheckedPort();
+    // The first wait is long: a busy computer and the adapter's USB latency
+    // can delay the answer beyond the idle time that ends it.
     const int firstByteMsec = qMax(TimeoutMsec, kFirstByteMsec);
-    QByteArray answer = port.ReadResponse(firstByteMsec, 1).toByteArray();
-    if (answer.size() != 1)
-        return false;
-    if (at(answer, 0) == kAttention) {
+    // The echo and, when data follows, the length it announces, in one read;
+    // only an echo without data ends in silence.
+    const int head = ExpectedLength == 1 ? 1 : 2;
+    QByteArray answer = port.ReadResponse(firstByteMsec, head).toByteArray();
+    if (!answer.isEmpty() && at(answer, 0) == kAttention) {
         // The camera wants attention first; the answer follows.
         F4Pending = true;
-        answer = port.ReadResponse(firstByteMsec, 1).toByteArray();
-        if (answer.size() == 1 && ExpectedLength != 1)
-            answer += port.ReadResponse(TimeoutMsec, ExpectedLength > 0 ? ExpectedLength - 1 : 0).toByteArray();
-    } else if (ExpectedLength != 1) {
-        answer += port.ReadResponse(TimeoutMsec, ExpectedLength > 0 ? ExpectedLength - 1 : 0).toByteArray();
+        answer.remove(0, 1);
+        answer += port.ReadResponse(firstByteMsec, head - int(answer.size())).toByteArray();
     }
     if (answer.isEmpty() || at(answer, 0) != Command)
         return false;
     if (answer.size() == 1)
         return true; // the echo alone: no data
     const int n = at(answer, 1);
-    if (answer.size() == n + 4 && at(answer, answer.size() - 1) == kAttention) {
-        answer.chop(1);
-        F4Pending = true;
-    }
+    answer += ReadAnnounced(n + 1, TimeoutMsec);
+    // An attention byte behind the sum stays in the line: the look before
+    // the next send acknowledges it.
     if (answer.size() != n + 3)
         return false;
     const QByteArray data = answer.mid(2, n);
@@ -252,10 +270,19 @@ bool TCamera_1V::FetchRolls(int Count, QList<T1VFetchedRoll> &Rolls)
     if (OnFilmDataDownloadProgressStart)
         OnFilmDataDownloadProgressStart(0, Count);
     const QByteArray endMarker(1, '\0');
+    const auto checkCancel = [this] {
+        // Nothing is stored yet: stopping here leaves nothing half written.
+        if (CancelRequested && CancelRequested())
+            throw EImportCancelled(QStringLiteral("The import was cancelled."));
+    };
     for (;;) {
+        checkCancel();
         QByteArray header;
-        if (Rolls.size() >= kMaxRollHeaders
-            || !ExchangeCommand(kNextHeader, kFetchExpected, kFetchTimeoutMsec, header) || header.isEmpty()) {
+        if (Rolls.size() >= kMaxRollHeaders) {
+            FLastErrorMessage = QStringLiteral("The camera announced more rolls than its memory can hold.");
+            return false;
+        }
+        if (!ExchangeCommand(kNextHeader, kFetchExpected, kFetchTimeoutMsec, header) || header.isEmpty()) {
             FLastErrorMessage = QStringLiteral("Could not get roll header");
             return false;
         }
@@ -268,9 +295,13 @@ bool TCamera_1V::FetchRolls(int Count, QList<T1VFetchedRoll> &Rolls)
         Rolls.append({header, {}, false});
         T1VFetchedRoll &roll = Rolls.last();
         for (;;) {
+            checkCancel();
+            if (roll.Frames.size() >= kMaxRecordsPerRoll) {
+                FLastErrorMessage = QStringLiteral("The camera sent more frame records for one roll than a roll can hold.");
+                return false;
+            }
             QByteArray frame;
-            if (roll.Frames.size() >= kMaxFramesPerHeader
-                || !ExchangeCommand(kNextFrame, kFetchExpected, kFetchTimeoutMsec, frame) || frame.isEmpty()
+            if (!ExchangeCommand(kNextFrame, kFetchExpected, kFetchTimeoutMsec, frame) || frame.isEmpty()
                 || frame.size() > kMaxFrameSize) {
                 FLastErrorMessage = QStringLiteral("Could not get roll frame");
                 return false;
@@ -303,8 +334,13 @@ bool TCamera_1V::DownloadFilmData(int &RollsDownloaded, int &RollsAccepted)
     if (count == 0)
         return true;
     QList<T1VFetchedRoll> rolls;
-    if (!FetchRolls(count, rolls))
+    if (!FetchRolls(count, rolls)) {
         FLastFilmDataDownloadInterrupted = true;
+        // The roll fetched last may go on in a part not read (a film taken
+        // out and reloaded): it is kept, but never taken for whole.
+        if (!rolls.isEmpty())
+            rolls.last().Complete = false;
+    }
     StoreRolls(rolls, RollsDownloaded, RollsAccepted);
     return true;
 }
@@ -326,12 +362,34 @@ void TCamera_1V::StoreRolls(const QList<T1VFetchedRoll> &Rolls, int &RollsDownlo
     if (OnFilmDataDownloadProgressStart)
         OnFilmDataDownloadProgressStart(0, total);
 
-    TFilmWriter writer(*this);
+    const auto keyOf = [](const QByteArray &Header) { return 100 * bcd(Header, 5) + bcd(Header, 6) + 1000 * bcd(Header, 7); };
     // Headers with the same key in a row are parts of one film: it is
-    // stored in one transaction once its last part has been read.
+    // whole only when every part ended with the camera's end answer.
+    QList<bool> filmComplete(Rolls.size(), true);
+    for (int first = 0; first < Rolls.size();) {
+        int last = first;
+        bool whole = Rolls.at(first).Complete;
+        while (last + 1 < Rolls.size() && keyOf(Rolls.at(last + 1).Header) == keyOf(Rolls.at(first).Header))
+            whole = whole && Rolls.at(++last).Complete;
+        for (int i = first; i <= last; ++i)
+            filmComplete[i] = whole;
+        first = last + 1;
+    }
+
+    TFilmWriter writer(*this);
+    QString filmNumber;
+    bool filmWhole = true;
     const auto finishFilm = [&] {
-        if (writer.IsFilmOpen())
+        if (writer.IsFilmOpen()) {
+            if (!filmWhole) {
+                writer.MarkIncomplete();
+                AppendLastErrorMessage(QStringLiteral("Roll %1 is incomplete: %2 frame(s) were read; the rest are still "
+                                                      "in the camera.")
+                                           .arg(filmNumber)
+                                           .arg(writer.FrameCount()));
+            }
             writer.CommitFilm();
+        }
         ++films;
         RollsDownloaded = films;
         RollsAccepted = writer.FilmsStored();
@@ -341,19 +399,21 @@ void TCamera_1V::StoreRolls(const QList<T1VFetchedRoll> &Rolls, int &RollsDownlo
 
     int previousKey = -1;
     bool store = false;
-    for (const T1VFetchedRoll &roll : Rolls) {
+    for (int index = 0; index < Rolls.size(); ++index) {
+        const T1VFetchedRoll &roll = Rolls.at(index);
         const QByteArray &h = roll.Header;
         const int prefix = bcd(h, 7);
         const int number = 100 * bcd(h, 5) + bcd(h, 6);
-        const int key = number + 1000 * prefix;
+        const int key = keyOf(h);
         const uint16_t items = DecodeItemFlags(h.mid(9, kItemsBlockSize));
         const bool continues = key == previousKey;
         QDateTime start;
         if (!continues) {
             if (previousKey >= 0)
                 finishFilm();
-            const QString filmNumber = QString::asprintf("%.2d-%.3d", prefix, number);
-            store = writer.ShouldStore(QString(), filmNumber);
+            filmNumber = QString::asprintf("%.2d-%.3d", prefix, number);
+            filmWhole = filmComplete.at(index);
+            store = writer.ShouldStore(QString(), filmNumber, filmWhole);
             const QDate day(2000 + bcd(h, 19), bcd(h, 20), bcd(h, 21));
             const QTime time(bcd(h, 22), bcd(h, 23), bcd(h, 24));
             // A start the camera got wrong is stored as unknown.

@@ -126,19 +126,26 @@ public:
     TList_1V_DriveMode DriveModes;
     TList_1V_EV EVs;
 
-    // Fetch limits: the roll count and a frame number are single bytes.
-    static constexpr int kMaxRollHeaders = 255;
-    static constexpr int kMaxFramesPerHeader = 255;
+    // Fetch limits, far above what the camera holds (100 rolls; a roll of
+    // 36 frames with up to 9 exposures each), so that only a camera that
+    // never says "end" meets them.
+    static constexpr int kMaxRollHeaders = 1000;
+    static constexpr int kMaxRecordsPerRoll = 1000;
 
 protected:
     void HandleAttention(int TimeoutMsec);
     bool Send(const QByteArray &Bytes);
+    // Sends a command and reads its answer by the length it announces; an
+    // ExpectedLength of 1 takes the echo alone.
     bool ExchangeCommand(uint8_t Command, int ExpectedLength, int TimeoutMsec, QByteArray &Data);
+    // Count bytes of an answer whose length is known.
+    QByteArray ReadAnnounced(int Count, int TimeoutMsec);
     bool WriteExchange(uint8_t Command, const QByteArray &Data);
     bool WakeCamera();
     bool ReadRollCount(int &Count);
     // Reads roll headers and frames until the camera says there are no
     // more; false (with the reason in FLastErrorMessage) when cut short.
+    // Raises EImportCancelled between commands once the import is cancelled.
     bool FetchRolls(int Count, QList<T1VFetchedRoll> &Rolls);
     void StoreRolls(const QList<T1VFetchedRoll> &Rolls, int &RollsDownloaded, int &RollsAccepted);
     bool SaveFrame(TFilmWriter &Writer, const QByteArray &Data, const QDateTime &FilmStart, uint16_t Items);

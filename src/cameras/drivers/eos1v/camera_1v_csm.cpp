@@ -452,11 +452,20 @@ bool TCamera_1V::SaveCSMPass()
     if (FNewCameraID != FCameraID && !WriteExchange(kWriteCameraID, QByteArray(1, char(FNewCameraID))))
         return false;
     if (FNewCameraTime != FCameraTime) {
-        const QDate day = FNewCameraTime.date();
-        const QTime time = FNewCameraTime.time();
-        const int year = day.year() > 1999 ? qMin(day.year() - 2000, 99) : 0;
+        // The camera counts years 2000-2099: a moment outside is moved to
+        // the nearest one it can hold, as a whole (1999-12-31 becomes
+        // 2000-01-01 00:00:00, not 2000-12-31).
+        QDate day = FNewCameraTime.date();
+        QTime time = FNewCameraTime.time();
+        if (day < QDate(2000, 1, 1)) {
+            day = QDate(2000, 1, 1);
+            time = QTime(0, 0);
+        } else if (day > QDate(2099, 12, 31)) {
+            day = QDate(2099, 12, 31);
+            time = QTime(23, 59, 59);
+        }
         QByteArray clock;
-        for (int v : {year, day.month(), day.day(), time.hour(), time.minute(), time.second()})
+        for (int v : {day.year() - 2000, day.month(), day.day(), time.hour(), time.minute(), time.second()})
             clock += char(toBCD(v));
         if (!WriteExchange(kWriteClock, clock))
             return false;
@@ -465,9 +474,14 @@ bool TCamera_1V::SaveCSMPass()
         if (!Probe() || !WriteExchange(kWritePFnHeader, FPFnHeader)
             || !WriteExchange(kWritePFnHeader2, FPFnHeader + QByteArray(1, '\0')))
             return false;
-        for (const auto &[n, data] : FPFnData)
+        for (const auto &[n, data] : FPFnData) {
+            // Functions 5 and 6 never get a data byte of 0: one that holds a
+            // 0 was never given a value (a reset creates them empty).
+            if (refusesZero(n) && data.contains('\0'))
+                continue;
             if (!WriteExchange(uint8_t(kWritePFnData | n), data))
                 return false;
+        }
     }
     if ((FNewFilmDatasetIndex == 0 || FNewFilmDatasetIndex == 1) && FNewFilmDatasetIndex != FCurrentFilmDatasetIndex) {
         if (!Probe() || !WriteExchange(kSelectItems, QByteArray(1, char(FNewFilmDatasetIndex == 0 ? 0x10 : 0x20)))

@@ -226,6 +226,16 @@ std::unique_ptr<T1VEmulator> T1VEmulator::FromSpec(const QString &Spec)
             } else if (flag == QLatin1String("multi") && frames >= 2) {
                 const T1VEmuFrame second = roll.Frames.at(1);
                 roll.Frames.insert(2, second); // frame 2 exposed twice
+            } else if (flag.startsWith(QLatin1String("multi="))) {
+                // Every frame exposed N times: one record per exposure.
+                const int exposures = flag.mid(6).toInt();
+                if (exposures < 1 || exposures > 99)
+                    throw refuse(token);
+                QList<T1VEmuFrame> records;
+                for (const T1VEmuFrame &frame : roll.Frames)
+                    for (int i = 0; i < exposures; ++i)
+                        records.append(frame);
+                roll.Frames = records;
             } else if (flag.startsWith(QLatin1String("bulb="))) {
                 roll.Frames[0].Shutter = 240;
                 roll.Frames[0].BulbSeconds = uint16_t(qMin(flag.mid(5).toInt(), 0xFFFF));

@@ -61,7 +61,9 @@ enum class T1VAttention { Before, Instead, After };
 //   PP-RRR[xF][@ISO][+basic][+split][+multi][+bulb=S]
 //        film PP-RRR with F frames (36) at ISO (100); +basic records no
 //        date and time; +split stores it as two headers; +multi records
-//        frame 2 twice; +bulb=S makes frame 1 a Bulb exposure of S seconds
+//        frame 2 twice; +multi=N records every frame N times (1-99, a
+//        multiple exposure each); +bulb=S makes frame 1 a Bulb exposure of
+//        S seconds
 //   full      the memory filled: 100 films of 36 frames with date and time
 //   none      an empty memory (otherwise the empty notation gives the demo)
 //   id=N      camera ID; clock=yyyy-MM-ddThh:mm:ss the camera clock

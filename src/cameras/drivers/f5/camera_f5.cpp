@@ -14,6 +14,9 @@ namespace {
 constexpr int kIdleTimeoutMsec = 50;
 constexpr int kDeleteConnectTimeoutMsec = 150;
 constexpr int kShortAnswer = 3;
+// The longest pause inside an answer of known length before the camera
+// counts as gone.
+constexpr int kStallMsec = 500;
 
 uint8_t ByteAt(const QByteArray &Bytes, int Index)
 {
@@ -113,13 +116,27 @@ bool TCamera_F5::ExchangeCommand(const QByteArray &Frame, int ExpectedLength, QB
         return false;
     if (!port.SendCommand(TBinData::Init(Frame)))
         return false;
-    const QByteArray answer = port.ReadResponse(timeout, ExpectedLength).toByteArray();
-    // A read until idle may be answered with no data at all (an empty
-    // memory); every other answer carries at least one byte.
-    if (answer.size() < (ExpectedLength == 0 ? 2 : 3))
+    // The first two bytes give the answer's whole length: the rest is read
+    // by it, so a pause inside the answer is waited through (up to a stall
+    // no working camera shows), and no answer ends on a silence.
+    QByteArray answer = port.ReadResponse(timeout, 2).toByteArray();
+    if (answer.size() == 1) // the answer has begun: a pause inside its length too
+        answer += port.ReadResponse(qMax(timeout, kStallMsec), 1).toByteArray();
+    if (answer.size() < 2)
         return false;
     const int length = (ByteAt(answer, 0) << 8) | ByteAt(answer, 1);
-    if (length != answer.size())
+    // A command with a known answer length takes no other.
+    if (ExpectedLength > 0 && length != ExpectedLength)
+        return false;
+    while (answer.size() < length) {
+        const QByteArray more = port.ReadResponse(qMax(timeout, kStallMsec), length - int(answer.size())).toByteArray();
+        if (more.isEmpty())
+            break;
+        answer += more;
+    }
+    // A read until idle may be answered with no data at all; every other
+    // answer carries at least one byte.
+    if (answer.size() < (ExpectedLength == 0 ? 2 : 3) || length != answer.size())
         return false;
     Data = answer.mid(2);
     return true;
@@ -219,11 +236,10 @@ void TCamera_F5::StoreFilms(const QByteArray &Data, TFilmWriter &Writer, int &Do
     int pos = 0;
     while (pos < Data.size()) {
         QByteArray header;
-        if (!Take(Data, pos, f5::kFilmHeaderSize, header)) {
-            FLastFilmDataDownloadInterrupted = true;
-            FLastErrorMessage = QStringLiteral("The camera's data ended inside a film header.");
+        // Fewer bytes than a header are no film: an emptied memory answers
+        // with one byte, and a few bytes may follow the last film.
+        if (!Take(Data, pos, f5::kFilmHeaderSize, header))
             return;
-        }
         const int filmNumber = (ByteAt(header, 0) << 8) | ByteAt(header, 1);
         const int level = ByteAt(header, 3);
         // Checked before the duplicate question: a film that cannot be read

@@ -253,9 +253,12 @@ void TF5Emulator::Handle(uint8_t Address, uint8_t Command, const QByteArray &Pay
         FBlocks[uint8_t(Payload.at(0))] = Payload.mid(1);
         Answer(f5::Answer(QByteArray(1, '\0')));
         break;
-    case f5::kReadFilmData:
-        Answer(f5::Answer(MemoryImage()));
+    case f5::kReadFilmData: {
+        // An empty memory answers with one data byte; raw memory goes as set.
+        const QByteArray image = MemoryImage();
+        Answer(f5::Answer(image.isEmpty() && !FHasRawMemory ? QByteArray(1, '\0') : image));
         break;
+    }
     case f5::kEraseFilmData:
         FFilms.clear();
         FRawMemory.clear();

@@ -51,7 +51,8 @@ public:
     const QList<TF5Film> &Films() const { return FFilms; }
     // Replaces the generated memory with these bytes, verbatim.
     void SetRawMemory(const QByteArray &Bytes);
-    // The data of the shooting-data answer.
+    // The films as the shooting-data answer carries them (an empty memory
+    // answers with one byte 00 instead).
     QByteArray MemoryImage() const;
 
     uint8_t CameraID() const { return FCameraID; }
