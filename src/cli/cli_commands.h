@@ -10,3 +10,4 @@ int RunImportCommand(const QStringList &Args);
 int RunFilmsCommand(const QStringList &Args);
 int RunEmbedCommand(const QStringList &Args);
 int RunGeotagCommand(const QStringList &Args);
+int RunContactSheetCommand(const QStringList &Args);
