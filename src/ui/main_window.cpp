@@ -13,6 +13,7 @@
 #include "ui/ani_rectangle.h"
 #include "ui/app_style.h"
 #include "ui/camera_import_controller.h"
+#include "ui/contact_sheet_controller.h"
 #include "ui/error_display.h"
 #include "ui/file_import_controller.h"
 #include "ui/film_list_controller.h"
@@ -152,6 +153,7 @@ void THalvexMainForm::FormDestroy()
     delete FCameraImport;
     delete FFileImport;
     delete FRollExport;
+    delete FContactSheet;
     delete FGeotag;
     delete FFilms;
     delete FFrames;
@@ -161,6 +163,7 @@ void THalvexMainForm::FormDestroy()
     FCameraImport = nullptr;
     FFileImport = nullptr;
     FRollExport = nullptr;
+    FContactSheet = nullptr;
     FGeotag = nullptr;
     FFilms = nullptr;
     FFrames = nullptr;

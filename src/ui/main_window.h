@@ -46,6 +46,7 @@ class TImageRollController;
 class TMetadataController;
 class THelpMenuController;
 class TRollExportController;
+class TContactSheetController;
 class TGeotagController;
 class TCameraBase;
 class TSqlGridModel;
@@ -132,6 +133,7 @@ public:
     TFileImportController *FileImport() const { return FFileImport; }
     TRollExportController *RollExport() const { return FRollExport; }
     TGeotagController *Geotag() const { return FGeotag; }
+    TContactSheetController *ContactSheet() const { return FContactSheet; }
     TImageRollController *ImageRoll() const { return FImageRoll; }
     // Metadata editing, default rights, and RequireReEmbed for every flow.
     TMetadataController *Metadata() const { return FMetadata; }
@@ -238,6 +240,7 @@ public:
     QAction *actUnarchiveFilms = nullptr;
     QAction *actExportSelectedRoll = nullptr;
     QAction *actGeotagFromGpx = nullptr;
+    QAction *actContactSheet = nullptr;
     QAction *actLoadImages = nullptr;
     QAction *actMoveImageToTop = nullptr;
     QAction *actMoveImageUp = nullptr;
@@ -332,6 +335,7 @@ private:
     TFileImportController *FFileImport = nullptr;
     TRollExportController *FRollExport = nullptr;
     TGeotagController *FGeotag = nullptr;
+    TContactSheetController *FContactSheet = nullptr;
     TImageRollController *FImageRoll = nullptr;
     TMetadataController *FMetadata = nullptr;
     TImageManager *FImageManager = nullptr;
