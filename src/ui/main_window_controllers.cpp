@@ -203,11 +203,14 @@ void THalvexMainForm::CreateControllers()
     FGeotag = new TGeotagController(actGeotagFromGpx, dbConnFilmData, *FFilms, *FFrames, this);
     FGeotag->OnFilmChanged = [this] { FMetadata->ShowReEmbedNeeded(); };
     // Offered while the selected film has scans in the roll and no embedding
-    // rewrites them; checked again whenever a menu that holds it opens.
+    // rewrites them; checked again after the roll's loads and exclusions, and
+    // whenever a menu that holds it opens.
     FContactSheet = new TContactSheetController(actContactSheet, dbConnFilmData, *FFilms, *FImageRoll,
                                                 [this] { return FEmbed && FEmbed->IsRunning(); }, this);
     const auto updateContactSheet = [this] { FContactSheet->UpdateEnabled(); };
     connect(FFilms, &TFilmListController::FilmSelected, FContactSheet, updateContactSheet);
+    for (QAction *rollChange : {actLoadImages, actDeleteImages})
+        connect(rollChange, &QAction::triggered, FContactSheet, updateContactSheet);
     connect(mnuFile, &QMenu::aboutToShow, FContactSheet, updateContactSheet);
     connect(popupMenu_Films, &QMenu::aboutToShow, FContactSheet, updateContactSheet);
 

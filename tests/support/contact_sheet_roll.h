@@ -27,10 +27,14 @@ inline QString Shutter(int Frame) { return QStringLiteral("1/%1").arg(Frame % 2 
 inline QString Aperture(int Frame) { return QStringLiteral("F/%1").arg(Frame % 3 ? QStringLiteral("8") : QStringLiteral("5.6")); }
 inline QString Focal(int Frame) { return QStringLiteral("%1mm").arg(Frame < 18 ? 35 : 85); }
 inline QString Compensation(int Frame) { return Frame % 4 ? QStringLiteral("0.0") : QStringLiteral("+0.7"); }
-// The line under a frame, as the sheet prints it.
+// The line under a frame, as the sheet prints it: a compensation of zero
+// is left out.
 inline QString DataLine(int Frame)
 {
-    return QStringList{Shutter(Frame), Aperture(Frame), Focal(Frame), Compensation(Frame)}.join(QStringLiteral("  "));
+    QStringList parts{Shutter(Frame), Aperture(Frame), Focal(Frame)};
+    if (Compensation(Frame) != QLatin1String("0.0"))
+        parts << Compensation(Frame);
+    return parts.join(QStringLiteral("  "));
 }
 
 // A scan: a picture with a frame-specific colour and a red top-left corner.

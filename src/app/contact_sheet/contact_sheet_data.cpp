@@ -15,6 +15,14 @@ namespace halvex {
 
 namespace {
 
+// A compensation of zero ("0.0", "+0.0 EV") is no compensation.
+bool IsZero(const QString &Compensation)
+{
+    bool ok = false;
+    const double value = QString(Compensation).remove(QStringLiteral("EV")).trimmed().toDouble(&ok);
+    return ok && value == 0.0;
+}
+
 // Some drivers write "--" where the camera recorded nothing.
 QString Shown(const QVariant &Value)
 {
@@ -152,6 +160,8 @@ TContactSheetFilm ReadContactSheetFilm(const QSqlDatabase &DB, qint64 FilmID)
         // In manual mode the meter's deviation is what the photographer read.
         const bool manual = Shown(frames.value(7)).toUpper() == QLatin1String("M");
         frame.Compensation = manual && !frames.value(6).isNull() ? Shown(frames.value(6)) : Shown(frames.value(5));
+        if (IsZero(frame.Compensation))
+            frame.Compensation.clear();
         frame.Lens = Shown(frames.value(8));
         frame.Notes = Shown(frames.value(9));
         if (frame.Notes.isEmpty())

@@ -20,7 +20,7 @@ struct TContactSheetFrame {
     QString Shutter;
     QString Aperture;
     QString FocalLength;
-    QString Compensation;
+    QString Compensation; // empty for none or zero
     QString Lens;
     QString Notes;
     bool Excluded = false;  // left out of embedding, so no scan belongs to it

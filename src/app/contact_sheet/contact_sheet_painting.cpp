@@ -59,15 +59,24 @@ void DrawFooter(QPainter &Painter, const QRectF &Box, int Page, int PageCount)
     Painter.drawText(Box, Qt::AlignRight | Qt::AlignBottom, QStringLiteral("Page %1 of %2").arg(Page).arg(PageCount));
 }
 
-void DrawFittedText(QPainter &Painter, const QRectF &Box, const QString &Text, QFont Font, double MinPointSize,
-                    Qt::Alignment Align)
+double FittedPointSize(QPainter &Painter, const QString &Text, QFont Font, double Width, double MinPointSize)
 {
     // Measured on the page, not the screen: their resolutions differ.
     double width = QFontMetricsF(Font, Painter.device()).horizontalAdvance(Text);
-    if (width > Box.width() && Font.pointSizeF() > MinPointSize) {
-        Font.setPointSizeF(qMax(MinPointSize, Font.pointSizeF() * Box.width() / width));
+    // Advances do not shrink in proportion with the size (they snap to the
+    // font's grid), so a few steps get there.
+    for (int step = 0; step < 6 && width > Width && Font.pointSizeF() > MinPointSize; ++step) {
+        Font.setPointSizeF(qMax(MinPointSize, Font.pointSizeF() * Width / width * 0.97));
         width = QFontMetricsF(Font, Painter.device()).horizontalAdvance(Text);
     }
+    return Font.pointSizeF();
+}
+
+void DrawFittedText(QPainter &Painter, const QRectF &Box, const QString &Text, QFont Font, double MinPointSize,
+                    Qt::Alignment Align)
+{
+    Font.setPointSizeF(FittedPointSize(Painter, Text, Font, Box.width(), MinPointSize));
+    const double width = QFontMetricsF(Font, Painter.device()).horizontalAdvance(Text);
     Painter.setFont(Font);
     const QString shown = width > Box.width()
                               ? QFontMetricsF(Font, Painter.device()).elidedText(Text, Qt::ElideRight, Box.width())

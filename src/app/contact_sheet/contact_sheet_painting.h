@@ -18,7 +18,9 @@ QFont SheetFont(double PointSize, bool Bold = false);
 double HeaderHeight(const TContactSheetFilm &Film);
 void DrawHeader(QPainter &Painter, const QRectF &Box, const TContactSheetFilm &Film);
 void DrawFooter(QPainter &Painter, const QRectF &Box, int Page, int PageCount);
-// Text shrunk down to MinPointSize to fit Width, then elided.
+// The size, not below MinPointSize, at which Text fits Width.
+double FittedPointSize(QPainter &Painter, const QString &Text, QFont Font, double Width, double MinPointSize);
+// Text shrunk down to MinPointSize to fit Box, then elided.
 void DrawFittedText(QPainter &Painter, const QRectF &Box, const QString &Text, QFont Font, double MinPointSize,
                     Qt::Alignment Align);
 

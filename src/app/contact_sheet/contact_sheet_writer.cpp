@@ -71,7 +71,18 @@ void DrawPicture(QPainter &Painter, const QRectF &Box, const QImage &Image)
     Painter.drawImage(target, Image);
 }
 
-void DrawCaption(QPainter &Painter, const QRectF &Box, const TContactSheetFrame &Frame, double PointSize)
+// One size for every data line of the sheet, so the captions read as a set:
+// the size at which the longest fits.
+double DataLinePointSize(QPainter &Painter, const TContactSheetFilm &Film, double CaptionSize, double Width)
+{
+    double size = CaptionSize * 0.85;
+    for (const TContactSheetFrame &frame : Film.Frames)
+        size = FittedPointSize(Painter, FrameDataLine(frame), SheetFont(size), Width, CaptionSize * 0.55);
+    return size;
+}
+
+void DrawCaption(QPainter &Painter, const QRectF &Box, const TContactSheetFrame &Frame, double PointSize,
+                 double DataPointSize)
 {
     const QRectF numberLine(Box.left(), Box.top(), Box.width(), PointSize * 1.35);
     const QRectF dataLine(Box.left(), numberLine.bottom(), Box.width(), PointSize * 1.25);
@@ -79,7 +90,7 @@ void DrawCaption(QPainter &Painter, const QRectF &Box, const TContactSheetFrame 
     DrawFittedText(Painter, numberLine, QString::number(Frame.FrameNumber), SheetFont(PointSize, true), PointSize,
                    Qt::AlignLeft | Qt::AlignVCenter);
     Painter.setPen(QColor(70, 70, 70));
-    DrawFittedText(Painter, dataLine, FrameDataLine(Frame), SheetFont(PointSize * 0.85), PointSize * 0.55,
+    DrawFittedText(Painter, dataLine, FrameDataLine(Frame), SheetFont(DataPointSize), DataPointSize,
                    Qt::AlignLeft | Qt::AlignVCenter);
 }
 
@@ -107,6 +118,7 @@ public:
         const int frames = int(FFilm.Frames.size());
         const int pages = geometry.PageCount(frames);
         const double captionSize = geometry.CaptionPointSize();
+        const double dataSize = DataLinePointSize(Painter, FFilm, captionSize, geometry.Caption(0).width());
         int placed = 0;
         Report(placed);
         for (int p = 0; p < pages; ++p) {
@@ -137,7 +149,7 @@ public:
                     DrawEmptyFrame(Painter, box, frame.Excluded, captionSize * 0.9);
                 else
                     DrawPicture(Painter, box, picture);
-                DrawCaption(Painter, geometry.Caption(slot), frame, captionSize);
+                DrawCaption(Painter, geometry.Caption(slot), frame, captionSize, dataSize);
                 if (!frame.ImageFilename.isEmpty())
                     Report(++placed);
             }
