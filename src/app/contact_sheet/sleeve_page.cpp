@@ -15,9 +15,9 @@ struct TSleeveColumn {
 };
 
 const TSleeveColumn kColumns[] = {
-    {"Frame", 0.07, Qt::AlignRight}, {"Date", 0.17, Qt::AlignLeft},      {"Shutter", 0.09, Qt::AlignLeft},
-    {"Aperture", 0.09, Qt::AlignLeft}, {"Focal length", 0.11, Qt::AlignLeft}, {"Lens", 0.20, Qt::AlignLeft},
-    {"Notes", 0.27, Qt::AlignLeft},
+    {"Frame", 0.06, Qt::AlignRight},  {"Date", 0.16, Qt::AlignLeft},         {"Shutter", 0.08, Qt::AlignLeft},
+    {"Aperture", 0.08, Qt::AlignLeft}, {"Focal length", 0.10, Qt::AlignLeft}, {"Lens", 0.20, Qt::AlignLeft},
+    {"Notes", 0.32, Qt::AlignLeft},
 };
 
 QStringList RowTexts(const TContactSheetFrame &Frame)
