@@ -262,6 +262,21 @@ private slots:
         }
     }
 
+    // A scan the decoder cannot read keeps its place, marked, and the rest
+    // of the sheet is made.
+    void unreadableScan()
+    {
+        QFile scan(FData->root() + QStringLiteral("/scans/scan05.jpg"));
+        QVERIFY(scan.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        scan.write("not a picture");
+        scan.close();
+        const QString pdf = OutFile(QStringLiteral("sheet.pdf"));
+        QCOMPARE(WriteContactSheet(ReadContactSheetFilm(Db(), FFilm), {}, pdf), TContactSheetResult::Completed);
+        QCOMPARE(PdfImages(pdf).size(), 32);
+        // Frame 6 holds the fifth scan (frame 5 is excluded).
+        QVERIFY(pdfreader::Text(pdf).contains(QStringLiteral("unreadable\n6\n")));
+    }
+
     void unwritableFolder()
     {
         QVERIFY_THROWS_EXCEPTION(EContactSheet, WriteContactSheet(ReadContactSheetFilm(Db(), FFilm), {},

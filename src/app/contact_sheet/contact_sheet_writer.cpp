@@ -46,8 +46,9 @@ void DrawStrip(QPainter &Painter, const QRectF &Strip, double FrameWidth)
 
 // A frame without a picture: its place on the strip, a cross when it was
 // left out, and a word saying why.
-void DrawEmptyFrame(QPainter &Painter, const QRectF &Box, bool Excluded, double PointSize)
+void DrawEmptyFrame(QPainter &Painter, const QRectF &Box, const TContactSheetFrame &Frame, double PointSize)
 {
+    const bool Excluded = Frame.Excluded;
     Painter.fillRect(Box, QColor(48, 46, 44));
     Painter.setPen(QPen(kMarkInk, 0.5));
     if (Excluded) {
@@ -55,7 +56,9 @@ void DrawEmptyFrame(QPainter &Painter, const QRectF &Box, bool Excluded, double 
         Painter.drawLine(Box.topRight(), Box.bottomLeft());
     }
     Painter.setFont(SheetFont(PointSize));
-    const QString mark = Excluded ? QStringLiteral("excluded") : QStringLiteral("no scan");
+    const QString mark = Excluded                       ? QStringLiteral("excluded")
+                         : Frame.ImageFilename.isEmpty() ? QStringLiteral("no scan")
+                                                         : QStringLiteral("unreadable");
     const QRectF label(Box.left(), Box.center().y() - PointSize, Box.width(), PointSize * 2);
     if (Excluded)
         Painter.fillRect(QRectF(label.center().x() - PointSize * 2.6, label.top(), PointSize * 5.2, label.height()),
@@ -146,7 +149,7 @@ public:
                     picture = LoadContactImage(frame.ImageFilename, TContactSheetGeometry::PixelLimit(box.size()));
                 }
                 if (picture.isNull())
-                    DrawEmptyFrame(Painter, box, frame.Excluded, captionSize * 0.9);
+                    DrawEmptyFrame(Painter, box, frame, captionSize * 0.9);
                 else
                     DrawPicture(Painter, box, picture);
                 DrawCaption(Painter, geometry.Caption(slot), frame, captionSize, dataSize);
