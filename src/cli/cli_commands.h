@@ -11,3 +11,4 @@ int RunFilmsCommand(const QStringList &Args);
 int RunFilmCommand(const QStringList &Args);
 int RunEmbedCommand(const QStringList &Args);
 int RunGeotagCommand(const QStringList &Args);
+int RunContactSheetCommand(const QStringList &Args);

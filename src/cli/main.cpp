@@ -3,7 +3,11 @@
 #include "halvex_version.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QTextStream>
+
+#include <cstring>
+#include <memory>
 
 namespace {
 
@@ -21,19 +25,33 @@ void printUsage(QTextStream &out)
            "  embed FILM_ID [--folder DIR] [--no-backup]  write a film's data into its scans\n"
            "  geotag FILM_ID FILE.gpx... [--tz ZONE] [--offset SECONDS] [--max-gap SECONDS]\n"
            "         [--replace] [--dry-run]             frame positions from GPX track logs\n"
+           "  contact-sheet FILM_ID OUT.pdf [--paper a4|letter] [--columns N] [--sleeve]\n"
+           "                                              a film's contact sheet or sleeve index as PDF\n"
            "  version                                     print the program version\n"
            "  help                                        print this text\n"
            "\n"
            "Run 'halvex-cli <command> --help' for a command's options.\n";
 }
 
+// Drawing a PDF needs fonts, which need the GUI application object; a
+// command-line run has no screen, so it draws off-screen.
+std::unique_ptr<QCoreApplication> MakeApplication(int &argc, char *argv[])
+{
+    if (argc > 1 && std::strcmp(argv[1], "contact-sheet") == 0) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        return std::make_unique<QGuiApplication>(argc, argv);
+    }
+    return std::make_unique<QCoreApplication>(argc, argv);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    const std::unique_ptr<QCoreApplication> app = MakeApplication(argc, argv);
     QTextStream out(stdout);
-    const QStringList args = app.arguments().mid(1);
+    const QStringList args = app->arguments().mid(1);
     const QString command = args.value(0);
     const QStringList rest = args.mid(1);
     if (command == QLatin1String("version") || command == QLatin1String("--version")) {
@@ -58,6 +76,8 @@ int main(int argc, char *argv[])
         return RunEmbedCommand(rest);
     if (command == QLatin1String("geotag"))
         return RunGeotagCommand(rest);
+    if (command == QLatin1String("contact-sheet"))
+        return RunContactSheetCommand(rest);
     QTextStream(stderr) << "halvex-cli: unknown command '" << command << "'\n";
     printUsage(out);
     return kExitUsage;

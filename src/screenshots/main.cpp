@@ -20,6 +20,7 @@
 #include "ui/camera_import_controller.h"
 #include "ui/camera_setup_controller.h"
 #include "ui/camera_setup_form.h"
+#include "ui/contact_sheet_controller.h"
 #include "app/adapter_port.h"
 #include "ui/film_list_controller.h"
 #include "ui/walkthrough.h"
@@ -165,6 +166,19 @@ int Run(const QString &OutputFolder, const QString &WorkFolder)
     window->sgFrames->SelectRow(2);
     Settle(1500);
     ok = Save(window, OutputFolder, QStringLiteral("main_window_roll.png")) && ok;
+
+    // The same roll's contact sheet through "Contact Sheet..."; the script
+    // renders its first page to a picture.
+    const QString sheet = QDir(OutputFolder).filePath(QStringLiteral("contact_sheet.pdf"));
+    QFile::remove(sheet);
+    window->ContactSheet()->RequestChooser = [sheet](const TContactSheetRequest &) {
+        return std::optional(TContactSheetRequest{{}, sheet});
+    };
+    window->actContactSheet->trigger();
+    window->ContactSheet()->RequestChooser = nullptr;
+    const bool sheetWritten = QFile::exists(sheet);
+    std::fprintf(sheetWritten ? stdout : stderr, "%s %s\n", sheetWritten ? "Wrote" : "Cannot write", qPrintable(sheet));
+    ok = sheetWritten && ok;
 
     // The filter callout, limited to one camera.
     window->cbFilmFilterLimitByCamera->setChecked(true);

@@ -14,6 +14,7 @@
 #include "ui/app_style.h"
 #include "ui/camera_import_controller.h"
 #include "ui/camera_setup_controller.h"
+#include "ui/contact_sheet_controller.h"
 #include "ui/error_display.h"
 #include "ui/file_import_controller.h"
 #include "ui/film_list_controller.h"
@@ -156,6 +157,7 @@ void THalvexMainForm::FormDestroy()
     delete FCameraImport;
     delete FFileImport;
     delete FRollExport;
+    delete FContactSheet;
     delete FGeotag;
     delete FFilms;
     delete FFrames;
@@ -165,6 +167,7 @@ void THalvexMainForm::FormDestroy()
     FCameraImport = nullptr;
     FFileImport = nullptr;
     FRollExport = nullptr;
+    FContactSheet = nullptr;
     FGeotag = nullptr;
     FFilms = nullptr;
     FFrames = nullptr;

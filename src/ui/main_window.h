@@ -47,6 +47,7 @@ class TFilmDataController;
 class TMetadataController;
 class THelpMenuController;
 class TRollExportController;
+class TContactSheetController;
 class TGeotagController;
 class TCameraBase;
 class TSqlGridModel;
@@ -133,6 +134,7 @@ public:
     TFileImportController *FileImport() const { return FFileImport; }
     TRollExportController *RollExport() const { return FRollExport; }
     TGeotagController *Geotag() const { return FGeotag; }
+    TContactSheetController *ContactSheet() const { return FContactSheet; }
     TImageRollController *ImageRoll() const { return FImageRoll; }
     // Metadata editing, default rights, and RequireReEmbed for every flow.
     TMetadataController *Metadata() const { return FMetadata; }
@@ -239,6 +241,7 @@ public:
     QAction *actUnarchiveFilms = nullptr;
     QAction *actExportSelectedRoll = nullptr;
     QAction *actGeotagFromGpx = nullptr;
+    QAction *actContactSheet = nullptr;
     QAction *actLoadImages = nullptr;
     QAction *actMoveImageToTop = nullptr;
     QAction *actMoveImageUp = nullptr;
@@ -333,6 +336,7 @@ private:
     TFileImportController *FFileImport = nullptr;
     TRollExportController *FRollExport = nullptr;
     TGeotagController *FGeotag = nullptr;
+    TContactSheetController *FContactSheet = nullptr;
     TImageRollController *FImageRoll = nullptr;
     TMetadataController *FMetadata = nullptr;
     TFilmDataController *FFilmData = nullptr;

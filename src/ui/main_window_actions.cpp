@@ -43,6 +43,7 @@ void THalvexMainForm::CreateActions()
     actUnarchiveFilms = MakeAction(this, "actUnarchiveFilms", QStringLiteral("Unarchive All Films"));
     actExportSelectedRoll = MakeAction(this, "actExportSelectedRoll", QStringLiteral("Export Selected Roll"));
     actGeotagFromGpx = MakeAction(this, "actGeotagFromGpx", QStringLiteral("Geotag from GPX Log..."));
+    actContactSheet = MakeAction(this, "actContactSheet", QStringLiteral("Contact Sheet..."));
 
     // Image roll
     actLoadImages = MakeAction(this, "actLoadImages", QStringLiteral("Load Images"), QStringLiteral("images"));
@@ -118,6 +119,7 @@ void THalvexMainForm::CreateMenus()
     mnuFile->addSeparator();
     mnuFile->addAction(actExportSelectedRoll);
     mnuFile->addAction(actGeotagFromGpx);
+    mnuFile->addAction(actContactSheet);
 
     mnuImages = bar->addMenu(QStringLiteral("Images"));
     mnuImages->setObjectName(QStringLiteral("mnuImages"));
@@ -151,6 +153,7 @@ void THalvexMainForm::CreatePopupMenus()
     popupMenu_Films->addActions({actArchiveSelectedFilm, actArchiveSelectedFilmAndEarlier, actUnarchiveFilms});
     popupMenu_Films->addSeparator();
     popupMenu_Films->addAction(actGeotagFromGpx);
+    popupMenu_Films->addAction(actContactSheet);
     popupMenu_Films->addSeparator();
     popupMenu_Films->addActions({actReparseFilm, actReparseAllFilmsFromCamera});
 

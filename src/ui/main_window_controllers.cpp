@@ -4,6 +4,7 @@
 
 #include "ui/camera_import_controller.h"
 #include "ui/camera_setup_controller.h"
+#include "ui/contact_sheet_controller.h"
 #include "ui/ani_callout.h"
 #include "ui/dialog_prompts.h"
 #include "ui/embed_controller.h"
@@ -26,6 +27,7 @@
 #include "ui/settings_form.h"
 
 #include <QAction>
+#include <QMenu>
 
 namespace {
 
@@ -190,7 +192,7 @@ void THalvexMainForm::CreateControllers()
                                   actArchiveSelectedFilmAndEarlier, actUnarchiveFilms, actLoadImages,
                                   actMoveImageToTop, actMoveImageUp, actMoveImageDown, actMoveImageToBottom,
                                   actSortImagesByFilename, actSortImagesByFileDate, actDeleteImages,
-                                  actSyncImageMetadataRecords, actIncludeFrame, actExcludeFrame,
+                                  actSyncImageMetadataRecords, actIncludeFrame, actExcludeFrame, actContactSheet,
                                   actIncludeAllFrames, actExcludeAllFrames, actGeotagFromGpx};
     embedWidgets.LockedWidgets = {sgFilms, sgFrames, lbFrameRoll, bbShowFilmFilters, crFilmFilter,
                                   MetadataTabControl, layout_Transformations};
@@ -212,6 +214,17 @@ void THalvexMainForm::CreateControllers()
     FRollExport = new TRollExportController(actExportSelectedRoll, dbConnFilmData, *FFilms, this);
     FGeotag = new TGeotagController(actGeotagFromGpx, dbConnFilmData, *FFilms, *FFrames, this);
     FGeotag->OnFilmChanged = [this] { FMetadata->ShowReEmbedNeeded(); };
+    // Offered while the selected film has scans in the roll and no embedding
+    // rewrites them; checked again after the roll's loads and exclusions, and
+    // whenever a menu that holds it opens.
+    FContactSheet = new TContactSheetController(actContactSheet, dbConnFilmData, *FFilms, *FImageRoll,
+                                                [this] { return FEmbed && FEmbed->IsRunning(); }, this);
+    const auto updateContactSheet = [this] { FContactSheet->UpdateEnabled(); };
+    connect(FFilms, &TFilmListController::FilmSelected, FContactSheet, updateContactSheet);
+    for (QAction *rollChange : {actLoadImages, actDeleteImages})
+        connect(rollChange, &QAction::triggered, FContactSheet, updateContactSheet);
+    connect(mnuFile, &QMenu::aboutToShow, FContactSheet, updateContactSheet);
+    connect(popupMenu_Films, &QMenu::aboutToShow, FContactSheet, updateContactSheet);
 
     FImportServices.FilmDB = dbConnFilmData;
     FImportServices.Classes = CameraClasses.get();

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "app/contact_sheet/contact_sheet_data.h"
+#include "app/contact_sheet/contact_sheet_layout.h"
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+namespace halvex {
+
+// What the writer tells its front end; both calls come on the writing thread.
+class TContactSheetProgress {
+public:
+    virtual ~TContactSheetProgress() = default;
+    // Done of Total pictures are placed (Total is 0 for a sleeve).
+    virtual void Progress(int Done, int Total) = 0;
+    // Asked before each picture; true stops the run and leaves no file.
+    virtual bool CancelRequested() = 0;
+};
+
+enum class TContactSheetResult { Completed, Cancelled };
+
+// Writes the roll's contact sheet, or its sleeve index when Options.Sleeve,
+// as a PDF. The file is written under a temporary name beside FileName and
+// renamed over it when complete, so a cancelled or failed run leaves
+// nothing. Raises EContactSheet when the file cannot be written.
+TContactSheetResult WriteContactSheet(const TContactSheetFilm &Film, const TContactSheetOptions &Options,
+                                      const QString &FileName, TContactSheetProgress *Progress = nullptr);
+
+// A scan decoded at no more than Limit pixels (scaled while decoding where
+// the format can) and turned upright by its EXIF orientation. A null image
+// when the file cannot be read.
+QImage LoadContactImage(const QString &ImageFilename, const QSize &Limit);
+
+} // namespace halvex
