@@ -106,13 +106,10 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(EContactSheet, ReadContactSheetFilm(Db(), FFilm + 100));
     }
 
-    // A library that keeps the film's stock, exposure index and process
-    // shows them; one that does not still makes a header.
+    // The film's stock, exposure index and process join the header.
     void filmDataInTheHeader()
     {
         QSqlQuery query(Db());
-        for (const char *column : {"film_stock TEXT", "exposure_index INTEGER", "box_speed INTEGER", "film_process TEXT"})
-            QVERIFY(query.exec(QStringLiteral("ALTER TABLE films ADD COLUMN %1").arg(QLatin1String(column))));
         QVERIFY(query.exec(QStringLiteral("UPDATE films SET film_stock='Kodak Tri-X', box_speed=400, "
                                           "exposure_index=1600, film_process='HC-110 B, +2' WHERE id=%1")
                                .arg(FFilm)));

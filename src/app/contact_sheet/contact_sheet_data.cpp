@@ -6,10 +6,8 @@
 #include "images/frame_matching.h"
 #include "images/image_roll_files.h"
 
-#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlRecord>
 
 namespace halvex {
 
@@ -55,34 +53,20 @@ QSqlQuery Run(const QSqlDatabase &DB, const QString &Sql, qint64 FilmID)
 // header goes without them. This is the one place that reads them.
 void ReadFilmStockData(const QSqlDatabase &DB, qint64 FilmID, TContactSheetFilm &Film)
 {
-    QSet<QString> columns;
-    QSqlQuery info = Run(DB, QStringLiteral("PRAGMA table_info(films)"), 0);
-    while (info.next())
-        columns.insert(info.value(1).toString());
-    const QStringList wanted = {QStringLiteral("film_stock"), QStringLiteral("exposure_index"),
-                                QStringLiteral("box_speed"), QStringLiteral("film_process")};
-    QStringList present;
-    for (const QString &column : wanted)
-        if (columns.contains(column))
-            present << column;
-    if (present.isEmpty())
-        return;
-    QSqlQuery row = Run(DB, QStringLiteral("SELECT %1 FROM films WHERE id=:FILM_ID").arg(present.join(',')), FilmID);
+    QSqlQuery row = Run(DB,
+                        QStringLiteral("SELECT film_stock, box_speed, exposure_index, film_process FROM films "
+                                       "WHERE id=:FILM_ID"),
+                        FilmID);
     if (!row.next())
         return;
-    const QSqlRecord record = row.record();
-    const auto value = [&record](const char *Column) {
-        const int index = record.indexOf(QLatin1String(Column));
-        return index < 0 ? QString() : Shown(record.value(index));
-    };
-    Film.FilmStock = value("film_stock");
-    const QString boxSpeed = value("box_speed");
+    Film.FilmStock = Shown(row.value(0));
+    const QString boxSpeed = Shown(row.value(1));
     if (!boxSpeed.isEmpty() && !Film.FilmStock.isEmpty() && !Film.FilmStock.contains(boxSpeed))
         Film.FilmStock += QLatin1Char(' ') + boxSpeed;
-    const QString exposureIndex = value("exposure_index");
+    const QString exposureIndex = Shown(row.value(2));
     if (!exposureIndex.isEmpty())
         Film.ExposureIndex = QStringLiteral("EI ") + exposureIndex;
-    Film.Process = value("film_process");
+    Film.Process = Shown(row.value(3));
 }
 
 } // namespace
