@@ -4,6 +4,7 @@
 #include "app/default_rights.h"
 #include "app/embed_run.h"
 #include "app/film_database.h"
+#include "cli/cli_exit_codes.h"
 #include "common/app_paths.h"
 
 #include <QFileInfo>
@@ -24,14 +25,27 @@ void TCliSession::AddPortOptions(QCommandLineParser &Parser)
     Parser.addOption({QStringLiteral("verbose"), QStringLiteral("Print each driver tried.")});
 }
 
-bool TCliSession::Parse(QCommandLineParser &Parser, const QStringList &Args)
+std::optional<int> TCliSession::ParseOrHelp(QCommandLineParser &Parser, const QStringList &Args)
 {
     Parser.addHelpOption();
     if (!Parser.parse(QStringList{QStringLiteral("halvex-cli")} + Args)) {
         Err << "halvex-cli: " << Parser.errorText() << "\n";
-        return false;
+        return kExitUsage;
     }
-    return true;
+    if (Parser.isSet(QStringLiteral("help"))) {
+        Out << Parser.helpText();
+        return kExitOk;
+    }
+    return std::nullopt;
+}
+
+std::optional<qint64> TCliSession::FilmIdArgument(const QStringList &Positional)
+{
+    bool ok = false;
+    const qint64 id = Positional.value(0).toLongLong(&ok);
+    if (!ok || id <= 0)
+        return std::nullopt;
+    return id;
 }
 
 void TCliSession::ApplyPortOptions(const QCommandLineParser &Parser)

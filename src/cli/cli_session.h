@@ -9,6 +9,7 @@
 #include <QSqlDatabase>
 #include <QTextStream>
 #include <memory>
+#include <optional>
 
 class TScopedDbConnection;
 class TAppSettings;
@@ -25,9 +26,12 @@ public:
     // Applies them: --port overrides the adapter port for this run, the
     // settings' adapter_port is used otherwise.
     void ApplyPortOptions(const QCommandLineParser &Parser);
-    // Parses Args (the command's own, without program and command names);
-    // prints the error and returns false for bad options.
-    bool Parse(QCommandLineParser &Parser, const QStringList &Args);
+    // Parses Args (the command's own, without program and command names)
+    // and answers --help. Returns the exit code when the command ends here
+    // (help printed, or a bad option named), nothing when it goes on.
+    std::optional<int> ParseOrHelp(QCommandLineParser &Parser, const QStringList &Args);
+    // The first positional argument as a film id: a positive whole number.
+    static std::optional<qint64> FilmIdArgument(const QStringList &Positional);
 
     // Opens the per-user film library (creating it from the template when
     // missing). Raises EFilmDBError.

@@ -42,19 +42,15 @@ int RunContactSheetCommand(const QStringList &Args)
                                      "no pictures.")});
     parser.addPositionalArgument(QStringLiteral("FILM_ID"), QStringLiteral("Film id, as 'halvex-cli films' lists it."));
     parser.addPositionalArgument(QStringLiteral("OUT.pdf"), QStringLiteral("The PDF file to write."));
-    if (!session.Parse(parser, Args))
-        return kExitUsage;
-    if (parser.isSet(QStringLiteral("help"))) {
-        session.Out << parser.helpText();
-        return kExitOk;
-    }
+    if (const std::optional<int> done = session.ParseOrHelp(parser, Args))
+        return *done;
     const QStringList positional = parser.positionalArguments();
-    bool idOk = false;
-    const qint64 filmID = positional.value(0).toLongLong(&idOk);
-    if (positional.size() != 2 || !idOk || filmID <= 0) {
+    const std::optional<qint64> filmArg = TCliSession::FilmIdArgument(positional);
+    if (positional.size() != 2 || !filmArg) {
         session.Err << "halvex-cli: contact-sheet needs a film id and an output file\n";
         return kExitUsage;
     }
+    const qint64 filmID = *filmArg;
     halvex::TContactSheetOptions options;
     const auto paper = halvex::ContactPaperFromName(parser.value(QStringLiteral("paper")));
     if (!paper) {

@@ -10,12 +10,8 @@ int RunDetectCommand(const QStringList &Args)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Finds the camera adapter and names the camera connected to it."));
     TCliSession::AddPortOptions(parser);
-    if (!session.Parse(parser, Args))
-        return kExitUsage;
-    if (parser.isSet(QStringLiteral("help"))) {
-        session.Out << parser.helpText();
-        return kExitOk;
-    }
+    if (const std::optional<int> done = session.ParseOrHelp(parser, Args))
+        return *done;
     session.ApplyPortOptions(parser);
 
     std::unique_ptr<TCameraBase> camera;

@@ -84,12 +84,8 @@ int RunDownloadCommand(const QStringList &Args)
     TCliSession::AddPortOptions(parser);
     parser.addOption({QStringLiteral("replace"), QStringLiteral("Replace films already in the library (default: skip them).")});
     parser.addOption({QStringLiteral("delete"), QStringLiteral("Erase the camera's film memory after a successful download.")});
-    if (!session.Parse(parser, Args))
-        return kExitUsage;
-    if (parser.isSet(QStringLiteral("help"))) {
-        session.Out << parser.helpText();
-        return kExitOk;
-    }
+    if (const std::optional<int> done = session.ParseOrHelp(parser, Args))
+        return *done;
     session.ApplyPortOptions(parser);
     const bool erase = parser.isSet(QStringLiteral("delete"));
 

@@ -50,19 +50,15 @@ int RunEmbedCommand(const QStringList &Args)
                       QStringLiteral("DIR")});
     parser.addOption({QStringLiteral("no-backup"), QStringLiteral("Do not copy the images into \"Halvex Backup\" first.")});
     parser.addPositionalArgument(QStringLiteral("FILM_ID"), QStringLiteral("Film id, as 'halvex-cli films' lists it."));
-    if (!session.Parse(parser, Args))
-        return kExitUsage;
-    if (parser.isSet(QStringLiteral("help"))) {
-        session.Out << parser.helpText();
-        return kExitOk;
-    }
+    if (const std::optional<int> done = session.ParseOrHelp(parser, Args))
+        return *done;
     const QStringList positional = parser.positionalArguments();
-    bool idOk = false;
-    const qint64 filmID = positional.value(0).toLongLong(&idOk);
-    if (positional.size() != 1 || !idOk || filmID <= 0) {
+    const std::optional<qint64> filmArg = TCliSession::FilmIdArgument(positional);
+    if (positional.size() != 1 || !filmArg) {
         session.Err << "halvex-cli: embed needs one film id\n";
         return kExitUsage;
     }
+    const qint64 filmID = *filmArg;
 
     try {
         TImageRollStore store(session.FilmDB());

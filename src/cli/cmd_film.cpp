@@ -31,19 +31,15 @@ int RunFilmCommand(const QStringList &Args)
     parser.addOption({QStringLiteral("set"), QStringLiteral("Sets one field, as KEY=VALUE; may be repeated."),
                       QStringLiteral("KEY=VALUE")});
     parser.addPositionalArgument(QStringLiteral("FILM_ID"), QStringLiteral("Film id in the library."));
-    if (!session.Parse(parser, Args))
-        return kExitUsage;
-    if (parser.isSet(QStringLiteral("help"))) {
-        session.Out << parser.helpText();
-        return kExitOk;
-    }
+    if (const std::optional<int> done = session.ParseOrHelp(parser, Args))
+        return *done;
     const QStringList positional = parser.positionalArguments();
-    bool idOk = false;
-    const qint64 filmID = positional.value(0).toLongLong(&idOk);
-    if (!idOk || positional.size() != 1) {
+    const std::optional<qint64> filmArg = TCliSession::FilmIdArgument(positional);
+    if (!filmArg || positional.size() != 1) {
         session.Err << "halvex-cli: film needs one film id\n";
         return kExitUsage;
     }
+    const qint64 filmID = *filmArg;
 
     QVariantMap values;
     try {

@@ -30,12 +30,8 @@ int RunFilmsCommand(const QStringList &Args)
     parser.setApplicationDescription(QStringLiteral(
         "Lists the films of the library: id, camera type, film number, frames, download date, embedded date, "
         "film stock."));
-    if (!session.Parse(parser, Args))
-        return kExitUsage;
-    if (parser.isSet(QStringLiteral("help"))) {
-        session.Out << parser.helpText();
-        return kExitOk;
-    }
+    if (const std::optional<int> done = session.ParseOrHelp(parser, Args))
+        return *done;
     if (!parser.positionalArguments().isEmpty()) {
         session.Err << "halvex-cli: films takes no arguments\n";
         return kExitUsage;

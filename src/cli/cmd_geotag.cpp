@@ -41,19 +41,15 @@ int RunGeotagCommand(const QStringList &Args)
     parser.addOption({QStringLiteral("dry-run"), QStringLiteral("Show the result, write nothing.")});
     parser.addPositionalArgument(QStringLiteral("FILM_ID"), QStringLiteral("Film id in the library."));
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("GPX track log."), QStringLiteral("FILE.gpx..."));
-    if (!session.Parse(parser, Args))
-        return kExitUsage;
-    if (parser.isSet(QStringLiteral("help"))) {
-        session.Out << parser.helpText();
-        return kExitOk;
-    }
+    if (const std::optional<int> done = session.ParseOrHelp(parser, Args))
+        return *done;
     const QStringList positional = parser.positionalArguments();
-    bool idOk = false;
-    const qint64 filmID = positional.value(0).toLongLong(&idOk);
-    if (!idOk || positional.size() < 2) {
+    const std::optional<qint64> filmArg = TCliSession::FilmIdArgument(positional);
+    if (!filmArg || positional.size() < 2) {
         session.Err << "halvex-cli: geotag needs a film id and at least one GPX file\n";
         return kExitUsage;
     }
+    const qint64 filmID = *filmArg;
     TGeotagOptions options;
     options.Replace = parser.isSet(QStringLiteral("replace"));
     if (parser.isSet(QStringLiteral("tz"))) {

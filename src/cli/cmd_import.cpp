@@ -48,12 +48,8 @@ int RunImportCommand(const QStringList &Args)
     parser.setApplicationDescription(QStringLiteral("Imports camera data files (and the .txt files in folders)."));
     parser.addOption({QStringLiteral("replace"), QStringLiteral("Replace films already in the library (default: skip them).")});
     parser.addPositionalArgument(QStringLiteral("PATH"), QStringLiteral("Data file or folder."), QStringLiteral("PATH..."));
-    if (!session.Parse(parser, Args))
-        return kExitUsage;
-    if (parser.isSet(QStringLiteral("help"))) {
-        session.Out << parser.helpText();
-        return kExitOk;
-    }
+    if (const std::optional<int> done = session.ParseOrHelp(parser, Args))
+        return *done;
     const QStringList paths = parser.positionalArguments();
     if (paths.isEmpty()) {
         session.Err << "halvex-cli: import needs at least one file or folder\n";
