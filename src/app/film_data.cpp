@@ -2,8 +2,8 @@
 
 #include "common/capture_time.h"
 #include "common/film_db_errors.h"
+#include "common/film_db_query.h"
 
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
 
@@ -28,19 +28,7 @@ const QList<TFilmDataField> kFields = {
     {"time_zone", "zone", "Time Zone", false},
 };
 
-QSqlQuery Prepare(const QSqlDatabase &DB, const QString &SQL)
-{
-    QSqlQuery query(DB);
-    if (!query.prepare(SQL))
-        throw EFilmDBError(query.lastError().text());
-    return query;
-}
 
-void Exec(QSqlQuery &Query)
-{
-    if (!Query.exec())
-        throw EFilmDBError(Query.lastError().text());
-}
 
 QStringList Columns()
 {
@@ -97,9 +85,9 @@ QVariant FilmDataValue(const TFilmDataField &Field, const QString &Text)
 QVariantMap ReadFilmData(const QSqlDatabase &DB, qint64 FilmID)
 {
     QSqlQuery query =
-        Prepare(DB, QStringLiteral("SELECT %1 FROM films WHERE id=:ID").arg(Columns().join(QLatin1Char(','))));
+        PrepareFilmQuery(DB, QStringLiteral("SELECT %1 FROM films WHERE id=:ID").arg(Columns().join(QLatin1Char(','))));
     query.bindValue(QStringLiteral(":ID"), FilmID);
-    Exec(query);
+    ExecFilmQuery(query);
     if (!query.next())
         throw EFilmDBError(QStringLiteral("Film %1 is not in the library.").arg(FilmID));
     QVariantMap values;
@@ -127,12 +115,12 @@ bool SaveFilmData(const QSqlDatabase &DB, qint64 FilmID, const QVariantMap &Valu
     if (changed.isEmpty())
         return false;
 
-    QSqlQuery update = Prepare(DB, QStringLiteral("UPDATE films SET %1,sync_date=NULL WHERE id=:ID")
+    QSqlQuery update = PrepareFilmQuery(DB, QStringLiteral("UPDATE films SET %1,sync_date=NULL WHERE id=:ID")
                                        .arg(assignments.join(QLatin1Char(','))));
     for (auto it = changed.cbegin(); it != changed.cend(); ++it)
         update.bindValue(QLatin1Char(':') + it.key(), it.value());
     update.bindValue(QStringLiteral(":ID"), FilmID);
-    Exec(update);
+    ExecFilmQuery(update);
     return true;
 }
 

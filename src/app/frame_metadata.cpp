@@ -1,32 +1,13 @@
 #include "app/frame_metadata.h"
 
 #include "common/capture_time.h"
-#include "common/film_db_errors.h"
+#include "common/film_db_query.h"
 
 #include <QRegularExpression>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
 namespace halvex {
-
-namespace {
-
-QSqlQuery Prepare(const QSqlDatabase &DB, const QString &SQL)
-{
-    QSqlQuery query(DB);
-    if (!query.prepare(SQL))
-        throw EFilmDBError(query.lastError().text());
-    return query;
-}
-
-void Exec(QSqlQuery &Query)
-{
-    if (!Query.exec())
-        throw EFilmDBError(Query.lastError().text());
-}
-
-} // namespace
 
 QString CleanUpKeywords(const QString &Text)
 {
@@ -67,14 +48,14 @@ void SaveFrameMetadata(const QSqlDatabase &DB, const TColumnValues &Given, qint6
     QStringList columns;
     for (const auto &[column, value] : Values)
         columns << column;
-    QSqlQuery query = Prepare(DB, BuildFrameMetadataUpdateSQL(columns, FrameID, FilmID));
+    QSqlQuery query = PrepareFilmQuery(DB, BuildFrameMetadataUpdateSQL(columns, FrameID, FilmID));
     for (const auto &[column, value] : Values)
         query.bindValue(QLatin1Char(':') + column, value);
     if (FrameID != 0)
         query.bindValue(QStringLiteral(":id"), FrameID);
     else if (FilmID != 0)
         query.bindValue(QStringLiteral(":film_id"), FilmID);
-    Exec(query);
+    ExecFilmQuery(query);
 }
 
 void CopyFrameMetadata(const QSqlDatabase &DB, const QStringList &Columns, qint64 SourceFrameID,
@@ -83,9 +64,9 @@ void CopyFrameMetadata(const QSqlDatabase &DB, const QStringList &Columns, qint6
     if (TargetFrameIDs.isEmpty() || Columns.isEmpty())
         return;
     QSqlQuery source =
-        Prepare(DB, QStringLiteral("SELECT %1 FROM frames WHERE id=:ID").arg(Columns.join(QLatin1Char(','))));
+        PrepareFilmQuery(DB, QStringLiteral("SELECT %1 FROM frames WHERE id=:ID").arg(Columns.join(QLatin1Char(','))));
     source.bindValue(QStringLiteral(":ID"), SourceFrameID);
-    Exec(source);
+    ExecFilmQuery(source);
     if (!source.next())
         return; // the source frame is gone: nothing to copy
     TColumnValues values;
@@ -99,18 +80,18 @@ void CopyFrameMetadata(const QSqlDatabase &DB, const QStringList &Columns, qint6
     QStringList ids;
     for (qint32 id : TargetFrameIDs)
         ids << QString::number(id);
-    QSqlQuery update = Prepare(DB, QStringLiteral("UPDATE frames SET ") + assignments.join(QLatin1Char(',')) +
+    QSqlQuery update = PrepareFilmQuery(DB, QStringLiteral("UPDATE frames SET ") + assignments.join(QLatin1Char(',')) +
                                        QStringLiteral(" WHERE id IN (") + ids.join(QLatin1Char(',')) +
                                        QLatin1Char(')'));
     for (const auto &[column, value] : values)
         update.bindValue(QLatin1Char(':') + column, value);
-    Exec(update);
+    ExecFilmQuery(update);
 }
 
 void ClearAllEmbeddedStates(const QSqlDatabase &DB)
 {
-    QSqlQuery query = Prepare(DB, QStringLiteral("UPDATE films SET sync_date=NULL"));
-    Exec(query);
+    QSqlQuery query = PrepareFilmQuery(DB, QStringLiteral("UPDATE films SET sync_date=NULL"));
+    ExecFilmQuery(query);
 }
 
 } // namespace halvex

@@ -2,41 +2,13 @@
 
 #include "app/film_lock.h"
 #include "common/capture_time.h"
-#include "common/film_db_errors.h"
+#include "common/film_db_query.h"
 #include "common/sql_text.h"
 
 #include <QRegularExpression>
 #include <algorithm>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
-
-namespace {
-
-// Bodies without a clock: their frames carry the download time, which says
-// nothing about where a frame was taken.
-QSqlQuery Prepared(QSqlDatabase Db, const QString &Sql)
-{
-    QSqlQuery query(Db);
-    if (!query.prepare(Sql))
-        throw EFilmDBError(query.lastError().text());
-    return query;
-}
-
-void Exec(QSqlQuery &Query)
-{
-    if (!Query.exec())
-        throw EFilmDBError(Query.lastError().text());
-}
-
-void ExecPlain(QSqlDatabase Db, const QString &Sql)
-{
-    QSqlQuery query(Db);
-    if (!query.exec(Sql))
-        throw EFilmDBError(query.lastError().text());
-}
-
-} // namespace
 
 int TGeotagPlan::Included() const
 {
@@ -89,9 +61,9 @@ TGeotagPlan PlanFilmGeotag(QSqlDatabase Db, qint64 FilmID, const QStringList &Gp
 {
     TGeotagPlan plan;
     plan.FilmID = FilmID;
-    QSqlQuery film = Prepared(Db, QStringLiteral("SELECT id,time_zone FROM films WHERE id=:ID"));
+    QSqlQuery film = halvex::PrepareFilmQuery(Db, QStringLiteral("SELECT id,time_zone FROM films WHERE id=:ID"));
     film.bindValue(QStringLiteral(":ID"), FilmID);
-    Exec(film);
+    halvex::ExecFilmQuery(film);
     if (!film.next())
         throw EGeotagError(QStringLiteral("Film %1 is not in the library.").arg(FilmID));
     // No zone given: the roll's own, else the computer's.
@@ -101,10 +73,11 @@ TGeotagPlan PlanFilmGeotag(QSqlDatabase Db, qint64 FilmID, const QStringList &Gp
 
     // Only a time the camera recorded or the user typed places a frame on
     // the track; a body without a clock left the download time.
-    QSqlQuery frames = Prepared(Db, QStringLiteral("SELECT id,frame_number,frame_date,sync,latitude,longitude,date_origin "
-                                                   "FROM frames WHERE film_id=:FILM_ID ORDER BY frame_number"));
+    QSqlQuery frames = halvex::PrepareFilmQuery(
+        Db, QStringLiteral("SELECT id,frame_number,frame_date,sync,latitude,longitude,date_origin "
+                           "FROM frames WHERE film_id=:FILM_ID ORDER BY frame_number"));
     frames.bindValue(QStringLiteral(":FILM_ID"), FilmID);
-    Exec(frames);
+    halvex::ExecFilmQuery(frames);
     const QTimeZone zone = givenZone.value_or(QTimeZone::systemTimeZone());
     QList<qint64> times;
     while (frames.next()) {
@@ -145,10 +118,11 @@ int WriteFilmGeotag(QSqlDatabase Db, const TGeotagPlan &Plan)
     // Not while an embedding run writes this film's frames into its scans.
     TFilmLock lock(Db.databaseName(), Plan.FilmID);
     lock.Acquire(QStringLiteral("Geotag"));
-    QSqlQuery update = Prepared(Db, QStringLiteral("UPDATE frames SET latitude=:LATITUDE,longitude=:LONGITUDE,"
-                                                   "altitude=:ALTITUDE WHERE id=:ID AND film_id=:FILM_ID"));
-    QSqlQuery reEmbed = Prepared(Db, QStringLiteral("UPDATE films SET sync_date=NULL WHERE id=:ID"));
-    ExecPlain(Db, QStringLiteral("BEGIN TRANSACTION"));
+    QSqlQuery update = halvex::PrepareFilmQuery(
+        Db, QStringLiteral("UPDATE frames SET latitude=:LATITUDE,longitude=:LONGITUDE,"
+                           "altitude=:ALTITUDE WHERE id=:ID AND film_id=:FILM_ID"));
+    QSqlQuery reEmbed = halvex::PrepareFilmQuery(Db, QStringLiteral("UPDATE films SET sync_date=NULL WHERE id=:ID"));
+    halvex::ExecFilmSql(Db, QStringLiteral("BEGIN TRANSACTION"));
     int written = 0;
     try {
         for (const TGeotagFrame &frame : Plan.Frames) {
@@ -160,12 +134,12 @@ int WriteFilmGeotag(QSqlDatabase Db, const TGeotagPlan &Plan)
                                                                                : QVariant(QMetaType(QMetaType::Double)));
             update.bindValue(QStringLiteral(":ID"), frame.FrameID);
             update.bindValue(QStringLiteral(":FILM_ID"), Plan.FilmID);
-            Exec(update);
+            halvex::ExecFilmQuery(update);
             written += update.numRowsAffected();
         }
         reEmbed.bindValue(QStringLiteral(":ID"), Plan.FilmID);
-        Exec(reEmbed);
-        ExecPlain(Db, QStringLiteral("COMMIT"));
+        halvex::ExecFilmQuery(reEmbed);
+        halvex::ExecFilmSql(Db, QStringLiteral("COMMIT"));
     } catch (...) {
         QSqlQuery(Db).exec(QStringLiteral("ROLLBACK"));
         throw;
