@@ -18,3 +18,5 @@ int RunContactSheetCommand(const QStringList &Args);
 // The line of film Id of the library file LibraryPath exactly as films shows
 // it, read through Qt's driver; false with the user's error text.
 bool ReadFilmLineOf(const char *LibraryPath, long long Id, std::string &LineOrError);
+// Closes what ReadFilmLineOf opened.
+void EndFilmLineReading();

@@ -93,6 +93,34 @@ struct TDatabaseCloser {
     void operator()(sqlite3 *Db) const { sqlite3_close(Db); }
 };
 
+// Lines read through the module's Qt side, for rows with an odd field; what
+// it opened for them is closed before this program's end.
+class TModuleLines {
+public:
+    TModuleLines() = default;
+    TModuleLines(const TModuleLines &) = delete;
+    TModuleLines &operator=(const TModuleLines &) = delete;
+    ~TModuleLines()
+    {
+        if (FRead)
+            CommandsFunction<void (*)()>("halvex_cli_film_lines_end")();
+    }
+
+    bool Read(const std::string &LibraryPath, long long Id, std::string &Line)
+    {
+        if (!FRead)
+            FRead = CommandsFunction<int (*)(const char *, long long, char **)>("halvex_cli_film_line");
+        char *text = nullptr;
+        const bool ok = FRead(LibraryPath.c_str(), Id, &text) != 0;
+        Line = text ? text : "";
+        std::free(text);
+        return ok;
+    }
+
+private:
+    int (*FRead)(const char *, long long, char **) = nullptr;
+};
+
 // halvex-cli films on an existing, current library; nothing when the
 // module must run it (nothing has been written then).
 std::optional<int> ListFilms()
@@ -117,18 +145,9 @@ std::optional<int> ListFilms()
     if (!wal)
         return std::nullopt;
     std::string error;
+    TModuleLines moduleLines;
     const halvex::TFilmListResult result = halvex::WriteFilmList(
-        raw, STDOUT_FILENO,
-        [&path](long long Id, std::string &Line) {
-            using TFilmLine = int (*)(const char *, long long, char **);
-            static const TFilmLine readLine = CommandsFunction<TFilmLine>("halvex_cli_film_line");
-            char *text = nullptr;
-            const bool ok = readLine(path->c_str(), Id, &text) != 0;
-            Line = text ? text : "";
-            std::free(text);
-            return ok;
-        },
-        error);
+        raw, STDOUT_FILENO, [&](long long Id, std::string &Line) { return moduleLines.Read(*path, Id, Line); }, error);
     switch (result) {
     case halvex::TFilmListResult::Done:
         return kExitOk;

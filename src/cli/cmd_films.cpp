@@ -113,23 +113,43 @@ int RunFilmsCommand(const QStringList &Args)
     return kExitOk;
 }
 
+namespace {
+
+// What reads the launcher's odd lines: Qt's driver is a plugin, which only
+// an application object loads. It must end before Qt's own globals do.
+struct TLineSource {
+    int Argc = 1;
+    char Name[11] = "halvex-cli";
+    char *Argv[2] = {Name, nullptr};
+    QCoreApplication App{Argc, Argv};
+    std::unique_ptr<TScopedDbConnection> Library;
+};
+
+std::unique_ptr<TLineSource> &LineSource()
+{
+    static std::unique_ptr<TLineSource> source;
+    return source;
+}
+
+} // namespace
+
 bool ReadFilmLineOf(const char *LibraryPath, long long Id, std::string &LineOrError)
 {
-    // Qt's driver is a plugin, which only an application object loads.
-    static int argc = 1;
-    static char name[] = "halvex-cli";
-    static char *argv[] = {name, nullptr};
-    static std::unique_ptr<QCoreApplication> app;
-    static std::unique_ptr<TScopedDbConnection> library;
     try {
-        if (!QCoreApplication::instance())
-            app = std::make_unique<QCoreApplication>(argc, argv);
-        if (!library)
-            library = std::make_unique<TScopedDbConnection>(halvex::openFilmDatabase(
+        std::unique_ptr<TLineSource> &source = LineSource();
+        if (!source)
+            source = std::make_unique<TLineSource>();
+        if (!source->Library)
+            source->Library = std::make_unique<TScopedDbConnection>(halvex::openFilmDatabase(
                 QString::fromUtf8(LibraryPath), halvex::uniqueConnectionName(QStringLiteral("halvex_cli_films"))));
-        return ReadFilmLine(library->db(), Id, LineOrError);
+        return ReadFilmLine(source->Library->db(), Id, LineOrError);
     } catch (const std::exception &e) {
         LineOrError = TCliPrompts::PlainText(UserErrorText(e)).toStdString();
         return false;
     }
+}
+
+void EndFilmLineReading()
+{
+    LineSource().reset();
 }

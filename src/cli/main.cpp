@@ -86,7 +86,8 @@ extern "C" __attribute__((visibility("default"))) int halvex_cli_main(int argc, 
 }
 
 // A film's line for the launcher's listing, when a field needs Qt's reading.
-// Text receives a malloc'd text (the line, or the error): the caller frees it.
+// Text receives a malloc'd text (the line, or the error): the caller frees it
+// and calls halvex_cli_film_lines_end after the last.
 extern "C" __attribute__((visibility("default"))) int halvex_cli_film_line(const char *LibraryPath, long long Id,
                                                                            char **Text)
 {
@@ -94,4 +95,9 @@ extern "C" __attribute__((visibility("default"))) int halvex_cli_film_line(const
     const bool ok = ReadFilmLineOf(LibraryPath, Id, text);
     *Text = strdup(text.c_str());
     return ok ? 1 : 0;
+}
+
+extern "C" __attribute__((visibility("default"))) void halvex_cli_film_lines_end()
+{
+    EndFilmLineReading();
 }
