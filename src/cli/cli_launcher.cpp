@@ -130,7 +130,8 @@ std::optional<int> ListFilms()
     if (!path || stat(path->c_str(), &info) != 0 || !S_ISREG(info.st_mode))
         return std::nullopt;
     sqlite3 *raw = nullptr;
-    const int opened = sqlite3_open_v2(path->c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+    // One thread: no lock around every call for a column.
+    const int opened = sqlite3_open_v2(path->c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     const std::unique_ptr<sqlite3, TDatabaseCloser> db(raw);
     if (opened != SQLITE_OK)
         return std::nullopt;

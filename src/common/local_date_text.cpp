@@ -95,10 +95,10 @@ long LocalOffset(time_t At)
     return local.tm_gmtoff;
 }
 
-void AppendTwo(std::string &Out, int Value)
+void PutTwo(char *At, int Value)
 {
-    Out += char('0' + Value / 10);
-    Out += char('0' + Value % 10);
+    At[0] = char('0' + Value / 10);
+    At[1] = char('0' + Value % 10);
 }
 
 } // namespace
@@ -143,19 +143,15 @@ bool TLocalDateText::Append(std::string_view Text, std::string &Out)
         return false;
     if (NearTransition(JulianDay(t.Year, t.Month, t.Day), t.Year))
         return false;
-    Out += char('0' + t.Year / 1000);
-    Out += char('0' + t.Year / 100 % 10);
-    AppendTwo(Out, t.Year % 100);
-    Out += '-';
-    AppendTwo(Out, t.Month);
-    Out += '-';
-    AppendTwo(Out, t.Day);
-    Out += ' ';
-    AppendTwo(Out, t.Hour);
-    Out += ':';
-    AppendTwo(Out, t.Minute);
-    Out += ':';
-    AppendTwo(Out, t.Second);
+    char text[] = "yyyy-MM-dd HH:mm:ss";
+    PutTwo(text, t.Year / 100);
+    PutTwo(text + 2, t.Year % 100);
+    PutTwo(text + 5, t.Month);
+    PutTwo(text + 8, t.Day);
+    PutTwo(text + 11, t.Hour);
+    PutTwo(text + 14, t.Minute);
+    PutTwo(text + 17, t.Second);
+    Out.append(text, sizeof(text) - 1);
     return true;
 }
 
