@@ -141,8 +141,25 @@ bool TLocalDateText::Append(std::string_view Text, std::string &Out)
     if (!ParsePlain(Text, t) || t.Year < 1971 || t.Year > 2036 || !ValidDate(t.Year, t.Month, t.Day) || t.Hour > 23
         || t.Minute > 59 || t.Second > 59)
         return false;
-    if (NearTransition(JulianDay(t.Year, t.Month, t.Day), t.Year))
-        return false;
+    const long day = JulianDay(t.Year, t.Month, t.Day);
+    if (NearTransition(day, t.Year)) {
+        // The full conversion keeps a time the clocks skip as stored: the
+        // time exists when one of the offsets in force within two days
+        // around it gives this wall time back.
+        const time_t wall = UtcMidnight(day) + t.Hour * 3600 + t.Minute * 60 + t.Second;
+        bool exists = false;
+        for (int quarter = -8; quarter <= 8 && !exists; ++quarter) {
+            const time_t at = wall - LocalOffset(wall + quarter * 21600);
+            struct tm local {};
+            localtime_r(&at, &local);
+            exists = local.tm_year + 1900 == t.Year && local.tm_mon + 1 == t.Month && local.tm_mday == t.Day
+                     && local.tm_hour == t.Hour && local.tm_min == t.Minute && local.tm_sec == t.Second;
+        }
+        if (!exists) {
+            Out.append(Text);
+            return true;
+        }
+    }
     char text[] = "yyyy-MM-dd HH:mm:ss";
     PutTwo(text, t.Year / 100);
     PutTwo(text + 2, t.Year % 100);

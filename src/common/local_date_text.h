@@ -13,8 +13,9 @@ namespace halvex {
 // stored text itself when that date-time is invalid (a time inside a
 // daylight-saving gap). Asking the system's zone for every row costs more
 // than the rest of a listing, so the zone's offset changes are found once per
-// year met. Texts on the days around a change, written with a zone, or in
-// any other form are declined: only the full conversion can tell for them.
+// year met, and only texts on the days around a change are looked up. Texts
+// written with a zone, outside 1971-2036 or in any other form are declined:
+// only the full conversion can tell for them.
 class TLocalDateText {
 public:
     TLocalDateText();

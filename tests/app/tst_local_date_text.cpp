@@ -28,9 +28,9 @@ private slots:
         QTest::newRow("no fraction") << "2016-07-02 23:59:59" << "2016-07-02 23:59:59" << true;
         QTest::newRow("no seconds, T") << "2016-07-02T08:15" << "2016-07-02 08:15:00" << true;
         QTest::newRow("date only") << "2016-07-02" << "2016-07-02 00:00:00" << true;
-        QTest::newRow("in the spring gap") << "2016-03-27 02:30:00.000" << "2016-03-27 02:30:00.000" << false;
-        QTest::newRow("before the spring gap") << "2016-03-27 01:59:00.000" << "2016-03-27 01:59:00" << false;
-        QTest::newRow("autumn's double hour") << "2016-10-30 02:30:00.000" << "2016-10-30 02:30:00" << false;
+        QTest::newRow("in the spring gap") << "2016-03-27 02:30:00.000" << "2016-03-27 02:30:00.000" << true;
+        QTest::newRow("before the spring gap") << "2016-03-27 01:59:00.000" << "2016-03-27 01:59:00" << true;
+        QTest::newRow("autumn's double hour") << "2016-10-30 02:30:00.000" << "2016-10-30 02:30:00" << true;
         QTest::newRow("UTC") << "2016-01-02 10:00:00Z" << "2016-01-02 11:00:00" << false;
         QTest::newRow("offset") << "2016-07-02 10:00:00+05:30" << "2016-07-02 06:30:00" << false;
         QTest::newRow("old year") << "1960-05-01 12:00:00.000" << QString() << false;
@@ -63,8 +63,8 @@ private slots:
             QCOMPARE(expected, shown);
     }
 
-    // Every half hour of a year with daylight saving: what the fast path
-    // writes is the full conversion's text, and it writes most of them.
+    // Every quarter hour of a year with daylight saving, and the seconds
+    // around its changes: the fast path writes each as the full conversion.
     void aYearInZones_data()
     {
         QTest::addColumn<QByteArray>("zone");
@@ -80,22 +80,24 @@ private slots:
         qputenv("TZ", zone);
         tzset();
         halvex::TLocalDateText dates;
-        int declined = 0;
-        int total = 0;
-        for (QDateTime at(QDate(2021, 1, 1), QTime(0, 0), QTimeZone::utc()); at.date().year() == 2021;
-             at = at.addSecs(1800), ++total) {
-            const QString stored = at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
-            const QDateTime full = halvex::dbTextToDateTime(stored);
-            const QString expected = full.isValid() ? full.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : stored;
-            std::string written;
-            if (!dates.Append(stored.toStdString(), written))
-                ++declined;
-            else if (QString::fromStdString(written) != expected)
-                QFAIL(qPrintable(stored + QStringLiteral(" gave ") + QString::fromStdString(written)));
+        QStringList declined;
+        for (QDateTime quarter(QDate(2021, 1, 1), QTime(0, 0), QTimeZone::utc()); quarter.date().year() == 2021;
+             quarter = quarter.addSecs(900)) {
+            for (const QDateTime &at : {quarter, quarter.addSecs(-1)}) {
+                const QString stored = at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+                const QDateTime full = halvex::dbTextToDateTime(stored);
+                const QString expected =
+                    full.isValid() ? full.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : stored;
+                std::string written;
+                if (!dates.Append(stored.toStdString(), written))
+                    declined << stored;
+                else if (QString::fromStdString(written) != expected)
+                    QFAIL(qPrintable(stored + QStringLiteral(" gave ") + QString::fromStdString(written)));
+            }
         }
         qputenv("TZ", before);
         tzset();
-        QVERIFY2(declined < total / 20, qPrintable(QString::number(declined)));
+        QCOMPARE(declined, QStringList());
     }
 };
 
