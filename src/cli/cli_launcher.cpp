@@ -1,6 +1,6 @@
 // halvex-cli's program. Listing the films is the one command scripts run over
 // a large library, so it runs here without Qt, whose libraries alone take
-// twice the memory of the whole listing. Every other command, and a listing
+// three times the memory of the whole listing. Every other command, and a listing
 // this program cannot start on its own (no library yet, one to upgrade, an
 // option given), runs in the commands module (main.cpp), loaded on demand.
 
@@ -31,7 +31,7 @@ std::string Environment(const char *Name)
 }
 
 // The library file as halvex::userDataDir() finds it, or nothing when only
-// Qt's rules can tell (a relative or "..”-bearing path).
+// Qt's rules can tell (a relative path, or one through "..").
 std::optional<std::string> LibraryPath()
 {
     std::string folder = Environment("HALVEX_DATA_DIR");
