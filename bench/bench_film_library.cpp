@@ -36,6 +36,9 @@ constexpr int kFilms = 100000;
 constexpr int kFramesPerFilm = 36;
 constexpr int kVisibleRows = 30;
 constexpr int kRuns = 3; // best of
+// Programs take a few hundred milliseconds; more runs steady their best on a
+// busy machine.
+constexpr int kProgramRuns = 9;
 
 QTextStream out(stdout);
 
@@ -175,7 +178,7 @@ TChildRun RunChild(const QStringList &Args, const QByteArray &DataDir)
 TChildRun BestOf(const QStringList &Args, const QByteArray &DataDir)
 {
     TChildRun best{1e18, 0};
-    for (int run = 0; run < kRuns; ++run) {
+    for (int run = 0; run < kProgramRuns; ++run) {
         const TChildRun r = RunChild(Args, DataDir);
         best.Msec = std::min(best.Msec, r.Msec);
         best.PeakKB = std::max(best.PeakKB, r.PeakKB);
@@ -262,8 +265,8 @@ int main(int argc, char *argv[])
     // 1. halvex-cli films and the sqlite3 shell, as separate processes.
     const TChildRun sqliteShell =
         BestOf({QStringLiteral("/usr/bin/sqlite3"), dbPath,
-                QStringLiteral("SELECT id, camera_type_tag, film_number, frame_count, download_date, sync_date "
-                               "FROM films ORDER BY id")},
+                QStringLiteral("SELECT id, camera_type_tag, film_number, frame_count, download_date, sync_date, "
+                               "film_stock FROM films ORDER BY id")},
                dataDir.toUtf8());
     const TChildRun cli = BestOf({binDir + QStringLiteral("/halvex-cli"), QStringLiteral("films")}, dataDir.toUtf8());
     out << "halvex-cli films, time:             " << Figure(cli.Msec, sqliteShell.Msec, "ms") << "\n";
@@ -272,8 +275,9 @@ int main(int argc, char *argv[])
                dataDir.toUtf8());
     out << "halvex-cli films, peak memory:      "
         << Figure(cli.PeakKB / 1024.0, sqliteShell.PeakKB / 1024.0, "MB") << "\n";
-    out << "  of which the program's floor (films --help): " << QString::number(floor.PeakKB / 1024.0, 'f', 2)
-        << " MB; above it: " << QString::number((cli.PeakKB - floor.PeakKB) / 1024.0, 'f', 2) << " MB\n";
+    // The listing runs without Qt; a command in the module pays for Qt's libraries.
+    out << "  a command in the Qt module (films --help): " << QString::number(floor.PeakKB / 1024.0, 'f', 2)
+        << " MB, " << QString::number(floor.Msec, 'f', 2) << " ms\n";
 
     const TCameraClassList classes;
     const qint64 residentBefore = ResidentKB();

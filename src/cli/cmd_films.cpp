@@ -1,24 +1,80 @@
-// halvex-cli films: the film library, one film per line, tab-separated:
-// id, camera type tag, film number, frame count, download date, embedded
-// date (empty when the film is not embedded), film stock (empty when unset).
+// halvex-cli films: the film library, one film per line, tab-separated (the
+// fields are named in cli/films_listing.h). The lines stream through
+// SQLite's own interface; a row with a field only Qt's driver shows rightly
+// is read again through it.
 
+#include "app/film_database.h"
 #include "cli/cli_commands.h"
 #include "cli/cli_exit_codes.h"
 #include "cli/cli_session.h"
+#include "cli/films_listing.h"
 #include "common/halvex_error.h"
-#include "common/local_date_text.h"
+#include "common/sql_text.h"
 
+#include <QCoreApplication>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <sqlite3.h>
+#include <unistd.h>
+
 namespace {
 
-// One line's fields, in output order; a new column is one more entry.
-const char *const kFilmListColumns = "id, camera_type_tag, film_number, frame_count, download_date, sync_date, film_stock";
-
-QString DateText(halvex::TLocalDateText &Dates, const QVariant &Value)
+QString DateText(const QVariant &Value)
 {
-    return Value.isNull() ? QString() : Dates.Format(Value.toString());
+    if (Value.isNull())
+        return QString();
+    const QString text = Value.toString();
+    const QDateTime dt = halvex::dbTextToDateTime(text);
+    return dt.isValid() ? dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : text;
+}
+
+// The line of the film Query stands on, as the listing has always shown it.
+QString FilmLine(const QSqlQuery &Query)
+{
+    QString line = QString::number(Query.value(0).toLongLong());
+    line += u'\t';
+    line += Query.value(1).toString();
+    line += u'\t';
+    line += Query.value(2).toString();
+    line += u'\t';
+    line += QString::number(Query.value(3).toInt());
+    line += u'\t';
+    line += DateText(Query.value(4));
+    line += u'\t';
+    line += DateText(Query.value(5));
+    line += u'\t';
+    line += Query.value(6).toString();
+    line += u'\n';
+    return line;
+}
+
+bool ReadFilmLine(const QSqlDatabase &Db, qint64 Id, std::string &LineOrError)
+{
+    QSqlQuery query(Db);
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT %1 FROM films WHERE id=?").arg(QLatin1String(halvex::kFilmListColumns)));
+    query.addBindValue(Id);
+    if (!query.exec()) {
+        LineOrError = query.lastError().text().toStdString();
+        return false;
+    }
+    // A film deleted meanwhile has no line.
+    LineOrError = query.next() ? FilmLine(query).toStdString() : std::string();
+    if (query.lastError().isValid()) {
+        LineOrError = query.lastError().text().toStdString();
+        return false;
+    }
+    return true;
+}
+
+sqlite3 *SqliteHandle(const QSqlDatabase &Db)
+{
+    const QVariant handle = Db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        throw EHalvexError(QStringLiteral("The film database is not an SQLite database."));
+    return *static_cast<sqlite3 *const *>(handle.constData());
 }
 
 } // namespace
@@ -43,35 +99,57 @@ int RunFilmsCommand(const QStringList &Args)
         // memory (SQLite's own default instead of the library's setting).
         if (!query.exec(QStringLiteral("PRAGMA cache_size=-2000")))
             throw EHalvexError(query.lastError().text());
-        // Rows stream through: none is kept once written.
-        query.setForwardOnly(true);
-        if (!query.exec(QStringLiteral("SELECT %1 FROM films ORDER BY id").arg(QLatin1String(kFilmListColumns))))
-            throw EHalvexError(query.lastError().text());
-        halvex::TLocalDateText dates;
-        QString line;
-        while (query.next()) {
-            line.resize(0);
-            line += QString::number(query.value(0).toLongLong());
-            line += u'\t';
-            line += query.value(1).toString();
-            line += u'\t';
-            line += query.value(2).toString();
-            line += u'\t';
-            line += QString::number(query.value(3).toInt());
-            line += u'\t';
-            line += DateText(dates, query.value(4));
-            line += u'\t';
-            line += DateText(dates, query.value(5));
-            line += u'\t';
-            line += query.value(6).toString();
-            line += u'\n';
-            session.Out << line; // the stream buffers; it is flushed at exit
-        }
-        if (query.lastError().isValid())
-            throw EHalvexError(query.lastError().text());
+        session.Out.flush();
+        std::string error;
+        const halvex::TFilmListResult result = halvex::WriteFilmList(
+            SqliteHandle(db), STDOUT_FILENO, [&db](long long Id, std::string &Line) { return ReadFilmLine(db, Id, Line); },
+            error);
+        if (result != halvex::TFilmListResult::Done)
+            throw EHalvexError(QString::fromStdString(error));
     } catch (const std::exception &e) {
         session.Err << "Error: " << TCliPrompts::PlainText(UserErrorText(e)) << "\n";
         return kExitError;
     }
     return kExitOk;
+}
+
+namespace {
+
+// What reads the launcher's odd lines: Qt's driver is a plugin, which only
+// an application object loads. It must end before Qt's own globals do.
+struct TLineSource {
+    int Argc = 1;
+    char Name[11] = "halvex-cli";
+    char *Argv[2] = {Name, nullptr};
+    QCoreApplication App{Argc, Argv};
+    std::unique_ptr<TScopedDbConnection> Library;
+};
+
+std::unique_ptr<TLineSource> &LineSource()
+{
+    static std::unique_ptr<TLineSource> source;
+    return source;
+}
+
+} // namespace
+
+bool ReadFilmLineOf(const char *LibraryPath, long long Id, std::string &LineOrError)
+{
+    try {
+        std::unique_ptr<TLineSource> &source = LineSource();
+        if (!source)
+            source = std::make_unique<TLineSource>();
+        if (!source->Library)
+            source->Library = std::make_unique<TScopedDbConnection>(halvex::openFilmDatabase(
+                QString::fromUtf8(LibraryPath), halvex::uniqueConnectionName(QStringLiteral("halvex_cli_films"))));
+        return ReadFilmLine(source->Library->db(), Id, LineOrError);
+    } catch (const std::exception &e) {
+        LineOrError = TCliPrompts::PlainText(UserErrorText(e)).toStdString();
+        return false;
+    }
+}
+
+void EndFilmLineReading()
+{
+    LineSource().reset();
 }

@@ -47,7 +47,9 @@ std::unique_ptr<QCoreApplication> MakeApplication(int &argc, char *argv[])
 
 } // namespace
 
-int main(int argc, char *argv[])
+// halvex-cli itself is a small program without Qt (cli_launcher.cpp): it
+// lists films on its own and loads this module for every other command.
+extern "C" __attribute__((visibility("default"))) int halvex_cli_main(int argc, char *argv[])
 {
     const std::unique_ptr<QCoreApplication> app = MakeApplication(argc, argv);
     QTextStream out(stdout);
@@ -81,4 +83,21 @@ int main(int argc, char *argv[])
     QTextStream(stderr) << "halvex-cli: unknown command '" << command << "'\n";
     printUsage(out);
     return kExitUsage;
+}
+
+// A film's line for the launcher's listing, when a field needs Qt's reading.
+// Text receives a malloc'd text (the line, or the error): the caller frees it
+// and calls halvex_cli_film_lines_end after the last.
+extern "C" __attribute__((visibility("default"))) int halvex_cli_film_line(const char *LibraryPath, long long Id,
+                                                                           char **Text)
+{
+    std::string text;
+    const bool ok = ReadFilmLineOf(LibraryPath, Id, text);
+    *Text = strdup(text.c_str());
+    return ok ? 1 : 0;
+}
+
+extern "C" __attribute__((visibility("default"))) void halvex_cli_film_lines_end()
+{
+    EndFilmLineReading();
 }

@@ -1,129 +1,175 @@
 #include "common/local_date_text.h"
 
-#include "common/sql_text.h"
-
-#include <QDateTime>
+#include <ctime>
 
 namespace halvex {
 
 namespace {
 
 // Count digits at Pos, or -1.
-int Digits(const QString &Text, qsizetype Pos, int Count)
+int Digits(std::string_view Text, size_t Pos, int Count)
 {
     int value = 0;
     for (int i = 0; i < Count; ++i) {
-        const char16_t c = Text.at(Pos + i).unicode();
-        if (c < u'0' || c > u'9')
+        const char c = Text[Pos + i];
+        if (c < '0' || c > '9')
             return -1;
-        value = value * 10 + (c - u'0');
+        value = value * 10 + (c - '0');
     }
     return value;
 }
 
+struct TPlainDateTime {
+    int Year = 0, Month = 0, Day = 0, Hour = 0, Minute = 0, Second = 0;
+};
+
 // The stored form without a zone ("yyyy-MM-dd", then " hh:mm", ":ss" and a
-// fraction, "T" allowed for the blank); false for anything else.
-bool ParsePlain(const QString &Text, int &Year, int &Month, int &Day, int &Hour, int &Minute, int &Second)
+// fraction of digits, "T" allowed for the blank); false for anything else.
+bool ParsePlain(std::string_view Text, TPlainDateTime &Out)
 {
-    const qsizetype n = Text.size();
-    if (n < 10 || Text.at(4) != u'-' || Text.at(7) != u'-')
+    const size_t n = Text.size();
+    if (n < 10 || Text[4] != '-' || Text[7] != '-')
         return false;
-    Year = Digits(Text, 0, 4);
-    Month = Digits(Text, 5, 2);
-    Day = Digits(Text, 8, 2);
-    Hour = Minute = Second = 0;
-    if (Year < 0 || Month < 0 || Day < 0)
+    Out.Year = Digits(Text, 0, 4);
+    Out.Month = Digits(Text, 5, 2);
+    Out.Day = Digits(Text, 8, 2);
+    if (Out.Year < 0 || Out.Month < 0 || Out.Day < 0)
         return false;
     if (n == 10)
         return true;
-    if (n < 16 || (Text.at(10) != u' ' && Text.at(10) != u'T') || Text.at(13) != u':')
+    if (n < 16 || (Text[10] != ' ' && Text[10] != 'T') || Text[13] != ':')
         return false;
-    Hour = Digits(Text, 11, 2);
-    Minute = Digits(Text, 14, 2);
-    if (Hour < 0 || Minute < 0)
+    Out.Hour = Digits(Text, 11, 2);
+    Out.Minute = Digits(Text, 14, 2);
+    if (Out.Hour < 0 || Out.Minute < 0)
         return false;
     if (n == 16)
         return true;
-    if (n < 19 || Text.at(16) != u':')
+    if (n < 19 || Text[16] != ':')
         return false;
-    Second = Digits(Text, 17, 2);
-    if (Second < 0)
+    Out.Second = Digits(Text, 17, 2);
+    if (Out.Second < 0)
         return false;
     if (n == 19)
         return true;
-    return n > 20 && Text.at(19) == u'.'; // the fraction's digits are checked apart
-}
-
-bool AllDigits(const QString &Text, qsizetype From)
-{
-    for (qsizetype i = From; i < Text.size(); ++i)
-        if (Text.at(i).unicode() < u'0' || Text.at(i).unicode() > u'9')
+    if (n == 20 || Text[19] != '.')
+        return false;
+    for (size_t i = 20; i < n; ++i)
+        if (Text[i] < '0' || Text[i] > '9')
             return false;
     return true;
 }
 
-void AppendTwo(QString &Out, int Value)
+bool IsLeap(int Year)
 {
-    Out.append(QChar(u'0' + Value / 10));
-    Out.append(QChar(u'0' + Value % 10));
+    return (Year % 4 == 0 && Year % 100 != 0) || Year % 400 == 0;
 }
 
-QString FullConversion(const QString &Text)
+bool ValidDate(int Year, int Month, int Day)
 {
-    const QDateTime dt = dbTextToDateTime(Text);
-    return dt.isValid() ? dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : Text;
+    static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (Month < 1 || Month > 12 || Day < 1)
+        return false;
+    return Day <= kDays[Month - 1] + (Month == 2 && IsLeap(Year) ? 1 : 0);
+}
+
+// Julian day number of a proleptic Gregorian date.
+long JulianDay(int Year, int Month, int Day)
+{
+    const int a = (14 - Month) / 12;
+    const long y = long(Year) + 4800 - a;
+    const int m = Month + 12 * a - 3;
+    return Day + (153 * m + 2) / 5 + 365 * y + y / 4 - y / 100 + y / 400 - 32045;
+}
+
+// Seconds since the epoch of 00:00 UTC on Julian day Day.
+time_t UtcMidnight(long Day)
+{
+    return time_t(Day - 2440588) * 86400;
+}
+
+long LocalOffset(time_t At)
+{
+    struct tm local {};
+    localtime_r(&At, &local);
+    return local.tm_gmtoff;
+}
+
+void PutTwo(char *At, int Value)
+{
+    At[0] = char('0' + Value / 10);
+    At[1] = char('0' + Value % 10);
 }
 
 } // namespace
 
 TLocalDateText::TLocalDateText()
-    : FZone(QTimeZone::systemTimeZone())
 {
+    tzset(); // localtime_r need not read the zone itself
 }
 
-bool TLocalDateText::NearTransition(qint64 Day, int Year)
+bool TLocalDateText::NearTransition(long Day, int Year)
 {
     auto it = FTransitionDays.find(Year);
     if (it == FTransitionDays.end()) {
-        QSet<qint64> days;
-        // A day early and late, so the UTC instant's date covers the local one.
-        const QDateTime from(QDate(Year, 1, 1).addDays(-2), QTime(0, 0), QTimeZone::utc());
-        const QDateTime to(QDate(Year, 12, 31).addDays(2), QTime(0, 0), QTimeZone::utc());
-        for (const QTimeZone::OffsetData &change : FZone.transitions(from, to)) {
-            const qint64 utcDay = change.atUtc.toUTC().date().toJulianDay();
-            for (qint64 d = utcDay - 1; d <= utcDay + 1; ++d)
-                days.insert(d);
+        std::set<long> days;
+        // Twice a day from two days early to two days late, so a UTC instant's
+        // date covers the local one; an offset that changes between two
+        // readings marks the days around them.
+        const long first = JulianDay(Year, 1, 1) - 2;
+        const long last = JulianDay(Year, 12, 31) + 2;
+        long previous = LocalOffset(UtcMidnight(first));
+        for (long day = first; day <= last; ++day) {
+            for (const time_t at : {UtcMidnight(day) + 43200, UtcMidnight(day + 1)}) {
+                const long offset = LocalOffset(at);
+                if (offset != previous)
+                    for (long d = day - 1; d <= day + 2; ++d)
+                        days.insert(d);
+                previous = offset;
+            }
         }
-        it = FTransitionDays.insert(Year, days);
+        it = FTransitionDays.emplace(Year, std::move(days)).first;
     }
-    return it->contains(Day);
+    return it->second.count(Day) != 0;
 }
 
-QString TLocalDateText::Format(const QString &Text)
+bool TLocalDateText::Append(std::string_view Text, std::string &Out)
 {
-    int year, month, day, hour, minute, second;
-    // Outside the years every platform's local time handles alike, and
-    // without zone data, the full conversion decides.
-    if (!FZone.isValid() || !ParsePlain(Text, year, month, day, hour, minute, second) || !AllDigits(Text, 20)
-        || year < 1971 || year > 2036 || !QDate::isValid(year, month, day) || !QTime::isValid(hour, minute, second))
-        return FullConversion(Text);
-    const QDate date(year, month, day);
-    if (NearTransition(date.toJulianDay(), year))
-        return FullConversion(Text);
-    QString out;
-    out.reserve(19);
-    out.append(QString::number(year));
-    out.append(u'-');
-    AppendTwo(out, month);
-    out.append(u'-');
-    AppendTwo(out, day);
-    out.append(u' ');
-    AppendTwo(out, hour);
-    out.append(u':');
-    AppendTwo(out, minute);
-    out.append(u':');
-    AppendTwo(out, second);
-    return out;
+    TPlainDateTime t;
+    // Outside the years every platform's local time handles alike the full
+    // conversion decides.
+    if (!ParsePlain(Text, t) || t.Year < 1971 || t.Year > 2036 || !ValidDate(t.Year, t.Month, t.Day) || t.Hour > 23
+        || t.Minute > 59 || t.Second > 59)
+        return false;
+    const long day = JulianDay(t.Year, t.Month, t.Day);
+    if (NearTransition(day, t.Year)) {
+        // The full conversion keeps a time the clocks skip as stored: the
+        // time exists when one of the offsets in force within two days
+        // around it gives this wall time back.
+        const time_t wall = UtcMidnight(day) + t.Hour * 3600 + t.Minute * 60 + t.Second;
+        bool exists = false;
+        for (int quarter = -8; quarter <= 8 && !exists; ++quarter) {
+            const time_t at = wall - LocalOffset(wall + quarter * 21600);
+            struct tm local {};
+            localtime_r(&at, &local);
+            exists = local.tm_year + 1900 == t.Year && local.tm_mon + 1 == t.Month && local.tm_mday == t.Day
+                     && local.tm_hour == t.Hour && local.tm_min == t.Minute && local.tm_sec == t.Second;
+        }
+        if (!exists) {
+            Out.append(Text);
+            return true;
+        }
+    }
+    char text[] = "yyyy-MM-dd HH:mm:ss";
+    PutTwo(text, t.Year / 100);
+    PutTwo(text + 2, t.Year % 100);
+    PutTwo(text + 5, t.Month);
+    PutTwo(text + 8, t.Day);
+    PutTwo(text + 11, t.Hour);
+    PutTwo(text + 14, t.Minute);
+    PutTwo(text + 17, t.Second);
+    Out.append(text, sizeof(text) - 1);
+    return true;
 }
 
 } // namespace halvex

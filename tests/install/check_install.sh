@@ -28,6 +28,9 @@ export HALVEX_DATA_DIR="$work/cli-home"
 "$prefix/bin/halvex-cli" import "$data_file" | tee "$work/cli.out"
 grep -q "imported as" "$work/cli.out"
 [ -f "$HALVEX_DATA_DIR/filmdata.db" ] || { echo "halvex-cli made no film database"; exit 1; }
+# Listed by the program alone, then with the commands module for its help.
+[ "$("$prefix/bin/halvex-cli" films | wc -l)" -gt 0 ] || { echo "halvex-cli films listed nothing"; exit 1; }
+"$prefix/bin/halvex-cli" films --help | grep -q "Lists the films"
 
 # The installed window program starts, opens its library, and ends on SIGTERM.
 export HALVEX_DATA_DIR="$work/gui-home"
