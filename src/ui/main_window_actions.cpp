@@ -57,6 +57,7 @@ void THalvexMainForm::CreateActions()
     actDeleteImages = MakeAction(this, "actDeleteImages", QStringLiteral("Exclude from Embedding"));
     actReverseImageOrder = MakeAction(this, "actReverseImageOrder", QStringLiteral("Reverse Order"));
     actStartAtFrame = MakeAction(this, "actStartAtFrame", QStringLiteral("Start at Frame..."));
+    actStartAtFrame->setIconText(actStartAtFrame->text()); // a button keeps the dots: it asks first
     actSyncImageMetadataRecords =
         MakeAction(this, "actSyncImageMetadataRecords", QStringLiteral("Sync Metadata across Images"));
     actEmbedImageMetadata =
