@@ -24,7 +24,6 @@
 namespace {
 
 constexpr int kItemHeight = 136;  // picture, exposure line, file name
-constexpr int kNoScanGapHeight = 24; // an excluded frame's gap above a tile
 constexpr int kItemMaxWidth = 200;
 constexpr int kItemMinWidth = 40;
 constexpr double kFadeSeconds = 0.2;

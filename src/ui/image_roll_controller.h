@@ -159,6 +159,8 @@ public:
     static constexpr int kExposureLineRole = Qt::UserRole + 3; // "1/250 f/8"
     static constexpr int kNotEmbeddedRole = Qt::UserRole + 4;  // bool
     static constexpr int kNoScanRole = Qt::UserRole + 5;       // gap before the tile: "Frame 5: no scan"
+    // Height the gap adds above its tile.
+    static constexpr int kNoScanGapHeight = 24;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -134,7 +134,8 @@ void TImageRollController::actStartAtFrameExecute()
         if (ok)
             chosen = value;
     }
-    if (!chosen || (FStartFrame && *chosen == *FStartFrame))
+    // The number offered pairs as the roll does now: keeping it changes nothing.
+    if (!chosen || *chosen == current)
         return;
     try {
         TImageRollStore(FFilmDb).SetStartFrame(film, qBound(lowest, *chosen, last));

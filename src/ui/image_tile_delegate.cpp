@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr int kGapHeight = 24;
+constexpr int kGapHeight = TImageRollController::kNoScanGapHeight;
 
 // Frames without a scan before this tile: a dashed empty slot naming them.
 void PaintNoScanGap(QPainter *Painter, const QStyleOptionViewItem &Option, const QRect &Gap, const QString &Text)
