@@ -429,6 +429,8 @@ void TImageRollController::SelectImageForFrameRow(int Row, bool FrameIncluded)
     {
         const QSignalBlocker blocker(roll);
         roll->ClearSelection();
+        if (FPairing.Images.size() != roll->count())
+            RefreshPairing(); // tiles came in by another way than the roll's own
         const QList<qint32> included = FFilmSide.FrameIDsToSync();
         const int image = Row >= 0 && FrameIncluded && Row < included.size()
                               ? int(FPairing.FrameIDs().indexOf(included.at(Row)))
