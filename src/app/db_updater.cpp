@@ -36,7 +36,9 @@ void TDBUpdater::UpdateDB()
                        QStringLiteral("lab_address=text"), QStringLiteral("scanner_maker=text"),
                        QStringLiteral("scanner_model=text"), QStringLiteral("time_zone=text"),
                        // 1: stored from a download that stopped inside the film.
-                       QStringLiteral("incomplete=integer")});
+                       QStringLiteral("incomplete=integer"),
+                       // "Start at Frame...": the frame number the first scan belongs to.
+                       QStringLiteral("start_frame=integer")});
         const QStringList added =
             EnsureColumns(QStringLiteral("frames"), {QStringLiteral("latitude=real"), QStringLiteral("longitude=real"),
                                                      QStringLiteral("altitude=real"), QStringLiteral("date_origin=text")});

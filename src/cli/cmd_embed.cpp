@@ -1,7 +1,8 @@
-// halvex-cli embed FILM_ID [--folder DIR] [--no-backup]: writes the film's
-// shooting data and metadata into its scans, as "Embed Data" does in the
-// window: the same count check, backup, per-image embedding and embedded
-// state. Ctrl+C or SIGTERM stops the run between images: the image in
+// halvex-cli embed FILM_ID [--folder DIR] [--no-backup] [--reverse]
+// [--start-frame N] [--dry-run]: writes the film's shooting data and metadata
+// into its scans, as "Embed Data" does in the window: the same pairing, count
+// check, backup, per-image embedding and embedded state. --dry-run prints the
+// pairing and writes nothing. Ctrl+C or SIGTERM stops the run between images: the image in
 // progress is finished or left untouched, and the film stays not embedded.
 
 #include "app/embed_run.h"
@@ -14,6 +15,8 @@
 #include "images/image_roll_files.h"
 
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace {
 
@@ -37,6 +40,21 @@ private:
     TCliSession &FSession;
 };
 
+// "scan_03.tif<TAB>3<TAB>1/250<TAB>f/8<TAB>2026-05-01 10:00:00", or
+// "scan_00.tif<TAB>excluded".
+void PrintPairing(QTextStream &Out, const halvex::TRollPairing &Pairing)
+{
+    for (int i = 0; i < Pairing.Images.size(); ++i) {
+        Out << QFileInfo(Pairing.Images.at(i).ImageFilename).fileName();
+        if (const halvex::TPairingFrame *frame = Pairing.FrameOf(i))
+            Out << '\t' << frame->Number << '\t' << frame->Shutter << '\t' << frame->Aperture << '\t' << frame->Date;
+        else
+            Out << "\texcluded";
+        Out << '\n';
+    }
+    Out.flush();
+}
+
 } // namespace
 
 int RunEmbedCommand(const QStringList &Args)
@@ -49,6 +67,16 @@ int RunEmbedCommand(const QStringList &Args)
                                      "into them; without it, the film's stored folder and order are used."),
                       QStringLiteral("DIR")});
     parser.addOption({QStringLiteral("no-backup"), QStringLiteral("Do not copy the images into \"Halvex Backup\" first.")});
+    parser.addOption({QStringLiteral("reverse"),
+                      QStringLiteral("Reverse the images' order (labs and bodies that count backwards); stored with "
+                                     "the film unless --dry-run.")});
+    parser.addOption({QStringLiteral("start-frame"),
+                      QStringLiteral("The first image belongs to frame N; images standing for frames before the "
+                                     "film's first are left out. Stored with the film unless --dry-run."),
+                      QStringLiteral("N")});
+    parser.addOption({QStringLiteral("dry-run"),
+                      QStringLiteral("Print what each image would receive (file name, frame number, shutter, "
+                                     "aperture, date, or \"excluded\") and write nothing.")});
     parser.addPositionalArgument(QStringLiteral("FILM_ID"), QStringLiteral("Film id, as 'halvex-cli films' lists it."));
     if (const std::optional<int> done = session.ParseOrHelp(parser, Args))
         return *done;
@@ -59,6 +87,17 @@ int RunEmbedCommand(const QStringList &Args)
         return kExitUsage;
     }
     const qint64 filmID = *filmArg;
+    std::optional<int> startFrame;
+    if (parser.isSet(QStringLiteral("start-frame"))) {
+        bool ok = false;
+        startFrame = parser.value(QStringLiteral("start-frame")).toInt(&ok);
+        if (!ok) {
+            session.Err << "halvex-cli: --start-frame needs a frame number\n";
+            return kExitUsage;
+        }
+    }
+    const bool dryRun = parser.isSet(QStringLiteral("dry-run"));
+    const bool reverse = parser.isSet(QStringLiteral("reverse"));
 
     try {
         TImageRollStore store(session.FilmDB());
@@ -67,7 +106,6 @@ int RunEmbedCommand(const QStringList &Args)
             session.Err << "There is no film with the id " << filmID << ".\n";
             return kExitError;
         }
-        const QList<qint32> frames = store.IncludedFrameIDs(filmID);
         const bool newFolder = parser.isSet(QStringLiteral("folder"));
         QString folder;
         QStringList images;
@@ -91,22 +129,35 @@ int RunEmbedCommand(const QStringList &Args)
             images = stored.FileOrder.isEmpty() ? halvex::ListImageFiles(folder)
                                                 : halvex::ImageFilesInOrder(folder, stored.FileOrder);
         }
-        const QString mismatch = TEmbedRun::CountMismatchText(int(frames.size()), int(images.size()));
+        if (reverse)
+            std::reverse(images.begin(), images.end());
+        if (!startFrame)
+            startFrame = stored.StartFrame;
+        const halvex::TRollPairing pairing = halvex::PairRoll(images, store.PairingFrames(filmID), startFrame);
+        if (dryRun)
+            PrintPairing(session.Out, pairing);
+        const QString mismatch = TEmbedRun::CountMismatchText(pairing.PairableFrames, pairing.PairableImages);
         if (!mismatch.isEmpty()) {
             session.Err << mismatch << "\n";
             return kExitError;
         }
-        if (newFolder) {
-            // As "Load Images": the folder and its order are the film's from now on.
+        if (dryRun)
+            return kExitOk;
+        if (newFolder || reverse || startFrame != stored.StartFrame) {
+            // As in the window: the folder, order and start frame are the film's from now on.
             store.SetFolder(filmID, folder);
             store.StoreImageOrder(filmID, halvex::JoinImageOrder(images));
+            store.SetStartFrame(filmID, startFrame);
             store.RequireReEmbed(filmID);
         }
 
+        // Images before the start frame receive nothing and stay untouched.
         TEmbedRunInput input;
         input.FilmID = filmID;
-        input.FrameIDs = frames;
-        input.ImageFilenames = images;
+        for (const halvex::TImageFramePair &pair : pairing.Pairs()) {
+            input.FrameIDs << pair.FrameID;
+            input.ImageFilenames << pair.ImageFilename;
+        }
         input.ImageFolder = folder;
         input.Backup = !parser.isSet(QStringLiteral("no-backup")) && session.BackupImagesOnEmbed();
         input.StockKeyword = session.StockKeywordOnEmbed();

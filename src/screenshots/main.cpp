@@ -16,6 +16,7 @@
 #include "ui/frame_mismatch_form.h"
 #include "ui/image_roll_controller.h"
 #include "ui/main_window.h"
+#include "ui/scroll_list_box.h"
 #include "ui/settings_form.h"
 #include "ui/camera_import_controller.h"
 #include "ui/camera_setup_controller.h"
@@ -179,6 +180,17 @@ int Run(const QString &OutputFolder, const QString &WorkFolder)
     const bool sheetWritten = QFile::exists(sheet);
     std::fprintf(sheetWritten ? stdout : stderr, "%s %s\n", sheetWritten ? "Wrote" : "Cannot write", qPrintable(sheet));
     ok = sheetWritten && ok;
+
+    // The pairing made visible: frame 3 excluded leaves a gap, the last scan
+    // gets no frame, and the bar above the roll says so.
+    const qint32 third = window->Frames()->FrameIDAt(2);
+    window->ImageRoll()->SetFrameSyncFlag(third, false, 2);
+    window->lbFrameRoll->clearSelection();
+    window->lbFrameRoll->item(3)->setSelected(true);
+    Settle(1500);
+    ok = Save(window, OutputFolder, QStringLiteral("main_window_pairing.png")) && ok;
+    window->ImageRoll()->SetFrameSyncFlag(third, true, 2);
+    Settle(300);
 
     // The filter callout, limited to one camera.
     window->cbFilmFilterLimitByCamera->setChecked(true);

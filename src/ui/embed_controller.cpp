@@ -74,19 +74,22 @@ void TEmbedController::actEmbedImageMetadataExecute()
     const qint64 filmID = FFilms.SelectedFilm().value(QStringLiteral("id")).toLongLong();
     if (filmID <= 0)
         return;
-    const QStringList images = FRoll.ImageFilenames();
     bool chooseAnother = false;
-    if (!FRoll.CheckFrameImageCount(int(images.size()), chooseAnother)) {
+    if (!FRoll.CheckFrameImageCount(int(FRoll.ImageFilenames().size()), chooseAnother)) {
         // Otherwise the user is expected to exclude images or frames first.
         if (chooseAnother)
             FRoll.actLoadImagesExecute();
         return;
     }
 
+    // Images before the start frame receive nothing and stay untouched.
     TEmbedRunInput input;
     input.FilmID = filmID;
-    input.FrameIDs = FFrames.FrameIDsToSync();
-    input.ImageFilenames = images;
+    FRoll.RefreshPairing();
+    for (const halvex::TImageFramePair &pair : FRoll.Pairing().Pairs()) {
+        input.FrameIDs << pair.FrameID;
+        input.ImageFilenames << pair.ImageFilename;
+    }
     input.ImageFolder = FRoll.ImageRollDir();
     input.Backup = !FBackupEnabled || FBackupEnabled();
     input.StockKeyword = !FStockKeywordEnabled || FStockKeywordEnabled();

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -22,7 +23,7 @@
 
 namespace {
 
-constexpr int kItemHeight = 120;
+constexpr int kItemHeight = 136;  // picture, exposure line, file name
 constexpr int kItemMaxWidth = 200;
 constexpr int kItemMinWidth = 40;
 constexpr double kFadeSeconds = 0.2;
@@ -44,7 +45,7 @@ TImageRollController::TImageRollController(const TImageRollWidgets &Widgets, TIm
     roll->setSelectionMode(QAbstractItemView::ExtendedSelection);
     roll->setDragDropMode(QAbstractItemView::NoDragDrop); // moves go through the roll's own operations
     roll->AllowKeyMoves = true;
-    roll->setUniformItemSizes(true);
+    roll->setUniformItemSizes(false); // a tile after a gap is taller
     roll->installEventFilter(this);
     W.imgPreview->installEventFilter(this);
     FFiltered = {roll, W.imgPreview};
@@ -76,6 +77,13 @@ TImageRollController::TImageRollController(const TImageRollWidgets &Widgets, TIm
             SortImageRoll(halvex::TFileDateComparer(FImageRollDir));
     });
     connect(W.actDeleteImages, &QAction::triggered, this, &TImageRollController::actDeleteImagesExecute);
+    if (W.actReverseImageOrder)
+        connect(W.actReverseImageOrder, &QAction::triggered, this,
+                &TImageRollController::actReverseImageOrderExecute);
+    if (W.actStartAtFrame)
+        connect(W.actStartAtFrame, &QAction::triggered, this, &TImageRollController::actStartAtFrameExecute);
+    if (W.bbResolveMismatch)
+        connect(W.bbResolveMismatch, &QAbstractButton::clicked, this, &TImageRollController::ResolveMismatch);
     connect(W.bbRotateImageCW, &QAbstractButton::clicked, this, &TImageRollController::bbRotateImageCWClick);
     connect(W.bbRotateImageCCW, &QAbstractButton::clicked, this, &TImageRollController::bbRotateImageCCWClick);
     connect(W.bbApplyTransformations, &QAbstractButton::clicked, this,
@@ -134,10 +142,13 @@ bool TImageRollController::SetImageFrameRollDir(const QString &Folder, bool Chec
         roll->clear();
     }
     roll->setContextMenuPolicy(Qt::NoContextMenu);
-    for (QAction *action : {W.actEmbedImageMetadata, W.actSortImagesByFilename, W.actSortImagesByFileDate})
-        action->setEnabled(false);
+    for (QAction *action : {W.actEmbedImageMetadata, W.actSortImagesByFilename, W.actSortImagesByFileDate,
+                            W.actReverseImageOrder, W.actStartAtFrame})
+        if (action)
+            action->setEnabled(false);
     lbFrameRollChange();
     FImageRollDir.clear();
+    RefreshPairing();
 
     if (Folder.isEmpty() || !QFileInfo(Folder).isDir())
         return false;
@@ -157,11 +168,10 @@ bool TImageRollController::SetImageFrameRollDir(const QString &Folder, bool Chec
     // Tiles come at once with their names; the pool fills in the pictures.
     {
         const QSignalBlocker blocker(roll);
-        const QSize size = ItemSize();
         for (const QString &file : files) {
             auto *item = new QListWidgetItem(QFileInfo(file).fileName());
             item->setData(kPathRole, file);
-            item->setSizeHint(size);
+            item->setSizeHint(ItemSize(item));
             roll->addItem(item);
             FImages.RequestThumbnail(file);
         }
@@ -171,11 +181,14 @@ bool TImageRollController::SetImageFrameRollDir(const QString &Folder, bool Chec
         }
     }
     if (roll->count() > 0) {
-        for (QAction *action : {W.actEmbedImageMetadata, W.actSortImagesByFilename, W.actSortImagesByFileDate})
-            action->setEnabled(true);
+        for (QAction *action : {W.actEmbedImageMetadata, W.actSortImagesByFilename, W.actSortImagesByFileDate,
+                                W.actReverseImageOrder, W.actStartAtFrame})
+            if (action)
+                action->setEnabled(true);
         roll->setContextMenuPolicy(Qt::CustomContextMenu);
     }
     FImageRollDir = Folder;
+    RefreshPairing();
     lbFrameRollChange();
     return true;
 }
@@ -183,9 +196,24 @@ bool TImageRollController::SetImageFrameRollDir(const QString &Folder, bool Chec
 bool TImageRollController::CheckFrameImageCount(int ImageCount, bool &ChooseAnother)
 {
     ChooseAnother = false;
-    const int frameCount = int(FFilmSide.FrameIDsToSync().size());
-    if (frameCount == ImageCount)
+    // Counted as the tiles will be paired: images standing for frames
+    // before the film's first are meant to be left out.
+    halvex::TRollPairing counted;
+    try {
+        const qint64 film = FFilmSide.SelectedFilmID();
+        if (film != 0)
+            counted = halvex::PairRoll(QStringList(ImageCount, QString()), TImageRollStore(FFilmDb).PairingFrames(film),
+                                       TImageRollStore(FFilmDb).Read(film).StartFrame);
+        else
+            counted = halvex::PairRoll(QStringList(ImageCount, QString()), {}, std::nullopt);
+    } catch (const EHalvexError &error) {
+        ReportError(error.message());
+        return false;
+    }
+    if (!counted.Mismatch())
         return true;
+    const int frameCount = counted.PairableFrames;
+    ImageCount = counted.PairableImages;
     if (MismatchChooser) {
         ChooseAnother = MismatchChooser(frameCount, ImageCount);
     } else {
@@ -238,15 +266,16 @@ void TImageRollController::actLoadImagesExecute()
 void TImageRollController::SaveImageOrder()
 {
     const qint64 film = FFilmSide.SelectedFilmID();
-    if (film == 0)
-        return;
-    try {
-        TImageRollStore(FFilmDb).StoreImageOrder(film, halvex::JoinImageOrder(ImageFilenames()));
-        FFilmSide.FilmDataChanged();
-        FFilmSide.RequireReEmbed();
-    } catch (const EHalvexError &error) {
-        ReportError(error.message());
+    if (film != 0) {
+        try {
+            TImageRollStore(FFilmDb).StoreImageOrder(film, halvex::JoinImageOrder(ImageFilenames()));
+            FFilmSide.FilmDataChanged();
+            FFilmSide.RequireReEmbed();
+        } catch (const EHalvexError &error) {
+            ReportError(error.message());
+        }
     }
+    RefreshPairing();
 }
 
 void TImageRollController::SortImageRoll(const halvex::TStringComparer &Comparer)
@@ -287,11 +316,17 @@ void TImageRollController::actDeleteImagesExecute()
         if (answer != 0)
             return;
     }
+    RemoveItems(roll->selectedItems());
+}
+
+void TImageRollController::RemoveItems(const QList<QListWidgetItem *> &Items)
+{
+    TScrollListBox *roll = W.lbFrameRoll;
     {
         // The image files themselves are never touched.
         FInhibitFrameRollChange = true;
         const QSignalBlocker blocker(roll);
-        for (QListWidgetItem *item : roll->selectedItems())
+        for (QListWidgetItem *item : Items)
             delete roll->takeItem(roll->row(item));
         FInhibitFrameRollChange = false;
     }
@@ -338,15 +373,19 @@ void TImageRollController::lbFrameRollChange()
         W.actMoveImageUp->setEnabled(!firstSelected);
         W.actMoveImageDown->setEnabled(!lastSelected);
         W.actMoveImageToBottom->setEnabled(!lastSelected);
-        if (index < FFilmSide.FrameRowCount() && !roll->IsMultiItemSelection()) {
+        // The frame grid lists included frames first, in frame order.
+        const halvex::TPairingFrame *frame = FPairing.FrameOf(index);
+        const int row = frame ? int(FFilmSide.FrameIDsToSync().indexOf(frame->ID)) : -1;
+        if (row >= 0 && row < FFilmSide.FrameRowCount() && !roll->IsMultiItemSelection()) {
             // The frame of the image is shown; its handler must not come back here.
             FInhibitFrameRollChange = true;
-            FFilmSide.SelectFrameRow(index);
+            FFilmSide.SelectFrameRow(row);
             FInhibitFrameRollChange = false;
         }
     } else {
         W.layout_Transformations->hide();
     }
+    ShowPairedFrame(item ? index : -1);
     W.actSyncImageMetadataRecords->setEnabled(roll->IsMultiItemSelection());
     if (!item) {
         W.imgNoImageSelected->show();
@@ -390,9 +429,15 @@ void TImageRollController::SelectImageForFrameRow(int Row, bool FrameIncluded)
     {
         const QSignalBlocker blocker(roll);
         roll->ClearSelection();
-        if (Row >= 0 && FrameIncluded && Row < roll->count()) {
-            roll->item(Row)->setSelected(true);
-            roll->ScrollToItem(roll->item(Row));
+        if (FPairing.Images.size() != roll->count())
+            RefreshPairing(); // tiles came in by another way than the roll's own
+        const QList<qint32> included = FFilmSide.FrameIDsToSync();
+        const int image = Row >= 0 && FrameIncluded && Row < included.size()
+                              ? int(FPairing.FrameIDs().indexOf(included.at(Row)))
+                              : -1;
+        if (image >= 0 && image < roll->count()) {
+            roll->item(image)->setSelected(true);
+            roll->ScrollToItem(roll->item(image));
         }
     }
     roll->viewport()->update();
@@ -411,6 +456,7 @@ void TImageRollController::SetFrameSyncFlag(qint32 FrameID, bool Include, int Ro
     } catch (const EHalvexError &error) {
         ReportError(error.message());
     }
+    RefreshPairing();
 }
 
 void TImageRollController::SetAllFramesSyncFlag(bool Include)
@@ -425,6 +471,7 @@ void TImageRollController::SetAllFramesSyncFlag(bool Include)
     } catch (const EHalvexError &error) {
         ReportError(error.message());
     }
+    RefreshPairing();
 }
 
 // ---- Thumbnails and preview -----------------------------------------------------------
@@ -548,16 +595,19 @@ void TImageRollController::imgPreviewDblClick(Qt::KeyboardModifiers Modifiers)
         FImages.RegeneratePreview();
 }
 
-QSize TImageRollController::ItemSize() const
+QSize TImageRollController::ItemSize(const QListWidgetItem *Item) const
 {
-    return QSize(qBound(kItemMinWidth, W.lbFrameRoll->width() - 24, kItemMaxWidth), kItemHeight);
+    const bool gap = Item && !Item->data(kNoScanRole).toString().isEmpty();
+    return QSize(qBound(kItemMinWidth, W.lbFrameRoll->width() - 24, kItemMaxWidth),
+                 kItemHeight + (gap ? kNoScanGapHeight : 0));
 }
 
 void TImageRollController::UpdateItemWidth()
 {
-    const QSize size = ItemSize();
-    for (int i = 0; i < W.lbFrameRoll->count(); ++i)
-        W.lbFrameRoll->item(i)->setSizeHint(size);
+    for (int i = 0; i < W.lbFrameRoll->count(); ++i) {
+        QListWidgetItem *item = W.lbFrameRoll->item(i);
+        item->setSizeHint(ItemSize(item));
+    }
 }
 
 void TImageRollController::ReportError(const QString &Text)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "images/frame_matching.h"
+
 #include <QImage>
 #include <QList>
 #include <QObject>
@@ -8,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 class QAbstractButton;
 class QAction;
@@ -43,7 +46,15 @@ struct TImageRollWidgets {
     QAction *actDeleteImages = nullptr;
     QAction *actSyncImageMetadataRecords = nullptr;
     QAction *actEmbedImageMetadata = nullptr;
+    QAction *actReverseImageOrder = nullptr; // "Reverse Order"
+    QAction *actStartAtFrame = nullptr;      // "Start at Frame..."
     QMenu *popupMenu_FrameRoll = nullptr;
+    // The bar above the roll while the counts differ (optional).
+    QWidget *layoutMismatchBar = nullptr;
+    QLabel *lbMismatchBar = nullptr;
+    QAbstractButton *bbResolveMismatch = nullptr;
+    // Names the selected image's frame in the preview's information strip (optional).
+    QLabel *lbPairedFrame = nullptr;
 };
 
 // What the image roll needs of the film and frame side of the window.
@@ -87,6 +98,9 @@ public:
     // The mismatch window; unset, it is shown modally. Returns true for
     // "Choose another image folder".
     std::function<bool(int FrameCount, int ImageCount)> MismatchChooser;
+    // "Start at Frame..." asks for a frame number; unset, a dialog asks.
+    // Empty: cancelled.
+    std::function<std::optional<int>(int Current, int Min, int Max)> FrameNumberChooser;
 
     // ---- Called by the window ------------------------------------------------
     // A film was selected (or none): its stored roll comes back.
@@ -98,6 +112,11 @@ public:
     void SetAllFramesSyncFlag(bool Include);
     // Embedding asks too (counts compared, mismatch window).
     bool CheckFrameImageCount(int ImageCount, bool &ChooseAnother);
+    // Pairs the roll again with the film's frames and start frame (after
+    // frames changed elsewhere): tile labels, gaps, the bar, the strip.
+    void RefreshPairing();
+    // What every image receives; embedding writes Pairing().Pairs().
+    const halvex::TRollPairing &Pairing() const { return FPairing; }
 
     // ---- The roll ---------------------------------------------------------------
     bool SetImageFrameRollDir(const QString &Folder, bool CheckMismatch, bool &ChooseAnother,
@@ -111,6 +130,13 @@ public:
     void lbFrameRollChange();
     void actLoadImagesExecute();
     void actDeleteImagesExecute();
+    // Reverses the images' order in one step, stored like a move.
+    void actReverseImageOrderExecute();
+    // The first image belongs to a chosen frame number, stored with the film.
+    void actStartAtFrameExecute();
+    // The bar's button: too many images, the unpaired last ones are
+    // excluded; too few, the frames without a scan are.
+    void ResolveMismatch();
     bool FInhibitFrameRollChange = false;
     bool FSkipImageDeletionWarning = false;
 
@@ -129,6 +155,12 @@ public:
     // Data roles of a roll item.
     static constexpr int kPathRole = Qt::UserRole;        // full path (TagString)
     static constexpr int kThumbnailErrorRole = Qt::UserRole + 1;
+    static constexpr int kFrameNumberRole = Qt::UserRole + 2; // int; unset when not embedded
+    static constexpr int kExposureLineRole = Qt::UserRole + 3; // "1/250 f/8"
+    static constexpr int kNotEmbeddedRole = Qt::UserRole + 4;  // bool
+    static constexpr int kNoScanRole = Qt::UserRole + 5;       // gap before the tile: "Frame 5: no scan"
+    // Height the gap adds above its tile.
+    static constexpr int kNoScanGapHeight = 24;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -140,7 +172,10 @@ private:
     void ClearPreview();
     void ShowPreview();
     void ShowApplyGroup(bool Show, bool Animate);
-    QSize ItemSize() const;
+    QSize ItemSize(const QListWidgetItem *Item) const;
+    void ShowMismatchBar();
+    void ShowPairedFrame(int Index);
+    void RemoveItems(const QList<QListWidgetItem *> &Items);
     void UpdateItemWidth();
     void ReportError(const QString &Text);
 
@@ -154,4 +189,6 @@ private:
     QImage FPreviewImage; // as cached, before a pending rotation
     QString FRequestedPreview; // the image whose preview the pane waits for
     QList<QPointer<QObject>> FFiltered;
+    halvex::TRollPairing FPairing;
+    std::optional<int> FStartFrame; // the selected film's
 };

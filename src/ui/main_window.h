@@ -217,6 +217,10 @@ public:
     QList<QLabel *> lbImageInfo; // lbImageInfo1 .. lbImageInfo9
     QLabel *lbImageInfoFlashExpComp = nullptr;
     QLabel *lbImageInfoFlashMode = nullptr;
+    QLabel *lbPairedFrame = nullptr;
+    QWidget *layoutMismatchBar = nullptr; // above the roll while the counts differ
+    QLabel *lbMismatchBar = nullptr;
+    QToolButton *bbResolveMismatch = nullptr;
 
     // Film filter callout
     TAniCallout *crFilmFilter = nullptr;
@@ -250,6 +254,8 @@ public:
     QAction *actSortImagesByFilename = nullptr;
     QAction *actSortImagesByFileDate = nullptr;
     QAction *actDeleteImages = nullptr;
+    QAction *actReverseImageOrder = nullptr;
+    QAction *actStartAtFrame = nullptr;
     QAction *actSyncImageMetadataRecords = nullptr;
     QAction *actEmbedImageMetadata = nullptr;
     QAction *actCameraSetup = nullptr;
@@ -298,6 +304,7 @@ private:
     QWidget *BuildLeftPanel();
     QWidget *BuildMetadataTabs();
     QWidget *BuildPreviewPane();
+    QWidget *BuildMismatchBar();
     void BuildFilmFilterCallout();
     void PlaceOverlayProgressBars();
 

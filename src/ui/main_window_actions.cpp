@@ -55,6 +55,9 @@ void THalvexMainForm::CreateActions()
     actSortImagesByFilename = MakeAction(this, "actSortImagesByFilename", QStringLiteral("By File Name"));
     actSortImagesByFileDate = MakeAction(this, "actSortImagesByFileDate", QStringLiteral("By File Date"));
     actDeleteImages = MakeAction(this, "actDeleteImages", QStringLiteral("Exclude from Embedding"));
+    actReverseImageOrder = MakeAction(this, "actReverseImageOrder", QStringLiteral("Reverse Order"));
+    actStartAtFrame = MakeAction(this, "actStartAtFrame", QStringLiteral("Start at Frame..."));
+    actStartAtFrame->setIconText(actStartAtFrame->text()); // a button keeps the dots: it asks first
     actSyncImageMetadataRecords =
         MakeAction(this, "actSyncImageMetadataRecords", QStringLiteral("Sync Metadata across Images"));
     actEmbedImageMetadata =
@@ -126,6 +129,7 @@ void THalvexMainForm::CreateMenus()
     mnuImages->addAction(actLoadImages);
     mnuImages->addSeparator();
     mnuImages->addActions({actMoveImageToTop, actMoveImageUp, actMoveImageDown, actMoveImageToBottom});
+    mnuImages->addActions({actReverseImageOrder, actStartAtFrame});
     mnuImages->addSeparator();
     mnuSortImages = mnuImages->addMenu(QStringLiteral("Sort"));
     mnuSortImages->setObjectName(QStringLiteral("mnuSortImages"));
@@ -166,6 +170,7 @@ void THalvexMainForm::CreatePopupMenus()
     popupMenu_FrameRoll = new QMenu(this);
     popupMenu_FrameRoll->setObjectName(QStringLiteral("popupMenu_FrameRoll"));
     popupMenu_FrameRoll->addActions({actMoveImageToTop, actMoveImageUp, actMoveImageDown, actMoveImageToBottom});
+    popupMenu_FrameRoll->addActions({actReverseImageOrder, actStartAtFrame});
     popupMenu_FrameRoll->addSeparator();
     popupMenu_FrameRoll->addMenu(mnuSortImages);
     popupMenu_FrameRoll->addSeparator();

@@ -126,6 +126,12 @@ void THalvexMainForm::CreateControllers()
     rollWidgets.actSyncImageMetadataRecords = actSyncImageMetadataRecords;
     rollWidgets.actEmbedImageMetadata = actEmbedImageMetadata;
     rollWidgets.popupMenu_FrameRoll = popupMenu_FrameRoll;
+    rollWidgets.actReverseImageOrder = actReverseImageOrder;
+    rollWidgets.actStartAtFrame = actStartAtFrame;
+    rollWidgets.layoutMismatchBar = layoutMismatchBar;
+    rollWidgets.lbMismatchBar = lbMismatchBar;
+    rollWidgets.bbResolveMismatch = bbResolveMismatch;
+    rollWidgets.lbPairedFrame = lbPairedFrame;
     // The metadata panel; it owns the rule that clears the embedded state.
     TMetadataWidgets metaWidgets;
     metaWidgets.MetadataTabControl = MetadataTabControl;
@@ -164,6 +170,9 @@ void THalvexMainForm::CreateControllers()
     FImageRoll = new TImageRollController(rollWidgets, *filmSide, *FImageManager, dbConnFilmData,
                                           *FPromptsForwarder, this);
     connect(FFilms, &TFilmListController::FilmSelected, FImageRoll, [this] { FImageRoll->FilmSelected(); });
+    FMetadata->PairedFrameIDs = [this] { return FImageRoll->Pairing().FrameIDs(); };
+    // Frames read again (inclusion, re-analysis, edits): the tiles' labels follow.
+    connect(FFrames->Model(), &QAbstractItemModel::modelReset, FImageRoll, &TImageRollController::RefreshPairing);
     FFrames->OnFrameSelected = [this](int Row, bool Included) {
         FMetadata->FrameSelected();
         FImageRoll->SelectImageForFrameRow(Row, Included);
@@ -192,9 +201,10 @@ void THalvexMainForm::CreateControllers()
                                   actArchiveSelectedFilmAndEarlier, actUnarchiveFilms, actLoadImages,
                                   actMoveImageToTop, actMoveImageUp, actMoveImageDown, actMoveImageToBottom,
                                   actSortImagesByFilename, actSortImagesByFileDate, actDeleteImages,
+                                  actReverseImageOrder, actStartAtFrame,
                                   actSyncImageMetadataRecords, actIncludeFrame, actExcludeFrame, actContactSheet,
                                   actIncludeAllFrames, actExcludeAllFrames, actGeotagFromGpx};
-    embedWidgets.LockedWidgets = {sgFilms, sgFrames, lbFrameRoll, bbShowFilmFilters, crFilmFilter,
+    embedWidgets.LockedWidgets = {sgFilms, sgFrames, lbFrameRoll, bbShowFilmFilters, crFilmFilter, bbResolveMismatch,
                                   MetadataTabControl, layout_Transformations};
     FEmbed = new TEmbedController(
         embedWidgets, *FFilms, *FFrames, *FImageRoll, dbConnFilmData, *CameraClasses,

@@ -160,7 +160,14 @@ void THalvexMainForm::BuildLayout()
     FrameRollSplitter->setStretchFactor(0, 0);
     FrameRollSplitter->setStretchFactor(1, 1);
     FrameRollSplitter->setSizes({kFrameRollDesignWidth, 1000});
-    bodyLayout->addWidget(FrameRollSplitter, 1);
+    // The roll with the bar that shows a count mismatch above it.
+    auto *rollColumn = new QWidget;
+    auto *rollLayout = new QVBoxLayout(rollColumn);
+    rollLayout->setContentsMargins(0, 0, 0, 0);
+    rollLayout->setSpacing(6);
+    rollLayout->addWidget(BuildMismatchBar());
+    rollLayout->addWidget(FrameRollSplitter, 1);
+    bodyLayout->addWidget(rollColumn, 1);
     centralLayout->addWidget(body, 1);
     setCentralWidget(central);
 
@@ -368,6 +375,9 @@ QWidget *THalvexMainForm::BuildPreviewPane()
     auto *strip = new QHBoxLayout(layoutImageInfoStrip);
     strip->setContentsMargins(12, 6, 12, 6);
     strip->setSpacing(14);
+    lbPairedFrame = Named(new QLabel, "lbPairedFrame"); // the frame the shown image receives
+    lbPairedFrame->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    strip->addWidget(lbPairedFrame);
     lbImageInfoExpModeLetter = Named(new QLabel, "lbImageInfoExpModeLetter");
     lbImageInfoExpModeLetter->setFixedWidth(28);
     strip->addWidget(lbImageInfoExpModeLetter);
@@ -393,6 +403,31 @@ QWidget *THalvexMainForm::BuildPreviewPane()
     strip->addLayout(flash);
     layout->addWidget(layoutImageInfoStrip);
     return PreviewPane;
+}
+
+QWidget *THalvexMainForm::BuildMismatchBar()
+{
+    layoutMismatchBar = Named(new QWidget, "layoutMismatchBar");
+    layoutMismatchBar->setAttribute(Qt::WA_StyledBackground, true);
+    auto *bar = new QHBoxLayout(layoutMismatchBar);
+    bar->setContentsMargins(10, 4, 6, 4);
+    bar->setSpacing(6);
+    lbMismatchBar = Named(new QLabel, "lbMismatchBar");
+    lbMismatchBar->setWordWrap(true);
+    bar->addWidget(lbMismatchBar, 1);
+    bbResolveMismatch = Named(new QToolButton, "bbResolveMismatch");
+    bbResolveMismatch->setAutoRaise(true);
+    bar->addWidget(bbResolveMismatch);
+    for (QAction *action : {actStartAtFrame, actLoadImages}) {
+        auto *button = new QToolButton;
+        button->setObjectName(QStringLiteral("bbMismatch_") + action->objectName());
+        button->setDefaultAction(action);
+        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        button->setAutoRaise(true);
+        bar->addWidget(button);
+    }
+    layoutMismatchBar->hide(); // shown while the counts differ
+    return layoutMismatchBar;
 }
 
 void THalvexMainForm::BuildFilmFilterCallout()

@@ -259,10 +259,11 @@ void TMetadataController::actSyncImageMetadataRecordsExecute()
     const int source = FFrames.SelectedFrameRow();
     if (!roll->IsMultiItemSelection() || source < 0)
         return;
-    const QList<qint32> frameIDs = FFrames.FrameIDsToSync();
+    const QList<qint32> frameIDs = PairedFrameIDs ? PairedFrameIDs() : FFrames.FrameIDsToSync();
+    const qint32 sourceID = FFrames.FrameIDAt(source);
     QList<qint32> targets;
     for (int i = 0; i < roll->count() && i < frameIDs.size(); ++i) {
-        if (i != source && roll->item(i)->isSelected())
+        if (frameIDs.at(i) != 0 && frameIDs.at(i) != sourceID && roll->item(i)->isSelected())
             targets.append(frameIDs.at(i));
     }
     if (targets.isEmpty())

@@ -102,6 +102,9 @@ public:
     void bbSaveAuthorAsDefaultClick();
     void ApplyDefaultRightsToAllFilms();
     void actSyncImageMetadataRecordsExecute();
+    // The frame each roll image receives (0: none), from the image roll's
+    // pairing; unset, image i belongs to the i-th included frame.
+    std::function<QList<qint32>()> PairedFrameIDs;
 
     static constexpr char kDefaultRightsQuestion[] =
         "Do you want to also apply the rights information to all previously imported films?";

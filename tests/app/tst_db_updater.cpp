@@ -68,6 +68,7 @@ private slots:
         QCOMPARE(columns.size(), 8);
         const auto filmColumns = columnsOf(conn.db(), QStringLiteral("films"));
         QCOMPARE(filmColumns.value(QStringLiteral("incomplete")), QStringLiteral("INTEGER"));
+        QCOMPARE(filmColumns.value(QStringLiteral("start_frame")), QStringLiteral("INTEGER"));
         // A second run finds them all and adds nothing (a duplicate ADD COLUMN would fail).
         TDBUpdater(conn.db()).UpdateDB();
         QCOMPARE(columnsOf(conn.db(), QStringLiteral("frames")), columns);

@@ -78,12 +78,48 @@ private slots:
         QCOMPARE(store.IncludedFrameIDs(FFilm).size(), 5);
     }
 
+    // The start frame is the film's own; none is stored as NULL. The stored
+    // pairing reads the frames in number order whatever order they came in.
+    void startFrameAndStoredPairing()
+    {
+        TImageRollStore store(Db());
+        QCOMPARE(store.Read(FFilm).StartFrame, std::nullopt);
+        store.SetStartFrame(FFilm, -2);
+        QCOMPARE(store.Read(FFilm).StartFrame, std::optional<int>(-2));
+        QCOMPARE(store.Read(FOther).StartFrame, std::nullopt);
+        QVERIFY(store.Read(FFilm).Embedded); // the caller decides about the embedded state
+        store.SetStartFrame(FFilm, std::nullopt);
+        QCOMPARE(store.Read(FFilm).StartFrame, std::nullopt);
+
+        const qint64 zero = InsertFrame(Db(), FFilm, 0, {{QStringLiteral("shutter_speed_text"), QStringLiteral("1/60")},
+                                                        {QStringLiteral("sync"), 0}});
+        const QList<halvex::TPairingFrame> frames = store.PairingFrames(FFilm);
+        QCOMPARE(frames.size(), 6);
+        QCOMPARE(frames.first().ID, qint32(zero));
+        QCOMPARE(frames.first().Shutter, QStringLiteral("1/60"));
+        QVERIFY(!frames.first().Included);
+        QCOMPARE(frames.last().Number, 5);
+
+        QTemporaryDir scans;
+        for (const char *name : {"x1.tif", "x2.tif", "x3.tif"})
+            QVERIFY(QFile(scans.filePath(QLatin1String(name))).open(QIODevice::WriteOnly));
+        store.SetFolder(FFilm, scans.path());
+        store.StoreImageOrder(FFilm, QStringLiteral("x3.tif|x1.tif|x2.tif"));
+        store.SetStartFrame(FFilm, 4);
+        const halvex::TRollPairing pairing = store.StoredPairing(FFilm);
+        QCOMPARE(pairing.Pairs().size(), 2);
+        QCOMPARE(pairing.Pairs().at(0).ImageFilename, scans.filePath(QStringLiteral("x3.tif")));
+        QCOMPARE(pairing.Pairs().at(0).FrameID, qint32(FFrames[3]));
+        QVERIFY(pairing.Mismatch()); // x2.tif has no frame left
+    }
+
     void failuresReachTheCaller()
     {
         TImageRollStore store(Db());
         QSqlQuery query(Db());
         QVERIFY(query.exec(QStringLiteral("DROP TABLE frames")));
         QVERIFY_THROWS_EXCEPTION(EFilmDBError, store.IncludedFrameIDs(FFilm));
+        QVERIFY_THROWS_EXCEPTION(EFilmDBError, store.PairingFrames(FFilm));
         QVERIFY_THROWS_EXCEPTION(EFilmDBError, store.SetAllFramesSync(FFilm, true));
     }
 

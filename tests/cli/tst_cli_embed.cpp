@@ -209,6 +209,60 @@ private slots:
         QVERIFY(!QFileInfo::exists(FScans + QStringLiteral("/Halvex Backup")));
     }
 
+    // Five scans numbered backwards, two of them blank frames before frame 1:
+    // reversed and started at frame -1 they pair scan3, scan2, scan1 with
+    // frames 1 to 3 (frame 4 is excluded).
+    void pairBackwardsScansWithBlankFramesFirst()
+    {
+        QSqlQuery query(Db());
+        QVERIFY(query.exec(QStringLiteral("UPDATE frames SET shutter_speed_text='1/' || (frame_number * 125), "
+                                          "aperture_text='f/' || (frame_number + 4), frame_date='2023-04-0' || "
+                                          "frame_number || ' 10:00:00' WHERE film_id=%1")
+                               .arg(FFilm)));
+        for (int n = 4; n <= 5; ++n)
+            QVERIFY(imagefixtures::WriteImage(Image(n), QSize(24, 16)));
+        QVERIFY(query.exec(QStringLiteral("UPDATE films SET sync_folder='%1', image_file_order="
+                                          "'scan1.jpg|scan2.jpg|scan3.jpg|scan4.jpg|scan5.jpg' WHERE id=%2")
+                               .arg(FScans)
+                               .arg(FFilm)));
+        QList<QByteArray> before;
+        for (int n = 1; n <= 5; ++n)
+            before << Digest(Image(n));
+        const QSqlRecord filmBefore = Film(FFilm);
+
+        const QStringList args{QStringLiteral("embed"), QString::number(FFilm), QStringLiteral("--reverse"),
+                               QStringLiteral("--start-frame"), QStringLiteral("-1")};
+        TCliRun result = runCli(args + QStringList{QStringLiteral("--dry-run")});
+        QVERIFY2(result.Code == kOk, qPrintable(result.Err));
+        QCOMPARE(result.Out, QStringLiteral("scan5.jpg\texcluded\n"
+                                            "scan4.jpg\texcluded\n"
+                                            "scan3.jpg\t1\t1/125\tf/5\t2023-04-01 10:00:00\n"
+                                            "scan2.jpg\t2\t1/250\tf/6\t2023-04-02 10:00:00\n"
+                                            "scan1.jpg\t3\t1/375\tf/7\t2023-04-03 10:00:00\n"));
+        // Nothing written: not the scans, not the film, no backup.
+        for (int n = 1; n <= 5; ++n)
+            QCOMPARE(Digest(Image(n)), before.at(n - 1));
+        QCOMPARE(Film(FFilm), filmBefore);
+        QVERIFY(!QFileInfo::exists(FScans + QStringLiteral("/Halvex Backup")));
+
+        // The run itself writes the paired scans only and keeps the pairing.
+        result = runCli(args + QStringList{QStringLiteral("--no-backup")});
+        QVERIFY2(result.Code == kOk, qPrintable(result.Err));
+        QCOMPARE(Digest(Image(5)), before.at(4));
+        QCOMPARE(Digest(Image(4)), before.at(3));
+        QCOMPARE(ReadTagsWithExifTool(Image(3)).Print(QStringLiteral("XMP-dc:Title")), QStringLiteral("Frame 1"));
+        QCOMPARE(ReadTagsWithExifTool(Image(1)).Print(QStringLiteral("XMP-dc:Title")), QStringLiteral("Frame 3"));
+        const QSqlRecord film = Film(FFilm);
+        QCOMPARE(film.value(QStringLiteral("image_file_order")).toString(),
+                 QStringLiteral("scan5.jpg|scan4.jpg|scan3.jpg|scan2.jpg|scan1.jpg"));
+        QCOMPARE(film.value(QStringLiteral("start_frame")).toInt(), -1);
+        QVERIFY(!film.isNull(QStringLiteral("sync_date")));
+
+        // Stored, the same pairing comes back without the options.
+        result = runCli({QStringLiteral("embed"), QString::number(FFilm), QStringLiteral("--dry-run")});
+        QVERIFY(result.Out.startsWith(QStringLiteral("scan5.jpg\texcluded\nscan4.jpg\texcluded\nscan3.jpg\t1\t")));
+    }
+
     void aFailedImageFailsTheRun()
     {
         {
@@ -308,6 +362,7 @@ private slots:
         QTest::newRow("not a number") << QStringList{"embed", "twelve"} << int(kUsage);
         QTest::newRow("no such film") << QStringList{"embed", "999"} << int(kError);
         QTest::newRow("no folder stored") << QStringList{"embed", "1"} << int(kError);
+        QTest::newRow("start frame not a number") << QStringList{"embed", "1", "--start-frame", "x"} << int(kUsage);
     }
 
     void badArguments()

@@ -9,6 +9,8 @@ using namespace halvex;
 
 namespace {
 
+constexpr int kNoStart = -9999;
+
 void Touch(const QString &path, const QDateTime &modified = {})
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -123,6 +125,101 @@ private slots:
         QCOMPARE(PairedFrameID(1, {11, 13}), 13);
         QCOMPARE(PairedFrameID(2, {11, 13}), 0);
         QCOMPARE(PairedFrameID(-1, {11, 13}), 0);
+    }
+
+    // Frames as "1 2x 3" (x: excluded); per image the frame number it
+    // receives or "-" (not embedded); per image the frames without a scan
+    // just before it.
+    void pairRoll_data()
+    {
+        QTest::addColumn<QString>("frames");
+        QTest::addColumn<int>("images");
+        QTest::addColumn<int>("start"); // kNoStart: none stored
+        QTest::addColumn<QString>("received");
+        QTest::addColumn<QString>("gaps");
+        QTest::addColumn<QString>("withoutScan");
+        QTest::addColumn<bool>("mismatch");
+        QTest::newRow("in order") << "1 2 3" << 3 << kNoStart << "1 2 3" << ";;" << "" << false;
+        QTest::newRow("excluded frame is a gap") << "1 2x 3 4" << 3 << kNoStart << "1 3 4" << ";2;" << "" << false;
+        QTest::newRow("extra image") << "1 2 3" << 4 << kNoStart << "1 2 3 -" << ";;;" << "" << true;
+        QTest::newRow("missing scans") << "1 2 3 4" << 2 << kNoStart << "1 2" << ";" << "3 4" << true;
+        QTest::newRow("frames counted from 0") << "0 1 2" << 3 << kNoStart << "0 1 2" << ";;" << "" << false;
+        QTest::newRow("blank frames first") << "1 2 3" << 5 << -1 << "- - 1 2 3" << ";;;;" << "" << false;
+        QTest::newRow("start inside the roll") << "1 2 3 4" << 2 << 3 << "3 4" << "1,2;" << "" << false;
+        QTest::newRow("start before an excluded first frame") << "1x 2 3" << 3 << 0 << "- 2 3" << ";1;" << "" << false;
+        QTest::newRow("start at the first frame") << "1 2 3" << 3 << 1 << "1 2 3" << ";;" << "" << false;
+        QTest::newRow("start past the last frame") << "1 2" << 2 << 5 << "- -" << ";" << "" << true;
+        QTest::newRow("no frames") << "" << 2 << -1 << "- -" << ";" << "" << true;
+    }
+
+    void pairRoll()
+    {
+        QFETCH(QString, frames);
+        QFETCH(int, images);
+        QFETCH(int, start);
+        QFETCH(QString, received);
+        QFETCH(QString, gaps);
+        QFETCH(QString, withoutScan);
+        QFETCH(bool, mismatch);
+        QList<TPairingFrame> list;
+        for (const QString &spec : frames.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            TPairingFrame frame;
+            frame.ID = 100 + int(list.size());
+            frame.Included = !spec.endsWith(QLatin1Char('x'));
+            frame.Number = QString(spec).remove(QLatin1Char('x')).toInt();
+            list << frame;
+        }
+        QStringList files;
+        for (int i = 0; i < images; ++i)
+            files << QStringLiteral("/r/%1.tif").arg(i);
+        const TRollPairing pairing =
+            PairRoll(files, list, start == kNoStart ? std::nullopt : std::optional<int>(start));
+
+        QStringList gotReceived, gotGaps, gotWithout;
+        QList<qint32> expectedIDs;
+        for (int i = 0; i < pairing.Images.size(); ++i) {
+            const TPairingFrame *frame = pairing.FrameOf(i);
+            gotReceived << (frame ? QString::number(frame->Number) : QStringLiteral("-"));
+            expectedIDs << (frame ? frame->ID : 0);
+            QStringList numbers;
+            for (const int number : pairing.Images.at(i).NoScanBefore)
+                numbers << QString::number(number);
+            gotGaps << numbers.join(QLatin1Char(','));
+        }
+        for (const int index : pairing.FramesWithoutScan)
+            gotWithout << QString::number(list.at(index).Number);
+        QCOMPARE(gotReceived.join(QLatin1Char(' ')), received);
+        QCOMPARE(gotGaps.join(QLatin1Char(';')), gaps);
+        QCOMPARE(gotWithout.join(QLatin1Char(' ')), withoutScan);
+        QCOMPARE(pairing.FrameIDs(), expectedIDs);
+        // Embedding gets the paired images only, in roll order.
+        QCOMPARE(pairing.Pairs().size(), qsizetype(received.split(QLatin1Char(' ')).size() - received.count('-')));
+        QCOMPARE(pairing.Mismatch(), mismatch);
+    }
+
+    void pairingTexts()
+    {
+        QCOMPARE(NoScanText({}), QString());
+        QCOMPARE(NoScanText({5}), QStringLiteral("Frame 5: no scan"));
+        QCOMPARE(NoScanText({1, 2, 3, 7}), QStringLiteral("Frames 1\u20133, 7: no scan"));
+        QCOMPARE(NoScanText({-1, 0}), QStringLiteral("Frames -1\u20130: no scan"));
+
+        QList<TPairingFrame> frames;
+        for (int n = 1; n <= 36; ++n)
+            frames.append({n, n, true, QStringLiteral("1/250"), QStringLiteral("f/8"), QString()});
+        QStringList images(37, QStringLiteral("/r/x.tif"));
+        QCOMPARE(MismatchBarText(PairRoll(images, frames, std::nullopt)),
+                 QStringLiteral("37 images for 36 included frames: the last image will not be embedded."));
+        images.resize(34);
+        QCOMPARE(MismatchBarText(PairRoll(images, frames, std::nullopt)),
+                 QStringLiteral("34 images for 36 included frames: the last 2 frames get no scan."));
+        images.resize(36);
+        QCOMPARE(MismatchBarText(PairRoll(images, frames, std::nullopt)), QString());
+        // Two blank frames before frame 1 are meant, not a mismatch.
+        images.resize(38);
+        QCOMPARE(MismatchBarText(PairRoll(images, frames, -1)), QString());
+        QCOMPARE(ExposureLine(frames.first()), QStringLiteral("1/250 f/8"));
+        QCOMPARE(ExposureLine({1, 1, true, QString(), QStringLiteral("f/2"), QString()}), QStringLiteral("f/2"));
     }
 
     void mismatchTexts()

@@ -17,7 +17,9 @@
 #include "ui/main_window.h"
 #include "ui/scroll_list_box.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QLabel>
 #include <QProgressBar>
 #include <QtTest>
 
@@ -168,6 +170,34 @@ private slots:
             QCOMPARE(file.readAll(), before.at(n - 1));
         }
         QCOMPARE(f.EmbeddedColumn(), QStringLiteral("-"));
+    }
+
+    // The first scan is a blank frame before frame 1: started at frame 0, it
+    // stays untouched; the bar's button gives the last frame up, and the two
+    // other scans receive frames 1 and 2.
+    void startFrameLeavesBlankScansAlone()
+    {
+        TWindowFixture f;
+        QFile blank(f.Image(1));
+        QVERIFY(blank.open(QIODevice::ReadOnly));
+        const QByteArray before = blank.readAll();
+        f.Window->ImageRoll()->FrameNumberChooser = [](int, int, int) { return std::optional<int>(0); };
+        Component<QAction>(f.Window, "actStartAtFrame")->trigger();
+        auto *bar = Component(f.Window, "layoutMismatchBar");
+        QVERIFY(!bar->isHidden());
+        QCOMPARE(Component<QLabel>(f.Window, "lbMismatchBar")->text(),
+                 QStringLiteral("2 images for 3 included frames: the last frame gets no scan."));
+        Component<QAbstractButton>(f.Window, "bbResolveMismatch")->click();
+        QVERIFY(bar->isHidden());
+
+        f.Embed()->trigger();
+        QVERIFY(f.WaitForRun());
+        QCOMPARE(f.Window->Embed()->LastResult(), TEmbedRunResult::Completed);
+        QVERIFY(blank.seek(0));
+        QCOMPARE(blank.readAll(), before);
+        QVERIFY(Embedded(f.Image(2)));
+        QVERIFY(Embedded(f.Image(3)));
+        QCOMPARE(f.EmbeddedColumn(), QStringLiteral("Yes"));
     }
 
     void countMismatchEmbedsNothing()

@@ -52,9 +52,19 @@ public:
         for (QAction **action :
              {&W.actLoadImages, &W.actMoveImageToTop, &W.actMoveImageUp, &W.actMoveImageDown, &W.actMoveImageToBottom,
               &W.actSortImagesByFilename, &W.actSortImagesByFileDate, &W.actDeleteImages,
-              &W.actSyncImageMetadataRecords, &W.actEmbedImageMetadata})
+              &W.actSyncImageMetadataRecords, &W.actEmbedImageMetadata, &W.actReverseImageOrder,
+              &W.actStartAtFrame})
             *action = new QAction(this);
         W.popupMenu_FrameRoll = new QMenu(this);
+        W.layoutMismatchBar = new QWidget;
+        auto *bar = new QHBoxLayout(W.layoutMismatchBar);
+        W.lbMismatchBar = new QLabel;
+        W.bbResolveMismatch = new QToolButton;
+        bar->addWidget(W.lbMismatchBar);
+        bar->addWidget(W.bbResolveMismatch);
+        layout->addWidget(W.layoutMismatchBar);
+        W.lbPairedFrame = new QLabel;
+        layout->addWidget(W.lbPairedFrame);
     }
 
     qint64 SelectedFilmID() const override { return Film; }
@@ -91,6 +101,34 @@ QStringList TileNames(TScrollListBox *roll)
     for (int i = 0; i < roll->count(); ++i)
         names << roll->item(i)->text();
     return names;
+}
+
+// What each tile says it receives: "a.jpg 1 1/125 f/2", "e.jpg -" (not
+// embedded), with "[Frame 3: no scan]" before a tile that follows a gap.
+QStringList TileLabels(TScrollListBox *roll)
+{
+    QStringList labels;
+    for (int i = 0; i < roll->count(); ++i) {
+        const QListWidgetItem *item = roll->item(i);
+        QString label;
+        const QString gap = item->data(TImageRollController::kNoScanRole).toString();
+        if (!gap.isEmpty())
+            label = QLatin1Char('[') + gap + QStringLiteral("] ");
+        label += item->text() + QLatin1Char(' ');
+        if (item->data(TImageRollController::kNotEmbeddedRole).toBool())
+            label += QLatin1Char('-');
+        else
+            label += item->data(TImageRollController::kFrameNumberRole).toString() + QLatin1Char(' ') +
+                     item->data(TImageRollController::kExposureLineRole).toString();
+        labels << label;
+    }
+    return labels;
+}
+
+void SelectTile(TScrollListBox *roll, int Index)
+{
+    roll->clearSelection();
+    roll->item(Index)->setSelected(true);
 }
 
 } // namespace
@@ -360,6 +398,111 @@ private slots:
 
     // Four quarter turns come back upright; Apply writes the orientation
     // only, and the tile and preview are built again from the file.
+    // Every tile names the frame it receives; an excluded frame is a gap; an
+    // excluded image moves the labels of every tile after it up by one frame,
+    // and the bar goes once the counts match.
+    void tileLabelsFollowExclusion()
+    {
+        const qint64 film = MakeFilm(5, false);
+        QSqlQuery query(Db());
+        QVERIFY(query.exec(QStringLiteral("UPDATE frames SET shutter_speed_text='1/' || (frame_number * 125), "
+                                          "aperture_text='f/' || (frame_number + 1), sync=(frame_number<>3) "
+                                          "WHERE film_id=%1")
+                               .arg(film)));
+        FFolders << Folder(QStringLiteral("labels"), {"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg"});
+        FHost->W.actLoadImages->trigger(); // the mismatch window: continue as is
+        TScrollListBox *roll = FHost->W.lbFrameRoll;
+        QCOMPARE(TileLabels(roll), QStringList({"a.jpg 1 1/125 f/2", "b.jpg 2 1/250 f/3",
+                                                "[Frame 3: no scan] c.jpg 4 1/500 f/5", "d.jpg 5 1/625 f/6",
+                                                "e.jpg -"}));
+        QVERIFY(FHost->W.layoutMismatchBar->isVisible());
+        QCOMPARE(FHost->W.lbMismatchBar->text(),
+                 QStringLiteral("5 images for 4 included frames: the last image will not be embedded."));
+        QCOMPARE(FHost->W.bbResolveMismatch->text(), QStringLiteral("Exclude Extra Images"));
+        // The gap makes its tile taller, so the roll shows it.
+        QVERIFY(roll->item(2)->sizeHint().height() > roll->item(1)->sizeHint().height());
+
+        // Selecting a tile shows its frame: grid row of frame 4 is 2 (included first).
+        SelectTile(roll, 2);
+        QCOMPARE(FHost->SelectedFrameRows.last(), 2);
+        QCOMPARE(FHost->W.lbPairedFrame->text(), QStringLiteral("Frame 4"));
+        SelectTile(roll, 4);
+        QCOMPARE(FHost->W.lbPairedFrame->text(), QStringLiteral("Not embedded"));
+        // The grid's frame 5 (row 3) selects the tile that receives it.
+        FController->SelectImageForFrameRow(3, true);
+        QCOMPARE(roll->selectedItems().value(0)->text(), QStringLiteral("d.jpg"));
+
+        SelectTile(roll, 1); // b.jpg was a bad scan
+        FPrompts.ButtonAnswers << 0;
+        FHost->W.actDeleteImages->trigger();
+        QCOMPARE(TileLabels(roll), QStringList({"a.jpg 1 1/125 f/2", "c.jpg 2 1/250 f/3",
+                                                "[Frame 3: no scan] d.jpg 4 1/500 f/5", "e.jpg 5 1/625 f/6"}));
+        QVERIFY(FHost->W.layoutMismatchBar->isHidden());
+        QCOMPARE(FController->Pairing().FrameIDs().size(), 4);
+        QVERIFY(!FController->Pairing().FrameIDs().contains(0));
+
+        // Including frame 3 again: the tiles move down a frame, the last has none.
+        FController->SetFrameSyncFlag(FController->Pairing().Frames.at(2).ID, true, 0);
+        QCOMPARE(TileLabels(roll), QStringList({"a.jpg 1 1/125 f/2", "c.jpg 2 1/250 f/3", "d.jpg 3 1/375 f/4",
+                                                "e.jpg 4 1/500 f/5"}));
+        QCOMPARE(FHost->W.lbMismatchBar->text(),
+                 QStringLiteral("4 images for 5 included frames: the last frame gets no scan."));
+        QCOMPARE(FHost->W.bbResolveMismatch->text(), QStringLiteral("Exclude Frames Without Scan"));
+        FHost->W.bbResolveMismatch->click();
+        QCOMPARE(TImageRollStore(Db()).IncludedFrameIDs(film).size(), 4);
+        QVERIFY(FHost->W.layoutMismatchBar->isHidden());
+    }
+
+    // A lab numbered the roll backwards and scanned two blank frames first:
+    // "Reverse Order" and "Start at Frame..." pair it, the film keeps both.
+    void reverseAndStartFrameSurviveReselection()
+    {
+        const qint64 film = MakeFilm(3, true);
+        const qint64 other = MakeFilm(2, false);
+        FFolders << Folder(QStringLiteral("backwards"), {"s1.jpg", "s2.jpg", "s3.jpg", "s4.jpg", "s5.jpg"});
+        FHost->W.actLoadImages->trigger();
+        TScrollListBox *roll = FHost->W.lbFrameRoll;
+        QVERIFY(FHost->W.actReverseImageOrder->isEnabled());
+        QVERIFY(FHost->W.actStartAtFrame->isEnabled());
+        QSqlQuery query(Db());
+        QVERIFY(query.exec(QStringLiteral("UPDATE films SET sync_date='2023-04-05 10:00:00' WHERE id=%1").arg(film)));
+
+        FHost->W.actReverseImageOrder->trigger();
+        QCOMPARE(TileNames(roll), QStringList({"s5.jpg", "s4.jpg", "s3.jpg", "s2.jpg", "s1.jpg"}));
+        QCOMPARE(TImageRollStore(Db()).Read(film).FileOrder, QStringLiteral("s5.jpg|s4.jpg|s3.jpg|s2.jpg|s1.jpg"));
+        QVERIFY(!TImageRollStore(Db()).Read(film).Embedded); // saved like a move
+
+        QList<QList<int>> asked;
+        FController->FrameNumberChooser = [&asked](int current, int min, int max) -> std::optional<int> {
+            asked << QList<int>{current, min, max};
+            return -1;
+        };
+        FHost->W.actStartAtFrame->trigger();
+        QCOMPARE(asked, (QList<QList<int>>{{1, -8, 3}}));
+        const QStringList paired{"s5.jpg -", "s4.jpg -", "s3.jpg 1 ", "s2.jpg 2 ", "s1.jpg 3 "};
+        QCOMPARE(TileLabels(roll), paired);
+        QVERIFY(FHost->W.layoutMismatchBar->isHidden()); // blank frames are meant
+        QCOMPARE(TImageRollStore(Db()).Read(film).StartFrame, std::optional<int>(-1));
+
+        FHost->Film = other;
+        FController->FilmSelected();
+        QCOMPARE(roll->count(), 0);
+        FHost->Film = film;
+        FController->FilmSelected();
+        QCOMPARE(TileLabels(roll), paired);
+        FController->FrameNumberChooser = [&asked](int current, int, int) -> std::optional<int> {
+            asked << QList<int>{current};
+            return std::nullopt; // cancelled
+        };
+        FHost->W.actStartAtFrame->trigger();
+        QCOMPARE(asked.last(), QList<int>({-1}));
+        QCOMPARE(TileLabels(roll), paired);
+
+        // Reversed again, the start frame stays: the blank frames are now s1 and s2.
+        FHost->W.actReverseImageOrder->trigger();
+        QCOMPARE(TileLabels(roll), QStringList({"s1.jpg -", "s2.jpg -", "s3.jpg 1 ", "s4.jpg 2 ", "s5.jpg 3 "}));
+    }
+
     void rotation()
     {
         MakeFilm(1, false);

@@ -130,7 +130,7 @@ TContactSheetFilm ReadContactSheetFilm(const QSqlDatabase &DB, qint64 FilmID)
                            QStringLiteral("SELECT frame_number, frame_date, shutter_speed_text, aperture_text, "
                                           "focal_length_text, exp_comp_text, ev_diff, exposure_mode_letter, lens, "
                                           "comment, exif_title, sync FROM frames WHERE film_id=:FILM_ID "
-                                          "ORDER BY frame_number"),
+                                          "ORDER BY frame_number, id"),
                            FilmID);
     QString firstDate;
     QString lastDate;
@@ -165,23 +165,11 @@ TContactSheetFilm ReadContactSheetFilm(const QSqlDatabase &DB, qint64 FilmID)
     film.FirstDate = firstDate.isEmpty() ? shootStart : firstDate;
     film.LastDate = lastDate.isEmpty() ? shootEnd : lastDate;
 
-    // Scans, paired as the image roll pairs them.
-    TImageRollStore store(DB);
-    const TImageRollStore::TFilmImageRoll roll = store.Read(FilmID);
-    if (roll.Folder.isEmpty())
-        return film;
-    const QStringList images = roll.FileOrder.isEmpty() ? ListImageFiles(roll.Folder)
-                                                        : ImageFilesInOrder(roll.Folder, roll.FileOrder);
-    QList<qint32> included;
-    QList<int> includedIndexes;
-    for (int i = 0; i < film.Frames.size(); ++i) {
-        if (!film.Frames[i].Excluded) {
-            included << qint32(includedIndexes.size() + 1);
-            includedIndexes << i;
-        }
-    }
-    for (const TImageFramePair &pair : PairImagesWithFrames(images, included))
-        film.Frames[includedIndexes[pair.FrameID - 1]].ImageFilename = pair.ImageFilename;
+    // Scans, paired as the image roll pairs them; both lists are in the same frame order.
+    const TRollPairing pairing = TImageRollStore(DB).StoredPairing(FilmID);
+    for (const TPairedImage &image : pairing.Images)
+        if (image.FrameIndex >= 0 && image.FrameIndex < film.Frames.size())
+            film.Frames[image.FrameIndex].ImageFilename = image.ImageFilename;
     return film;
 }
 
