@@ -68,6 +68,7 @@ TExifFacts ReadExifFacts(const QString &ImageFilename)
     try {
         Exiv2::Image::AutoPtr image = OpenImage(ImageFilename);
         facts.Jpeg = image->imageType() == Exiv2::ImageType::jpeg;
+        facts.Tiff = image->imageType() == Exiv2::ImageType::tiff;
         facts.PixelSize = QSize(image->pixelWidth(), image->pixelHeight());
         for (const auto &datum : image->exifData()) {
             const QString key = QString::fromStdString(datum.key());
