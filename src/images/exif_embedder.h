@@ -88,14 +88,15 @@ public:
     // added where the image (as EmbedData read it) lacks them.
     QString ComposeCommands(const TEmbedSource &Source);
 
-    // Composes the command file, runs exiv2 on a copy of the image, checks
-    // the copy and puts it in the image's place with the image's permissions
-    // and times. False when anything fails, the image untouched;
+    // Composes the command file, runs exiv2 on a copy of the image (a TIFF:
+    // libexiv2 writes the new file), checks the new file and puts it in the
+    // image's place with the image's permissions and times. False when anything fails, the image untouched;
     // LastErrorMessage() then says why (exiv2's own error output where it
     // gave one).
     bool EmbedData(const TEmbedSource &Source, const QString &Filename);
     QString LastErrorMessage() const { return FLastErrorMessage; }
-    // exiv2's error output of the last run, also after a success (warnings).
+    // exiv2's error output of the last run, also after a success (warnings);
+    // empty for a TIFF.
     QString LastExiv2Output() const { return FLastExiv2Output; }
 
     // ---- Pieces, open for tests ---------------------------------------------
