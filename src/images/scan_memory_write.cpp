@@ -11,10 +11,12 @@
 #include <cerrno>
 #include <cstring>
 
+#ifdef Q_OS_UNIX
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace halvex {
 
@@ -25,29 +27,91 @@ QString SystemError(int Code)
     return QString::fromLocal8Bit(std::strerror(Code));
 }
 
-// A descriptor closed when it goes out of scope.
-struct TFd {
-    int Fd = -1;
-    explicit TFd(int F) : Fd(F) {}
-    ~TFd()
+// The scan's bytes for libexiv2, which may change them (an edit that fits
+// in place): a copy-on-write mapping where there is one, so those changes
+// never reach the file, else a copy in memory.
+class TScanBytes {
+public:
+    TScanBytes() = default;
+    TScanBytes(const TScanBytes &) = delete;
+    TScanBytes &operator=(const TScanBytes &) = delete;
+    ~TScanBytes()
     {
-        if (Fd >= 0)
-            ::close(Fd);
+#ifdef Q_OS_UNIX
+        if (FData != MAP_FAILED)
+            ::munmap(FData, FSize);
+#endif
     }
-    TFd(const TFd &) = delete;
-    TFd &operator=(const TFd &) = delete;
-};
 
-// A file mapped copy-on-write: libexiv2 may change the bytes it was given
-// (an edit that fits in place), and those changes never reach the file.
-struct TPrivateMapping {
-    void *Data = MAP_FAILED;
-    size_t Size = 0;
-    ~TPrivateMapping()
+    bool Open(const QString &Path, QString &Error)
     {
-        if (Data != MAP_FAILED)
-            ::munmap(Data, Size);
+#ifdef Q_OS_UNIX
+        const int fd = ::open(QFile::encodeName(Path).constData(), O_RDONLY | O_CLOEXEC);
+        struct stat st = {};
+        if (fd < 0 || ::fstat(fd, &st) != 0) {
+            Error = SystemError(errno);
+            if (fd >= 0)
+                ::close(fd);
+            return false;
+        }
+        FSize = size_t(st.st_size);
+        if (FSize > 0)
+            FData = ::mmap(nullptr, FSize, PROT_READ | PROT_WRITE, MAP_PRIVATE, fd, 0);
+        const int mapError = errno;
+        ::close(fd);
+        if (FSize == 0) {
+            Error = QStringLiteral("the file is empty");
+            return false;
+        }
+        if (FData == MAP_FAILED) {
+            Error = SystemError(mapError);
+            return false;
+        }
+#ifdef MADV_POPULATE_READ
+        // libexiv2 reads every page when it copies the picture: mapped in one
+        // go (MAP_POPULATE would copy each page of a writable private mapping).
+        ::madvise(FData, FSize, MADV_POPULATE_READ);
+#endif
+        return true;
+#else
+        QFile file(Path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            Error = file.errorString();
+            return false;
+        }
+        FBytes = file.readAll();
+        if (FBytes.isEmpty()) {
+            Error = file.error() == QFileDevice::NoError ? QStringLiteral("the file is empty") : file.errorString();
+            return false;
+        }
+        return true;
+#endif
     }
+
+    const Exiv2::byte *Data() const
+    {
+#ifdef Q_OS_UNIX
+        return static_cast<const Exiv2::byte *>(FData);
+#else
+        return reinterpret_cast<const Exiv2::byte *>(FBytes.constData());
+#endif
+    }
+    long Size() const
+    {
+#ifdef Q_OS_UNIX
+        return long(FSize);
+#else
+        return long(FBytes.size());
+#endif
+    }
+
+private:
+#ifdef Q_OS_UNIX
+    void *FData = MAP_FAILED;
+    size_t FSize = 0;
+#else
+    QByteArray FBytes;
+#endif
 };
 
 // Thrown inside the edit loop; its text is the user's.
@@ -101,7 +165,17 @@ void Apply(Exiv2::Image &Image, const TMetadataEdit &Edit)
 {
     using TKind = TMetadataEdit::TKind;
     if (Edit.Kind == TKind::Register) {
-        Exiv2::XmpProperties::registerNs(Edit.Value.toStdString(), Edit.Key.toStdString());
+        // Once per process: other threads may be reading XMP meanwhile, and
+        // registering again would first take the namespace away.
+        const std::string prefix = Edit.Key.toStdString();
+        const std::string uri = Edit.Value.toStdString();
+        try {
+            if (Exiv2::XmpProperties::ns(prefix) == uri)
+                return;
+        } catch (const Exiv2::AnyError &) {
+            // not registered yet
+        }
+        Exiv2::XmpProperties::registerNs(uri, prefix);
         return;
     }
     const bool exif = Edit.Key.startsWith(QLatin1String("Exif."));
@@ -144,20 +218,41 @@ void Apply(Exiv2::Image &Image, const TMetadataEdit &Edit)
     }
 }
 
-bool WriteAll(int Fd, const Exiv2::byte *Data, size_t Size)
+// Replaces Target's content, in pieces of kScanWritePiece.
+bool WriteNewFile(const QString &Target, const Exiv2::byte *Data, size_t Size, QString &Error)
 {
-    const size_t kPiece = kScanWritePiece;
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(Target).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0) {
+        Error = SystemError(errno);
+        return false;
+    }
     while (Size > 0) {
-        const ssize_t n = ::write(Fd, Data, std::min(Size, kPiece));
+        const ssize_t n = ::write(fd, Data, std::min(Size, kScanWritePiece));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
+            Error = SystemError(errno);
+            ::close(fd);
             return false;
         }
         Data += n;
         Size -= size_t(n);
     }
+    if (::close(fd) != 0) {
+        Error = SystemError(errno);
+        return false;
+    }
     return true;
+#else
+    QFile file(Target);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        || file.write(reinterpret_cast<const char *>(Data), qint64(Size)) != qint64(Size) || !file.flush()) {
+        Error = file.errorString();
+        return false;
+    }
+    return true;
+#endif
 }
 
 } // namespace
@@ -165,29 +260,13 @@ bool WriteAll(int Fd, const Exiv2::byte *Data, size_t Size)
 bool WriteScanFromMemory(const QString &Scan, const QList<TMetadataEdit> &Edits, const QString &Target,
                          QString &Error)
 {
-    TFd in(::open(QFile::encodeName(Scan).constData(), O_RDONLY | O_CLOEXEC));
-    struct stat st = {};
-    if (in.Fd < 0 || ::fstat(in.Fd, &st) != 0) {
-        Error = SystemError(errno);
+    TScanBytes scan;
+    if (!scan.Open(Scan, Error))
         return false;
-    }
-    if (st.st_size <= 0) {
-        Error = QStringLiteral("the file is empty");
-        return false;
-    }
-    TPrivateMapping mapping;
-    mapping.Size = size_t(st.st_size);
-    // Populated at once: libexiv2 reads every page when it copies the picture.
-    mapping.Data = ::mmap(nullptr, mapping.Size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_POPULATE, in.Fd, 0);
-    if (mapping.Data == MAP_FAILED) {
-        Error = SystemError(errno);
-        return false;
-    }
     try {
         InitExiv2();
-        // Declared after the mapping: the image, which points into it, goes first.
-        Exiv2::Image::AutoPtr image =
-            Exiv2::ImageFactory::open(static_cast<const Exiv2::byte *>(mapping.Data), long(mapping.Size));
+        // Declared after the bytes: the image, which points into them, goes first.
+        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(scan.Data(), scan.Size());
         image->readMetadata();
         for (const TMetadataEdit &edit : Edits)
             Apply(*image, edit);
@@ -203,19 +282,8 @@ bool WriteScanFromMemory(const QString &Scan, const QList<TMetadataEdit> &Edits,
             Error = QStringLiteral("the new file cannot be read");
             return false;
         }
-        const Exiv2::byte *data = io.mmap();
-        const size_t size = io.size();
-        TFd out(::open(QFile::encodeName(Target).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC));
-        if (out.Fd < 0 || !WriteAll(out.Fd, data, size)) {
-            Error = SystemError(errno);
+        if (!WriteNewFile(Target, io.mmap(), io.size(), Error))
             return false;
-        }
-        const int closed = ::close(out.Fd);
-        out.Fd = -1;
-        if (closed != 0) {
-            Error = SystemError(errno);
-            return false;
-        }
     } catch (const TEditRefused &refused) {
         Error = refused.Message;
         return false;
