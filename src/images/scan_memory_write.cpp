@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -289,6 +290,10 @@ bool WriteScanFromMemory(const QString &Scan, const QList<TMetadataEdit> &Edits,
         return false;
     } catch (const Exiv2::AnyError &error) {
         Error = QString::fromLocal8Bit(error.what());
+        return false;
+    } catch (const std::bad_alloc &) {
+        // libexiv2 holds the whole new file in memory.
+        Error = QStringLiteral("not enough memory for the new file");
         return false;
     }
     return true;
