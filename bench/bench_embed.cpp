@@ -1,23 +1,27 @@
 // Embedding a roll: 36 JPEGs of about 7 MB and 12 TIFFs of about 70 MB, made
 // here, each written with the full set of tags the way a run writes them:
-// the keyword read, then one exiv2 process on a hidden copy beside the scan,
-// the check of the copy, and the rename over the scan. Baselines in the same
-// run, over copies of the same files: ExifTool writing the same tags in one
-// batch process (exiftool -@ ARGFILE, which also writes a new file and
-// renames it), and a plain copy of the files. For the choice of the way to
-// write, two more: exiv2 rewriting the scan in place (the unsafe way, what
-// the safety costs), and libexiv2 editing the scan in memory and writing it
-// to a new file that is renamed over the scan. Every batch ends with a sync,
-// so none leaves its writing to the next. Targets: ratio to ExifTool <= 1.0;
-// the ratio to the copy is reported.
+// the keyword read, then the embedder (exiv2 on a hidden copy beside a JPEG,
+// libexiv2 writing a TIFF's new file from memory), the check of the new
+// file, and the rename over the scan. Baselines in the same run, over fresh
+// copies of the same files: ExifTool writing the same tags in one batch
+// process (exiftool -@ ARGFILE, which also writes a new file and renames
+// it), a plain copy of the files, and the route the embedder does not take
+// for the format (for the choice). Every batch ends with a sync, so none
+// leaves its writing to the next. The ways take turns in rounds, each round
+// starting with another, and the medians are reported (the page cache and
+// the other work on the machine change from minute to minute). Targets:
+// ratio to ExifTool <= 1.0; the ratio to the copy is reported.
 //
-//   bench_embed [--jpegs N] [--tiffs N] [--megapixels M]
-// Defaults: 36, 12, 24. HALVEX_BENCH_SMALL=1 runs 6 JPEGs and 2 TIFFs of
+//   bench_embed [--jpegs N] [--tiffs N] [--megapixels M] [--rounds R]
+// Defaults: 36, 12, 24, 3. HALVEX_BENCH_SMALL=1 runs 6 JPEGs and 2 TIFFs of
 // 4 megapixels (a quick check, not the measure).
 
 #include "images/exif_embedder.h"
 #include "images/exif_metadata.h"
+#include "images/exiv2_process.h"
 #include "images/scan_files.h"
+#include "images/scan_memory_write.h"
+#include "images/written_scan_check.h"
 
 #include "scan_like_image.h"
 
@@ -26,18 +30,32 @@
 #include <QFile>
 #include <QCoreApplication>
 #include <QImage>
+#include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cmath>
 
-#include <exiv2/exiv2.hpp>
 #include <unistd.h>
 
 namespace {
 
 QTextStream out(stdout);
+
+template <typename T>
+T Median(QList<T> Values)
+{
+    std::sort(Values.begin(), Values.end());
+    return Values.isEmpty() ? T() : Values.at(Values.size() / 2);
+}
+
+double Ratio(qint64 A, qint64 B)
+{
+    return double(A) / double(qMax<qint64>(1, B));
+}
 
 QStringList CopiesOf(const QString &Master, const QString &Folder, int Count)
 {
@@ -125,8 +143,9 @@ QStringList ExifToolArgs(int Frame)
     return args;
 }
 
-// Our way: per image the keyword read of a run, then one exiv2 process.
-qint64 EmbedWithExiv2(const QStringList &Files)
+// Our way: per image the keyword read of a run, then the embedder (exiv2 on
+// a copy for a JPEG, libexiv2 from memory for a TIFF).
+qint64 EmbedOurWay(const QStringList &Files)
 {
     halvex::TEXIFEmbedder embedder;
     QElapsedTimer timer;
@@ -138,7 +157,7 @@ qint64 EmbedWithExiv2(const QStringList &Files)
         embedder.AddKeywords(present.XPKeywords);
         embedder.AddKeywords(present.IptcKeywords);
         if (!embedder.EmbedData(Source(i + 1), Files.at(i))) {
-            out << "exiv2 failed on " << Files.at(i) << ": " << embedder.LastErrorMessage() << Qt::endl;
+            out << "embedding failed on " << Files.at(i) << ": " << embedder.LastErrorMessage() << Qt::endl;
             return -1;
         }
     }
@@ -146,106 +165,42 @@ qint64 EmbedWithExiv2(const QStringList &Files)
     return timer.elapsed();
 }
 
-// exiv2 on the scan itself, as before the safe way: a kill or a full disk
-// leaves a cut scan.
-qint64 EmbedInPlace(const QStringList &Files, const QString &Folder)
+// The route the embedder does not take for this format, with the same
+// safety (new file checked, then renamed): the exiv2 program on a copy, or
+// libexiv2 writing from memory.
+qint64 EmbedOtherRoute(const QStringList &Files, bool Program)
 {
     halvex::TEXIFEmbedder embedder;
-    const QString exiv2 = halvex::TEXIFEmbedder::LocateExiv2();
     QElapsedTimer timer;
     timer.start();
     for (int i = 0; i < Files.size(); ++i) {
+        const QString &file = Files.at(i);
         embedder.ClearKeywords();
         embedder.AddKeyword(QStringLiteral("halvex"));
-        const halvex::TImageKeywords present = halvex::ReadImageKeywords(Files.at(i));
+        const halvex::TImageKeywords present = halvex::ReadImageKeywords(file);
+        embedder.AddKeywords(present.XPKeywords);
         embedder.AddKeywords(present.IptcKeywords);
-        const QString commandFile = QDir(Folder).filePath(QStringLiteral("commands.txt"));
-        QFile file(commandFile);
-        if (!file.open(QIODevice::WriteOnly))
+        halvex::ReadExifFacts(file);
+        const QByteArray commands = embedder.ComposeCommands(Source(i + 1)).toUtf8();
+        halvex::TScanWorkCopy work(file);
+        QString error;
+        if (Program) {
+            QTemporaryFile commandFile(halvex::CommandFileTemplate());
+            if (!commandFile.open() || commandFile.write(commands) != commands.size())
+                return -1;
+            commandFile.close();
+            if (!work.Create(error)
+                || !halvex::RunToolInOwnGroup(embedder.Exiv2Path(), {QStringLiteral("-m"), commandFile.fileName(), work.Path()},
+                                              60000)
+                        .ExitedZero())
+                return -1;
+        } else if (!work.Reserve(error) || !halvex::WriteScanFromMemory(file, embedder.Edits(), work.Path(), error)) {
+            out << "libexiv2 failed on " << file << ": " << error << Qt::endl;
             return -1;
-        file.write(embedder.ComposeCommands(Source(i + 1)).toUtf8());
-        file.close();
-        if (QProcess::execute(exiv2, {QStringLiteral("-m"), commandFile, Files.at(i)}) != 0)
-            return -1;
-    }
-    ::sync();
-    return timer.elapsed();
-}
-
-// One command file line applied with libexiv2 (enough of the syntax for the
-// lines the embedder writes).
-void ApplyCommand(Exiv2::Image &Image, const QString &Line)
-{
-    const QString command = Line.section(QLatin1Char(' '), 0, 0);
-    const std::string key = Line.section(QLatin1Char(' '), 1, 1).toStdString();
-    if (command == QLatin1String("del")) {
-        if (key.rfind("Iptc.", 0) == 0) {
-            Exiv2::IptcData &iptc = Image.iptcData();
-            for (auto it = iptc.findKey(Exiv2::IptcKey(key)); it != iptc.end(); it = iptc.findKey(Exiv2::IptcKey(key)))
-                iptc.erase(it);
-        } else if (key.rfind("Xmp.", 0) == 0) {
-            auto it = Image.xmpData().findKey(Exiv2::XmpKey(key));
-            if (it != Image.xmpData().end())
-                Image.xmpData().erase(it);
         }
-        return;
-    }
-    const QString type = Line.section(QLatin1Char(' '), 2, 2);
-    QString text = Line.section(QLatin1Char(' '), 3);
-    text = text.mid(1, text.size() - 2).replace(QStringLiteral("\\n"), QStringLiteral("\n"));
-    Exiv2::Value::AutoPtr value = Exiv2::Value::create(Exiv2::TypeInfo::typeId(type.toStdString()));
-    value->read(text.toUtf8().toStdString());
-    if (key.rfind("Exif.", 0) == 0)
-        Image.exifData()[key] = *value;
-    else if (key.rfind("Iptc.", 0) == 0 && command == QLatin1String("add"))
-        Image.iptcData().add(Exiv2::IptcKey(key), value.get());
-    else if (key.rfind("Iptc.", 0) == 0)
-        Image.iptcData()[key] = *value;
-    else if (key.rfind("Xmp.", 0) == 0)
-        Image.xmpData().add(Exiv2::XmpKey(key), value.get());
-}
-
-// The other way: the scan read into memory, edited there with libexiv2,
-// written to a new file beside it, flushed and renamed over it.
-qint64 EmbedFromMemory(const QStringList &Files)
-{
-    halvex::TEXIFEmbedder embedder;
-    Exiv2::XmpParser::initialize();
-    QElapsedTimer timer;
-    timer.start();
-    for (int i = 0; i < Files.size(); ++i) {
-        embedder.ClearKeywords();
-        embedder.AddKeyword(QStringLiteral("halvex"));
-        const halvex::TImageKeywords present = halvex::ReadImageKeywords(Files.at(i));
-        embedder.AddKeywords(present.IptcKeywords);
-        const QStringList lines = embedder.ComposeCommands(Source(i + 1)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        QFile in(Files.at(i));
-        if (!in.open(QIODevice::ReadOnly))
-            return -1;
-        const QByteArray bytes = in.readAll();
-        in.close();
-        try {
-            Exiv2::Image::AutoPtr image =
-                Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte *>(bytes.constData()), long(bytes.size()));
-            image->readMetadata();
-            for (const QString &line : lines)
-                ApplyCommand(*image, line);
-            image->writeMetadata();
-            Exiv2::BasicIo &io = image->io();
-            io.open();
-            const Exiv2::byte *data = io.mmap();
-            const QString temporary = Files.at(i) + QStringLiteral(".new");
-            QFile out(temporary);
-            if (!out.open(QIODevice::WriteOnly) || out.write(reinterpret_cast<const char *>(data), io.size()) != qint64(io.size()))
-                return -1;
-            out.close();
-            io.munmap();
-            io.close();
-            QString error;
-            if (!halvex::SyncFile(temporary, error) || !halvex::ReplaceFile(temporary, Files.at(i), error))
-                return -1;
-        } catch (const Exiv2::AnyError &e) {
-            out << "libexiv2 failed on " << Files.at(i) << ": " << e.what() << Qt::endl;
+        const QString damage = halvex::CheckWrittenScan(file, work.Path(), embedder.ExpectedTags());
+        if (!damage.isEmpty() || !work.Replace(error)) {
+            out << "check failed on " << file << ": " << damage << error << Qt::endl;
             return -1;
         }
     }
@@ -309,6 +264,7 @@ int main(int argc, char **argv)
     int jpegs = 36;
     int tiffs = 12;
     double megapixels = 24.0;
+    int rounds = 3;
     if (qEnvironmentVariableIntValue("HALVEX_BENCH_SMALL") == 1) {
         jpegs = 6;
         tiffs = 2;
@@ -322,6 +278,8 @@ int main(int argc, char **argv)
             tiffs = args[i + 1].toInt();
         else if (args[i] == QLatin1String("--megapixels"))
             megapixels = args[i + 1].toDouble();
+        else if (args[i] == QLatin1String("--rounds"))
+            rounds = qMax(1, args[i + 1].toInt());
     }
     if (halvex::TEXIFEmbedder::LocateExiv2().isEmpty()) {
         out << "exiv2 is not installed" << Qt::endl;
@@ -342,46 +300,65 @@ int main(int argc, char **argv)
             out << "cannot write " << master << Qt::endl;
             return 1;
         }
-        const double mb = QFileInfo(master).size() / 1e6;
-        const QString format = QLatin1String(roll.Format);
-        const QStringList ours = CopiesOf(master, work.filePath(QStringLiteral("ours-") + format), roll.Count);
-        const QStringList theirs = CopiesOf(master, work.filePath(QStringLiteral("exiftool-") + format), roll.Count);
-        const QStringList inPlace = CopiesOf(master, work.filePath(QStringLiteral("inplace-") + format), roll.Count);
-        const QStringList memory = CopiesOf(master, work.filePath(QStringLiteral("memory-") + format), roll.Count);
-        const QStringList originals = CopiesOf(master, work.filePath(QStringLiteral("copy-source")), roll.Count);
-        ::sync();
-
-        const qint64 oursMs = EmbedWithExiv2(ours);
-        const qint64 exifToolMs = EmbedWithExifTool(theirs, work.path());
-        const qint64 copyMs = PlainCopy(originals, work.filePath(QStringLiteral("copy-target")));
-        const qint64 inPlaceMs = EmbedInPlace(inPlace, work.path());
-        const qint64 memoryMs = EmbedFromMemory(memory);
-        if (oursMs < 0 || exifToolMs < 0 || copyMs < 0 || inPlaceMs < 0 || memoryMs < 0)
-            return 1;
-        auto line = [&](const char *what, qint64 ms) {
-            out << "  " << QString::fromLatin1(what).leftJustified(46) << ms << " ms (" << ms / roll.Count
-                << " ms per image)" << Qt::endl;
-        };
-        auto ratio = [](qint64 a, qint64 b) { return double(a) / double(qMax<qint64>(1, b)); };
-        out << roll.Name << ": " << roll.Count << " files of " << QString::number(mb, 'f', 1) << " MB" << Qt::endl;
-        line("exiv2 on a checked copy, renamed (ours):", oursMs);
-        line("ExifTool, one batch:", exifToolMs);
-        line("plain copy:", copyMs);
-        line("exiv2 in place (unsafe):", inPlaceMs);
-        line("libexiv2 from memory, new file renamed:", memoryMs);
-        const double toExifTool = ratio(oursMs, exifToolMs);
-        out << "  ratio to ExifTool: " << QString::number(toExifTool, 'f', 2) << " (target <= 1.0)" << Qt::endl;
-        out << "  ratio to the copy: " << QString::number(ratio(oursMs, copyMs), 'f', 2) << Qt::endl;
-        out << "  ratio to exiv2 in place: " << QString::number(ratio(oursMs, inPlaceMs), 'f', 2) << Qt::endl;
-        out << "  ratio to libexiv2 from memory: " << QString::number(ratio(oursMs, memoryMs), 'f', 2) << Qt::endl;
-        targetsMet = targetsMet && toExifTool <= 1.0;
-        for (const char *folder : {"inplace-", "memory-"})
-            QDir(work.filePath(QLatin1String(folder) + format)).removeRecursively();
-        QDir(work.filePath(QStringLiteral("copy-source"))).removeRecursively();
+        const bool tiff = QLatin1String(roll.Format) == QLatin1String("tif");
+        const QString folder = work.filePath(QStringLiteral("scans"));
+        const QStringList ways = {QStringLiteral("ours"), QStringLiteral("exiftool"), QStringLiteral("copy"),
+                                  QStringLiteral("other")};
+        QMap<QString, QList<qint64>> times;
+        QList<double> toExifTool;
+        QList<double> toCopy;
+        for (int round = 0; round < rounds; ++round) {
+            QMap<QString, qint64> ms;
+            // Each way starts first in turn, on fresh copies flushed to the disk.
+            for (int w = 0; w < ways.size(); ++w) {
+                const QString &way = ways.at((w + round) % ways.size());
+                QDir(folder).removeRecursively();
+                QDir(work.filePath(QStringLiteral("copy-target"))).removeRecursively();
+                const QStringList files = CopiesOf(master, folder, roll.Count);
+                ::sync();
+                if (way == QLatin1String("ours"))
+                    ms[way] = EmbedOurWay(files);
+                else if (way == QLatin1String("exiftool"))
+                    ms[way] = EmbedWithExifTool(files, work.path());
+                else if (way == QLatin1String("copy"))
+                    ms[way] = PlainCopy(files, work.filePath(QStringLiteral("copy-target")));
+                else
+                    ms[way] = EmbedOtherRoute(files, tiff);
+                if (ms[way] < 0)
+                    return 1;
+                times[way] << ms[way];
+            }
+            toExifTool << Ratio(ms[QStringLiteral("ours")], ms[QStringLiteral("exiftool")]);
+            toCopy << Ratio(ms[QStringLiteral("ours")], ms[QStringLiteral("copy")]);
+        }
+        QDir(folder).removeRecursively();
         QDir(work.filePath(QStringLiteral("copy-target"))).removeRecursively();
-        // Room on the disk for the next roll.
-        QDir(work.filePath(QStringLiteral("ours-") + QLatin1String(roll.Format))).removeRecursively();
-        QDir(work.filePath(QStringLiteral("exiftool-") + QLatin1String(roll.Format))).removeRecursively();
+        auto line = [&](const QString &what, const QList<qint64> &ms) {
+            const qint64 median = Median(ms);
+            out << "  " << what.leftJustified(46) << median << " ms (" << median / roll.Count << " ms per image; rounds:";
+            for (const qint64 t : ms)
+                out << " " << t;
+            out << ")" << Qt::endl;
+        };
+        auto ratios = [&](const char *what, const QList<double> &values, const char *target) {
+            out << "  " << what << ": " << QString::number(Median(values), 'f', 2) << target << " (rounds:";
+            for (const double v : values)
+                out << " " << QString::number(v, 'f', 2);
+            out << ")" << Qt::endl;
+        };
+        out << roll.Name << ": " << roll.Count << " files of " << QString::number(QFileInfo(master).size() / 1e6, 'f', 1)
+            << " MB, median of " << rounds << " rounds" << Qt::endl;
+        line(tiff ? QStringLiteral("libexiv2 from memory, checked, renamed (ours):")
+                  : QStringLiteral("exiv2 on a checked copy, renamed (ours):"),
+             times[QStringLiteral("ours")]);
+        line(QStringLiteral("ExifTool, one batch:"), times[QStringLiteral("exiftool")]);
+        line(QStringLiteral("plain copy:"), times[QStringLiteral("copy")]);
+        line(tiff ? QStringLiteral("exiv2 on a checked copy, renamed:")
+                  : QStringLiteral("libexiv2 from memory, checked, renamed:"),
+             times[QStringLiteral("other")]);
+        ratios("ratio to ExifTool", toExifTool, " (target <= 1.0)");
+        ratios("ratio to the copy", toCopy, "");
+        targetsMet = targetsMet && Median(toExifTool) <= 1.0;
     }
     out << (targetsMet ? "Targets met." : "Targets missed.") << Qt::endl;
     return 0;

@@ -299,6 +299,9 @@ void TEXIFEmbedder::AddCommand(const QString &Command, const QString &Key, const
     FExpected.append({Key, Type, Value});
     FCommands += Command + QLatin1Char(' ') + Key + QLatin1Char(' ') + Type + QStringLiteral(" \"")
                  + CommandValue(Type, Value) + QLatin1Char('"') + FNewLine;
+    // What exiv2 reads once it has unescaped the command's value.
+    FEdits.append({Command == QLatin1String("add") ? TMetadataEdit::TKind::Add : TMetadataEdit::TKind::Set, Key, Type,
+                   Type == QLatin1String("LangAlt") ? QStringLiteral("lang=\"x-default\" ") + Value : Value});
 }
 
 void TEXIFEmbedder::AddSetCommand(const QString &Key, const QString &Type, const QString &Value)
@@ -315,6 +318,7 @@ void TEXIFEmbedder::AddDelCommand(const QString &Key)
 {
     FWrittenKeys.insert(Key);
     FCommands += QStringLiteral("del ") + Key + FNewLine;
+    FEdits.append({TMetadataEdit::TKind::Delete, Key, QString(), QString()});
 }
 
 std::pair<QString, QString> TEXIFEmbedder::SplitMakeModel(const QString &CameraName, const QString &Make,
@@ -333,6 +337,7 @@ std::pair<QString, QString> TEXIFEmbedder::SplitMakeModel(const QString &CameraN
 QString TEXIFEmbedder::ComposeCommands(const TEmbedSource &Source)
 {
     FCommands.clear();
+    FEdits.clear();
     FIptcWritten = false;
     FExpected.clear();
     FWrittenKeys.clear();
@@ -346,6 +351,8 @@ QString TEXIFEmbedder::ComposeCommands(const TEmbedSource &Source)
 
     FCommands += QStringLiteral("reg %1 %2").arg(QLatin1String(kAnalogExifPrefix), QLatin1String(kAnalogExifUri))
                  + FNewLine;
+    FEdits.append({TMetadataEdit::TKind::Register, QLatin1String(kAnalogExifPrefix), QString(),
+                   QLatin1String(kAnalogExifUri)});
 
     const auto [make, model] = SplitMakeModel(TextOf(film, "camera_name"), Source.Make, Source.Model);
     // A camera type no driver knows leaves the scanner's own values alone.
@@ -540,19 +547,27 @@ bool TEXIFEmbedder::EmbedData(const TEmbedSource &Source, const QString &Filenam
 
     FImageFacts = ReadExifFacts(Filename);
     const QByteArray commands = ComposeCommands(Source).toUtf8();
-    QTemporaryFile commandFile(CommandFileTemplate());
-    if (!commandFile.open() || commandFile.write(commands) != commands.size() || !commandFile.flush())
-        return Fail(QStringLiteral("Cannot write the exiv2 command file: %1").arg(commandFile.errorString()));
-    commandFile.close();
-
-    // exiv2 rewrites the file it is given in place: it gets a copy, and the
-    // scan is replaced only by a finished and checked copy.
     TScanWorkCopy work(Filename);
     QString error;
-    if (!work.Create(error))
-        return Fail(QStringLiteral("Cannot copy the image: %1").arg(error));
-    if (!RunExiv2(commandFile.fileName(), work.Path()))
-        return false;
+    if (FImageFacts.Tiff) {
+        // A TIFF is mostly picture: the program would rewrite a whole copy of
+        // it, so libexiv2 writes the new file from the scan read once.
+        if (!work.Reserve(error))
+            return Fail(QStringLiteral("Cannot write the image: %1").arg(error));
+        if (!WriteScanFromMemory(Filename, FEdits, work.Path(), error))
+            return Fail(QStringLiteral("Cannot write the image: %1").arg(error));
+    } else {
+        QTemporaryFile commandFile(CommandFileTemplate());
+        if (!commandFile.open() || commandFile.write(commands) != commands.size() || !commandFile.flush())
+            return Fail(QStringLiteral("Cannot write the exiv2 command file: %1").arg(commandFile.errorString()));
+        commandFile.close();
+        // exiv2 rewrites the file it is given in place: it gets a copy, and
+        // the scan is replaced only by a finished and checked copy.
+        if (!work.Create(error))
+            return Fail(QStringLiteral("Cannot copy the image: %1").arg(error));
+        if (!RunExiv2(commandFile.fileName(), work.Path()))
+            return false;
+    }
     const QString damage = CheckWrittenScan(Filename, work.Path(), FExpected);
     if (!damage.isEmpty())
         return Fail(QStringLiteral("exiv2 did not write the image completely: %1.").arg(damage));

@@ -2,6 +2,7 @@
 
 #include "common/halvex_error.h"
 #include "images/exif_metadata.h"
+#include "images/scan_memory_write.h"
 #include "images/written_scan_check.h"
 
 #include <QSet>
@@ -43,8 +44,11 @@ struct TEmbedSource {
 // file as EXIF, IPTC and XMP tags. It never edits the file itself: it writes
 // an exiv2 command file and runs the exiv2 program, one process per image, on
 // a hidden copy beside the image; the copy replaces the image in one rename
-// once it is checked (scan_files.h, written_scan_check.h). Whatever fails,
-// the image stays as it was. Not thread-safe; one embedder per run.
+// once it is checked (scan_files.h, written_scan_check.h). A TIFF gets the
+// same edits through libexiv2 instead (scan_memory_write.h): read once,
+// written once into the new file, where the program would need a copy to
+// rewrite. Whatever fails, the image stays as it was. Not thread-safe; one
+// embedder per run.
 class TEXIFEmbedder {
 public:
     // Environment variable naming the exiv2 program to use instead of the
@@ -84,14 +88,15 @@ public:
     // added where the image (as EmbedData read it) lacks them.
     QString ComposeCommands(const TEmbedSource &Source);
 
-    // Composes the command file, runs exiv2 on a copy of the image, checks
-    // the copy and puts it in the image's place with the image's permissions
-    // and times. False when anything fails, the image untouched;
+    // Composes the command file, runs exiv2 on a copy of the image (a TIFF:
+    // libexiv2 writes the new file), checks the new file and puts it in the
+    // image's place with the image's permissions and times. False when anything fails, the image untouched;
     // LastErrorMessage() then says why (exiv2's own error output where it
     // gave one).
     bool EmbedData(const TEmbedSource &Source, const QString &Filename);
     QString LastErrorMessage() const { return FLastErrorMessage; }
-    // exiv2's error output of the last run, also after a success (warnings).
+    // exiv2's error output of the last run, also after a success (warnings);
+    // empty for a TIFF.
     QString LastExiv2Output() const { return FLastExiv2Output; }
 
     // ---- Pieces, open for tests ---------------------------------------------
@@ -101,6 +106,8 @@ public:
     static QString CommandValue(const QString &Type, const QString &Value);
     // What the last composed command file sets, to be found in the result.
     const QList<TExpectedTag> &ExpectedTags() const { return FExpected; }
+    // The last composed command file as edits (for libexiv2).
+    const QList<TMetadataEdit> &Edits() const { return FEdits; }
     // "50" -> "50/1" for the type "Rational"; other types unchanged.
     static QString FixRationalValue(const QString &Type, const QString &Value);
     // Degrees as "d/1 m/1 s/10"; false when |Value| > 180.
@@ -130,6 +137,7 @@ private:
     QStringList FKeywords;
     bool FIptcWritten = false;
     QList<TExpectedTag> FExpected;
+    QList<TMetadataEdit> FEdits;
     QSet<QString> FWrittenKeys;
     bool FStockKeyword = true;
     TExifFacts FImageFacts; // of the image being written

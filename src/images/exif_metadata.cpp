@@ -14,11 +14,26 @@
 
 namespace halvex {
 
+namespace {
+
+// The XMP toolkit calls it around namespace registrations, which the
+// embedder makes while other threads read images.
+void LockXmpToolkit(void *Mutex, bool Lock)
+{
+    if (Lock)
+        static_cast<std::mutex *>(Mutex)->lock();
+    else
+        static_cast<std::mutex *>(Mutex)->unlock();
+}
+
+} // namespace
+
 void InitExiv2()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        Exiv2::XmpParser::initialize();
+        static std::mutex xmpToolkit;
+        Exiv2::XmpParser::initialize(LockXmpToolkit, &xmpToolkit);
         Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
     });
 }
@@ -68,6 +83,7 @@ TExifFacts ReadExifFacts(const QString &ImageFilename)
     try {
         Exiv2::Image::AutoPtr image = OpenImage(ImageFilename);
         facts.Jpeg = image->imageType() == Exiv2::ImageType::jpeg;
+        facts.Tiff = image->imageType() == Exiv2::ImageType::tiff;
         facts.PixelSize = QSize(image->pixelWidth(), image->pixelHeight());
         for (const auto &datum : image->exifData()) {
             const QString key = QString::fromStdString(datum.key());

@@ -57,6 +57,7 @@ TImageKeywords ReadImageKeywords(const QString &ImageFilename);
 // they are missing) and the image's kind and size.
 struct TExifFacts {
     bool Jpeg = false;
+    bool Tiff = false;
     QSize PixelSize;       // invalid when the file could not be read
     QSet<QString> ExifKeys; // "Exif.Photo.ExifVersion", ...
     QString ExifVersion;   // "0230"; empty when missing

@@ -79,7 +79,7 @@ bool CopyFileContents(const QString &From, const QString &To, QString &Error, bo
         Error = SystemError(errno);
         return false;
     }
-    static constexpr size_t kChunk = 1 << 20;
+    static constexpr size_t kChunk = kScanWritePiece;
     QByteArray buffer(kChunk, Qt::Uninitialized);
     for (;;) {
         const ssize_t n = ::read(in.Fd, buffer.data(), kChunk);
@@ -228,17 +228,22 @@ TScanWorkCopy::~TScanWorkCopy()
         QFile::remove(FPath);
 }
 
+bool TScanWorkCopy::Reserve(QString &Error)
+{
+    QTemporaryFile reserve(WorkCopyTemplate(FScan));
+    reserve.setAutoRemove(false);
+    if (!reserve.open()) {
+        Error = reserve.errorString();
+        return false;
+    }
+    FPath = reserve.fileName();
+    return true;
+}
+
 bool TScanWorkCopy::Create(QString &Error)
 {
-    {
-        QTemporaryFile reserve(WorkCopyTemplate(FScan));
-        reserve.setAutoRemove(false);
-        if (!reserve.open()) {
-            Error = reserve.errorString();
-            return false;
-        }
-        FPath = reserve.fileName();
-    }
+    if (!Reserve(Error))
+        return false;
     // Replace() flushes the finished copy; flushing this one too would write it twice.
     return CopyFileContents(FScan, FPath, Error, false);
 }

@@ -8,6 +8,12 @@
 // cause in Error (the system's own words, "No space left on device").
 namespace halvex {
 
+// The size of the pieces a scan is written in. Linux (ext4) serves a write
+// with page-cache pieces as large as the write; above 32 KB these are costly
+// to find when memory is fragmented, and 72 MB written in 1 MB pieces took up
+// to ten times as long as in 32 KB pieces (measured after a few scans).
+inline constexpr size_t kScanWritePiece = 32 * 1024;
+
 // Copies From into To (created or truncated); with Flush, To is on the
 // disk when it returns.
 bool CopyFileContents(const QString &From, const QString &To, QString &Error, bool Flush = true);
@@ -44,6 +50,8 @@ public:
     TScanWorkCopy(const TScanWorkCopy &) = delete;
     TScanWorkCopy &operator=(const TScanWorkCopy &) = delete;
 
+    // Reserves the name (an empty file).
+    bool Reserve(QString &Error);
     // Reserves the name and copies the scan into it.
     bool Create(QString &Error);
     const QString &Path() const { return FPath; }

@@ -1,7 +1,8 @@
 // The embedding run against an exiv2 that fails in the ways a real one does
-// on a slow or full disk or when it is killed: whatever happens, every scan
-// is either untouched or completely embedded, nothing is left behind, and
-// the film counts as embedded only after a run that wrote every image.
+// on a slow or full disk or when it is killed, and against values that
+// neither exiv2 nor libexiv2 can write: whatever happens, every scan is
+// either untouched or completely embedded, nothing is left behind, and the
+// film counts as embedded only after a run that wrote every image.
 #include "app/embed_run.h"
 #include "app/film_database.h"
 #include "app/film_lock.h"
@@ -131,7 +132,8 @@ private slots:
         FInput.ImageFolder = FScans->path();
         FInput.Backup = false;
         FOriginals.clear();
-        // JPEGs and TIFFs in turn: each fault meets both.
+        // JPEGs and TIFFs in turn: the exiv2 program writes the JPEGs (its
+        // calls 1 and 2 are scans 1 and 3), libexiv2 in this process the TIFFs.
         for (int n = 1; n <= 4; ++n) {
             FInput.FrameIDs << qint32(InsertFrame(Db(), FFilm, n,
                                                   {{QStringLiteral("exif_title"), QStringLiteral("Frame %1").arg(n)}}));
@@ -160,12 +162,12 @@ private slots:
         QTest::newRow("killed with SIGKILL mid-write") << TFault::KilledMidWrite;
     }
 
-    // Scans 2 (TIFF) and 3 (JPEG) meet the fault; "Ignore" goes on.
+    // Scans 1 and 3 (the JPEGs) meet the fault; "Ignore" goes on.
     void faultsLeaveScansWholeAndTheFilmNotEmbedded()
     {
         QFETCH(TFault, fault);
         TStandInExiv2 exiv2;
-        exiv2.Install(fault, QStringLiteral("2 3"));
+        exiv2.Install(fault, QStringLiteral("1 2"));
         TScriptedPrompts prompts;
         prompts.ButtonAnswers = {1, 1};
         TRecordingView view;
@@ -176,9 +178,9 @@ private slots:
             QCOMPARE(run.Result(), TEmbedRunResult::Incomplete);
             QCOMPARE(run.ImagesFailed(), 2);
         }
-        QCOMPARE(view.Failed, (QStringList{"scan2.tif", "scan3.jpg"}));
+        QCOMPARE(view.Failed, (QStringList{"scan1.jpg", "scan3.jpg"}));
         QCOMPARE(prompts.Shown.size(), 2);
-        QCOMPARE(CheckScans(), (QList<int>{1, 4}));
+        QCOMPARE(CheckScans(), (QList<int>{2, 4}));
         QCOMPARE(LeftOvers(), QStringList());
         QVERIFY(SyncDate().isNull());
 
@@ -189,6 +191,46 @@ private slots:
         QCOMPARE(again.Result(), TEmbedRunResult::Completed);
         QCOMPARE(CheckScans(), (QList<int>{1, 2, 3, 4}));
         QVERIFY(!SyncDate().isNull());
+    }
+
+    void valuesThatCannotBeWrittenFailEveryScanWhole_data()
+    {
+        QTest::addColumn<QString>("developer");
+        QTest::newRow("refused as a value") << QStringLiteral("type=Rodinal");
+        QTest::newRow("XMP that cannot be encoded") << QStringLiteral("type=Struct");
+    }
+
+    // Both ways of writing (exiv2 for the JPEGs, libexiv2 for the TIFFs)
+    // fail such a film's scans whole; a film that can be written then is.
+    void valuesThatCannotBeWrittenFailEveryScanWhole()
+    {
+        QFETCH(QString, developer);
+        auto setDeveloper = [this](const QString &Developer) {
+            QSqlQuery update(Db());
+            update.prepare(QStringLiteral("UPDATE films SET developer=? WHERE id=?"));
+            update.addBindValue(Developer);
+            update.addBindValue(FFilm);
+            return update.exec();
+        };
+        QVERIFY(setDeveloper(developer));
+        TScriptedPrompts prompts;
+        prompts.ButtonAnswers = {1, 1, 1, 1};
+        TRecordingView view;
+        {
+            TEmbedRun run(Db().databaseName(), FClasses, prompts, view);
+            run.Run(FInput);
+            QCOMPARE(run.Result(), TEmbedRunResult::Incomplete);
+        }
+        QCOMPARE(view.Failed, (QStringList{"scan1.jpg", "scan2.tif", "scan3.jpg", "scan4.tif"}));
+        QCOMPARE(CheckScans(), QList<int>());
+        QCOMPARE(LeftOvers(), QStringList());
+        QVERIFY(SyncDate().isNull());
+
+        QVERIFY(setDeveloper(QStringLiteral("Rodinal")));
+        TEmbedRun again(Db().databaseName(), FClasses, prompts, view);
+        again.Run(FInput);
+        QCOMPARE(again.Result(), TEmbedRunResult::Completed);
+        QCOMPARE(CheckScans(), (QList<int>{1, 2, 3, 4}));
     }
 
     // A run that was killed left its work copy and command file; the next

@@ -5,6 +5,7 @@
 #include "images/exiv2_process.h"
 #include "images/image_fixtures.h"
 #include "images/scan_files.h"
+#include "images/scan_memory_write.h"
 #include "support/exiftool_reader.h"
 
 #include <QTemporaryDir>
@@ -398,8 +399,16 @@ private slots:
 
     // exiv2 reads "type=" and "lang=" at the start of an XMP text as
     // qualifiers; these texts must arrive as typed, in XMP and in IPTC.
+    void textsThatLookLikeQualifiersStayVerbatim_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("JPEG (exiv2)") << QStringLiteral("frame.jpg");
+        QTest::newRow("TIFF (libexiv2)") << QStringLiteral("frame.tif");
+    }
+
     void textsThatLookLikeQualifiersStayVerbatim()
     {
+        QFETCH(QString, name);
         const QString title = QStringLiteral("type=Bag Holiday");
         const QString description = QStringLiteral("lang=de x");
         const QString creator = QStringLiteral("type=\"Struct\"");
@@ -409,7 +418,7 @@ private slots:
                         {QStringLiteral("exif_description"), description},
                         {QStringLiteral("exif_author_name"), creator},
                         {QStringLiteral("exif_copyright_notice"), QStringLiteral("lang=\"fr\" ©")}};
-        const TExifToolTags tags = EmbedAndRead(source);
+        const TExifToolTags tags = EmbedAndRead(source, name);
         QVERIFY2(tags.Error.isEmpty(), qPrintable(tags.Error));
         const QList<QPair<QString, QString>> expected = {
             {QStringLiteral("XMP-dc:Title"), title},
@@ -425,11 +434,19 @@ private slots:
             QVERIFY2(tags.Num(key) == value, qPrintable(QStringLiteral("%1: '%2'").arg(key, tags.Num(key))));
     }
 
+    void latin1IptcOfOtherProgramsSurvives_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("JPEG (exiv2)") << QStringLiteral("latin1.jpg");
+        QTest::newRow("TIFF (libexiv2)") << QStringLiteral("latin1.tif");
+    }
+
     // Another program's IPTC in Latin-1 (no character set declared) reads
     // the same after the embedder declared UTF-8; UTF-8 text is kept as is.
     void latin1IptcOfOtherProgramsSurvives()
     {
-        const QString path = MakeImage(QStringLiteral("latin1.jpg"));
+        QFETCH(QString, name);
+        const QString path = MakeImage(name);
         {
             auto image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
             image->readMetadata();
@@ -493,6 +510,19 @@ private slots:
         QString error;
         QVERIFY(!halvex::CopyFileContents(path, QStringLiteral("/dev/full"), error));
         QCOMPARE(error, QStringLiteral("No space left on device"));
+        const QString tiff = MakeImage(QStringLiteral("full-disk.tif"));
+        const QByteArray before = [&tiff] {
+            QFile file(tiff);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        }();
+        const QList<halvex::TMetadataEdit> edits = {
+            {halvex::TMetadataEdit::TKind::Set, QStringLiteral("Exif.Image.Make"), QStringLiteral("Ascii"),
+             QStringLiteral("Nikon")}};
+        QVERIFY(!halvex::WriteScanFromMemory(tiff, edits, QStringLiteral("/dev/full"), error));
+        QCOMPARE(error, QStringLiteral("No space left on device"));
+        QFile after(tiff);
+        QVERIFY(after.open(QIODevice::ReadOnly));
+        QCOMPARE(after.readAll(), before);
         QVERIFY(!halvex::CopyFileContents(FDir.path() + QStringLiteral("/none.jpg"), FDir.path() + QStringLiteral("/x"),
                                           error));
         QCOMPARE(error, QStringLiteral("No such file or directory"));
