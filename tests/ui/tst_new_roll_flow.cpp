@@ -26,6 +26,7 @@
 #include <QDateTimeEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStringListModel>
@@ -130,6 +131,8 @@ private slots:
             return TypeRoll(Dialog, QStringLiteral("Olympus"), QStringLiteral("OM-2n"), QStringLiteral("kodak tri-x 400"),
                             QString(), QStringLiteral("800"), 3);
         };
+        QVERIFY(f.Window->mnuFile->actions().contains(f.NewRollAction()));
+        QVERIFY(f.Window->popupMenu_Films->actions().contains(f.NewRollAction()));
         f.NewRollAction()->trigger();
         QCOMPARE(offeredModels, QStringList{QStringLiteral("OM-1")});
         QVERIFY2(f.Prompts->Shown.isEmpty(), qPrintable(f.Prompts->Shown.join(QLatin1Char('\n'))));
