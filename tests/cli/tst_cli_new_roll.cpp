@@ -118,6 +118,15 @@ private slots:
             QVERIFY(imagefixtures::WriteImage(scans.filePath(QStringLiteral("scan%1.jpg").arg(n)), QSize(24, 16)));
         run = runCli({QStringLiteral("embed"), id, QStringLiteral("--folder"), scans.path(), QStringLiteral("--no-backup")});
         QVERIFY2(run.Code == kOk, qPrintable(run.Err));
+        // Giving a stored value again leaves the film embedded; a new one asks for embedding again.
+        const QString syncDate = QStringLiteral("SELECT sync_date FROM films WHERE id=%1").arg(film);
+        QVERIFY(!Row(syncDate).isNull(0));
+        QCOMPARE(runCli({QStringLiteral("frame"), id, QStringLiteral("3"), QStringLiteral("--set"),
+                         QStringLiteral("lens=Zuiko 50mm f/1.8")}).Code, int(kOk));
+        QVERIFY(!Row(syncDate).isNull(0));
+        QCOMPARE(runCli({QStringLiteral("frame"), id, QStringLiteral("3"), QStringLiteral("--set"),
+                         QStringLiteral("aperture=11")}).Code, int(kOk));
+        QVERIFY(Row(syncDate).isNull(0));
         if (QStandardPaths::findExecutable(QStringLiteral("exiftool")).isEmpty())
             QSKIP("exiftool is not installed");
 
