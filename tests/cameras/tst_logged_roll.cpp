@@ -284,8 +284,11 @@ void TestLoggedRoll::emptyFilmNumberTakesTheNextOne()
     QCOMPARE(db.scalar(QStringLiteral("SELECT max(frame_number) FROM frames WHERE film_id=%1").arg(second)).toInt(), 36);
     QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM frames WHERE frame_date IS NOT NULL")).toInt(), 0);
 
+    // No camera logged: no camera name for embedding, the type's name in the list.
     roll.CameraModel.clear();
-    QVERIFY_THROWS_EXCEPTION(ELoggedValue, camera->StoreRoll(roll));
+    const int third = camera->StoreRoll(roll);
+    QVERIFY(db.scalar(QStringLiteral("SELECT camera_name FROM films WHERE id=%1").arg(third)).isNull());
+    QCOMPARE(db.scalar(QStringLiteral("SELECT camera_short_name FROM films WHERE id=%1").arg(third)).toString(), "Logged");
 }
 
 QTEST_GUILESS_MAIN(TestLoggedRoll)

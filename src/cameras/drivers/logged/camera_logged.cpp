@@ -91,9 +91,10 @@ int TCamera_Logged::StoreRoll(const TLoggedRoll &Roll)
                 last = frame.Date;
         }
     }
+    // A logbook may leave the camera out: the film then names none, and
+    // embedding leaves the scanner's Make and Model alone.
     const QString cameraName = Roll.CameraName();
-    if (cameraName.isEmpty())
-        throw ELoggedValue(QStringLiteral("The roll names no camera."));
+    const QString shortName = Roll.CameraModel.trimmed().isEmpty() ? cameraName : Roll.CameraModel.trimmed();
 
     QString filmNumber = Roll.FilmNumber.trimmed();
     if (filmNumber.isEmpty()) {
@@ -110,8 +111,8 @@ int TCamera_Logged::StoreRoll(const TLoggedRoll &Roll)
     if (!writer.ShouldStore(QString(), filmNumber))
         return 0;
     const int filmID = writer.BeginFilm({
-        {QStringLiteral("camera_name"), cameraName},
-        {QStringLiteral("camera_short_name"), Roll.CameraModel.trimmed().isEmpty() ? cameraName : Roll.CameraModel.trimmed()},
+        {QStringLiteral("camera_name"), textOrNull(cameraName)},
+        {QStringLiteral("camera_short_name"), shortName.isEmpty() ? GetCameraShortName() : shortName},
         {QStringLiteral("film_number"), filmNumber},
         {QStringLiteral("film_number_int"), isNumber ? QVariant(filmNumberInt) : QVariant(QMetaType::fromType<qint64>())},
         {QStringLiteral("iso"), speedOrNull(Roll.ExposureIndex > 0 ? Roll.ExposureIndex : Roll.BoxSpeed)},

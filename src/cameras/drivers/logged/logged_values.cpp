@@ -33,7 +33,7 @@ bool isPlaceholder(const QString &Text)
 // A plain positive decimal with "." or the user's separator, nothing else.
 bool positiveNumber(const QString &Text, double &Value)
 {
-    static const QRegularExpression form(QStringLiteral(R"(^\d+(?:[.,]\d*)?$|^[.,]\d+$)"));
+    static const QRegularExpression form(QStringLiteral(R"re(^\d+(?:[.,]\d*)?$|^[.,]\d+$)re"));
     return form.match(Text).hasMatch() && ParseDecimal(Text, Value) && Value > 0;
 }
 
@@ -145,8 +145,8 @@ TSQLParams CompensationColumns(const QString &Text)
         s = s.chopped(2).trimmed();
     if (isPlaceholder(s))
         return {{QStringLiteral("exp_comp_exif"), nullText()}, {QStringLiteral("exp_comp_text"), nullText()}};
-    static const QRegularExpression fraction(QStringLiteral(R"(^([+-\x{2212}]?)\s*(?:(\d{1,2})\s+)?(\d{1,2})/(\d{1,2})$)"));
-    static const QRegularExpression whole(QStringLiteral(R"(^([+-\x{2212}]?)\s*(\d{1,2}(?:[.,]\d{1,2})?)$)"));
+    static const QRegularExpression fraction(QStringLiteral(R"re(^([+-\x{2212}]?)\s*(?:(\d{1,2})\s+)?(\d{1,2})/(\d{1,2})$)re"));
+    static const QRegularExpression whole(QStringLiteral(R"re(^([+-\x{2212}]?)\s*(\d{1,2}(?:[.,]\d{1,2})?)$)re"));
     const auto bad = [&] { return ELoggedValue(QStringLiteral("%1 is not an exposure compensation.").arg(quoted(Text))); };
     if (const QRegularExpressionMatch m = fraction.match(s); m.hasMatch()) {
         const bool negative = !m.captured(1).isEmpty() && m.captured(1) != QLatin1String("+");
@@ -233,7 +233,7 @@ QDateTime ParseLocalDateTime(const QString &Text)
     if (s.isEmpty())
         return {};
     static const QRegularExpression form(
-        QStringLiteral(R"(^(\d{4})-(\d{1,2})-(\d{1,2})(?:[ T](\d{1,2}):(\d{2})(?::(\d{2}))?)?$)"));
+        QStringLiteral(R"re(^(\d{4})-(\d{1,2})-(\d{1,2})(?:[ T](\d{1,2}):(\d{2})(?::(\d{2}))?)?$)re"));
     const QRegularExpressionMatch m = form.match(s);
     const QDate date = m.hasMatch() ? QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt()) : QDate();
     const QTime time = m.hasMatch() ? QTime(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt()) : QTime();
