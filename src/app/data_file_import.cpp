@@ -56,12 +56,18 @@ TFileImportResult TDataFileImport::Import(const QString &FileName)
     return result;
 }
 
+QStringList TDataFileImport::DataFileNameFilters()
+{
+    // Camera and light-meter files are text; logbook apps export JSON and XML.
+    return {QStringLiteral("*.txt"), QStringLiteral("*.json"), QStringLiteral("*.xml")};
+}
+
 QStringList TDataFileImport::DataFilesInFolder(const QString &Folder)
 {
     QStringList files;
     const QDir dir(Folder);
     const QFileInfoList entries =
-        dir.entryInfoList({QStringLiteral("*.txt")}, QDir::Files | QDir::Hidden | QDir::System,
+        dir.entryInfoList(DataFileNameFilters(), QDir::Files | QDir::Hidden | QDir::System,
                           QDir::Name);
     for (const QFileInfo &entry : entries)
         if (!entry.fileName().startsWith(QLatin1Char('.')))

@@ -52,8 +52,11 @@ public:
     // The same with the difference between "nothing new" and "not a data file".
     TFileImportResult Import(const QString &FileName);
 
-    // The "*.txt" files directly in Folder, leaving out names that start
-    // with "."; sorted by name so repeated runs go in the same order.
+    // The names data files may have: "*.txt", "*.json", "*.xml".
+    static QStringList DataFileNameFilters();
+    // The data files (by DataFileNameFilters) directly in Folder, leaving out
+    // names that start with "."; sorted by name so repeated runs go in the
+    // same order.
     static QStringList DataFilesInFolder(const QString &Folder);
 
 private:

@@ -2,6 +2,7 @@
 
 // Driver headers: one include per driver, next to its registry entry below.
 #include "cameras/drivers/eos1v/camera_1v.h"
+#include "cameras/drivers/logged/camera_logged.h"
 #include "cameras/drivers/lumu/camera_lumu.h"
 #include "cameras/drivers/maxxum/camera_maxxum_7.h"
 #include "cameras/drivers/maxxum/camera_maxxum_9.h"
@@ -25,6 +26,7 @@ TCameraClassList::TCameraClassList()
     FClasses.append(&CameraClassOf<TCamera_N90s>());     // 6 "N90s"
     FClasses.append(&CameraClassOf<TCamera_N90>());      // 7 "N90"
     FClasses.append(&CameraClassOf<TCamera_Lumu>());     // 8 "LUMU"
+    FClasses.append(&CameraClassOf<TCamera_Logged>());   // 9 "LOGGED"
 }
 
 TCameraClassList::TCameraClassList(QList<const TCameraClass *> Classes)

@@ -11,6 +11,8 @@ int RunDownloadCommand(const QStringList &Args);
 int RunImportCommand(const QStringList &Args);
 int RunFilmsCommand(const QStringList &Args);
 int RunFilmCommand(const QStringList &Args);
+int RunNewRollCommand(const QStringList &Args);
+int RunFrameCommand(const QStringList &Args);
 int RunEmbedCommand(const QStringList &Args);
 int RunGeotagCommand(const QStringList &Args);
 int RunContactSheetCommand(const QStringList &Args);

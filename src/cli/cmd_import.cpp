@@ -1,5 +1,6 @@
-// halvex-cli import PATH... [--replace]: imports camera data files, and the
-// data files directly inside folders, into the per-user film library.
+// halvex-cli import PATH... [--replace]: imports camera data files and
+// logbook exports, and the data files directly inside folders, into the
+// per-user film library.
 
 #include "app/data_file_import.h"
 #include "cli/cli_commands.h"
@@ -45,7 +46,7 @@ int RunImportCommand(const QStringList &Args)
 {
     TCliSession session;
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Imports camera data files (and the .txt files in folders)."));
+    parser.setApplicationDescription(QStringLiteral("Imports camera data files and logbook exports (and the .txt, .json and .xml files in folders)."));
     parser.addOption({QStringLiteral("replace"), QStringLiteral("Replace films already in the library (default: skip them).")});
     parser.addPositionalArgument(QStringLiteral("PATH"), QStringLiteral("Data file or folder."), QStringLiteral("PATH..."));
     if (const std::optional<int> done = session.ParseOrHelp(parser, Args))

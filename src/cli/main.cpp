@@ -22,6 +22,9 @@ void printUsage(QTextStream &out)
            "  import PATH... [--replace]                  import data files and folders of them\n"
            "  films                                       list the films of the library\n"
            "  film FILM_ID [--set KEY=VALUE]...           show or change a film's stock, EI, process, lab...\n"
+           "  new-roll --camera \"MAKER MODEL\" [--lens L] [--stock S] [--speed ISO] [--ei ISO]\n"
+           "           [--frames N] [--date DATE]         add a hand-logged roll; prints its film id\n"
+           "  frame FILM_ID N [--set KEY=VALUE]...        show or change a frame's shutter, aperture, lens...\n"
            "  embed FILM_ID [--folder DIR] [--no-backup]  write a film's data into its scans\n"
            "  geotag FILM_ID FILE.gpx... [--tz ZONE] [--offset SECONDS] [--max-gap SECONDS]\n"
            "         [--replace] [--dry-run]             frame positions from GPX track logs\n"
@@ -74,6 +77,10 @@ extern "C" __attribute__((visibility("default"))) int halvex_cli_main(int argc, 
         return RunFilmsCommand(rest);
     if (command == QLatin1String("film"))
         return RunFilmCommand(rest);
+    if (command == QLatin1String("new-roll"))
+        return RunNewRollCommand(rest);
+    if (command == QLatin1String("frame"))
+        return RunFrameCommand(rest);
     if (command == QLatin1String("embed"))
         return RunEmbedCommand(rest);
     if (command == QLatin1String("geotag"))

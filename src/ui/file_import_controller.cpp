@@ -41,7 +41,7 @@ void TFileImportController::actImportDataFromFileExecute()
     const QString fileName = DataFileChooser ? DataFileChooser()
                                              : QFileDialog::getOpenFileName(FServices.DialogParent,
                                                                             QStringLiteral("Choose a File"), QString(),
-                                                                            QStringLiteral("Film data files (*.txt)"));
+                                                                            QStringLiteral("Film data files (%1)").arg(TDataFileImport::DataFileNameFilters().join(QLatin1Char(' '))));
     if (fileName.isEmpty())
         return;
     TUserPrompts &prompts = FServices.Prompts();

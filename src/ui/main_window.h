@@ -44,6 +44,8 @@ class TFrameGridController;
 class TImageManager;
 class TImageRollController;
 class TFilmDataController;
+class TFrameEditController;
+class TNewRollController;
 class TMetadataController;
 class THelpMenuController;
 class TRollExportController;
@@ -142,6 +144,8 @@ public:
     THelpMenuController *Help() const { return FHelp; }
     TCameraSetupController *CameraSetup() const { return FCameraSetup; }
     TEmbedController *Embed() const { return FEmbed; }
+    TNewRollController *NewRoll() const { return FNewRoll; }
+    TFrameEditController *FrameEdit() const { return FFrameEdit; }
 
     // The dialogs of the flows; tests put scripted ones in.
     TUserPrompts &Prompts();
@@ -244,6 +248,7 @@ public:
     QAction *actArchiveSelectedFilmAndEarlier = nullptr;
     QAction *actUnarchiveFilms = nullptr;
     QAction *actExportSelectedRoll = nullptr;
+    QAction *actNewRoll = nullptr;
     QAction *actGeotagFromGpx = nullptr;
     QAction *actContactSheet = nullptr;
     QAction *actLoadImages = nullptr;
@@ -347,6 +352,8 @@ private:
     TImageRollController *FImageRoll = nullptr;
     TMetadataController *FMetadata = nullptr;
     TFilmDataController *FFilmData = nullptr;
+    TFrameEditController *FFrameEdit = nullptr;
+    TNewRollController *FNewRoll = nullptr;
     TImageManager *FImageManager = nullptr;
     std::unique_ptr<TPromptsForwarder> FPromptsForwarder;
     THelpMenuController *FHelp = nullptr;

@@ -32,6 +32,7 @@ void THalvexMainForm::CreateActions()
     actImportData = MakeAction(this, "actImportData", QStringLiteral("Import Data"), QStringLiteral("import"));
     actImportDataFromFile = MakeAction(this, "actImportDataFromFile", QStringLiteral("Choose a File..."));
     actImportDataFromFolder = MakeAction(this, "actImportDataFromFolder", QStringLiteral("Choose a Folder..."));
+    actNewRoll = MakeAction(this, "actNewRoll", QStringLiteral("New Roll..."));
     actReparseFilm = MakeAction(this, "actReparseFilm", QStringLiteral("Re-analyze Selected Film"));
     actReparseAllFilmsFromCamera =
         MakeAction(this, "actReparseAllFilmsFromCamera", QStringLiteral("Re-analyze All Films"));
@@ -111,6 +112,7 @@ void THalvexMainForm::CreateMenus()
     mnuFile = bar->addMenu(QStringLiteral("File"));
     mnuFile->setObjectName(QStringLiteral("mnuFile"));
     mnuFile->addAction(actImportData);
+    mnuFile->addAction(actNewRoll);
     mnuImportFromDisk = mnuFile->addMenu(QStringLiteral("Import from Disk"));
     mnuImportFromDisk->setObjectName(QStringLiteral("mnuImportFromDisk"));
     mnuImportFromDisk->addAction(actImportDataFromFile);
@@ -154,6 +156,8 @@ void THalvexMainForm::CreatePopupMenus()
 {
     popupMenu_Films = new QMenu(this);
     popupMenu_Films->setObjectName(QStringLiteral("popupMenu_Films"));
+    popupMenu_Films->addAction(actNewRoll);
+    popupMenu_Films->addSeparator();
     popupMenu_Films->addActions({actArchiveSelectedFilm, actArchiveSelectedFilmAndEarlier, actUnarchiveFilms});
     popupMenu_Films->addSeparator();
     popupMenu_Films->addAction(actGeotagFromGpx);

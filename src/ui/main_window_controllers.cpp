@@ -11,10 +11,12 @@
 #include "ui/file_import_controller.h"
 #include "ui/film_data_controller.h"
 #include "ui/film_list_controller.h"
+#include "ui/frame_edit_controller.h"
 #include "ui/frame_grid_controller.h"
 #include "ui/geotag_controller.h"
 #include "ui/image_roll_controller.h"
 #include "ui/metadata_controller.h"
+#include "ui/new_roll_controller.h"
 #include "ui/prompts_forwarder.h"
 #include "ui/grid_ex.h"
 #include "ui/help_menu_controller.h"
@@ -166,6 +168,17 @@ void THalvexMainForm::CreateControllers()
     connect(FFilms, &TFilmListController::FilmSelected, FFilmData,
             [this](const QSqlRecord &Film) { FFilmData->FilmSelected(Film); });
 
+    // Shooting data of hand-logged frames, beside the film's own data.
+    FFrameEdit = new TFrameEditController(MetadataTabControl, dbConnFilmData,
+                                          [this]() -> TUserPrompts & { return Prompts(); }, this);
+    FFrameEdit->OnChanged = [this] {
+        FFrames->RefreshFrameValues();
+        FFrames->UpdateFrameDetails();
+        FMetadata->ShowReEmbedNeeded();
+    };
+    connect(FFilms, &TFilmListController::FilmSelected, FFrameEdit,
+            [this](const QSqlRecord &Film) { FFrameEdit->FilmSelected(Film); });
+
     auto *filmSide = new TFilmSideOfWindow(*FFilms, *FFrames, *FMetadata, this);
     FImageRoll = new TImageRollController(rollWidgets, *filmSide, *FImageManager, dbConnFilmData,
                                           *FPromptsForwarder, this);
@@ -175,6 +188,7 @@ void THalvexMainForm::CreateControllers()
     connect(FFrames->Model(), &QAbstractItemModel::modelReset, FImageRoll, &TImageRollController::RefreshPairing);
     FFrames->OnFrameSelected = [this](int Row, bool Included) {
         FMetadata->FrameSelected();
+        FFrameEdit->FrameSelected(FFrames->FrameIDAt(Row));
         FImageRoll->SelectImageForFrameRow(Row, Included);
     };
     const auto includeSelectedFrame = [this](bool Include) {
@@ -196,7 +210,7 @@ void THalvexMainForm::CreateControllers()
     embedWidgets.AniRectLoader = AniRectLoader;
     embedWidgets.sgFrames = sgFrames;
     embedWidgets.lbFrameRoll = lbFrameRoll;
-    embedWidgets.LockedActions = {actImportData, actImportDataFromFile, actImportDataFromFolder, actReparseFilm,
+    embedWidgets.LockedActions = {actImportData, actNewRoll, actImportDataFromFile, actImportDataFromFolder, actReparseFilm,
                                   actReparseAllFilmsFromCamera, actArchiveSelectedFilm,
                                   actArchiveSelectedFilmAndEarlier, actUnarchiveFilms, actLoadImages,
                                   actMoveImageToTop, actMoveImageUp, actMoveImageDown, actMoveImageToBottom,
@@ -221,6 +235,8 @@ void THalvexMainForm::CreateControllers()
         return !FAppSettings || FAppSettings->ReadValue(QString::fromLatin1(TEmbedRun::kStockKeywordSetting), true);
     });
 
+    FNewRoll = new TNewRollController(actNewRoll, dbConnFilmData, *FFilms,
+                                      [this]() -> TUserPrompts & { return Prompts(); }, this);
     FRollExport = new TRollExportController(actExportSelectedRoll, dbConnFilmData, *FFilms, this);
     FGeotag = new TGeotagController(actGeotagFromGpx, dbConnFilmData, *FFilms, *FFrames, this);
     FGeotag->OnFilmChanged = [this] { FMetadata->ShowReEmbedNeeded(); };

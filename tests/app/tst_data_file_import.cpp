@@ -237,6 +237,8 @@ void TestDataFileImport::folderListing()
     writeFile(dir.filePath("a.TXT"), "");
     writeFile(dir.filePath(".hidden.txt"), "");
     writeFile(dir.filePath("c.dat"), "");
+    writeFile(dir.filePath("roll.json"), "");
+    writeFile(dir.filePath("rolls.xml"), "");
     QDir(dir.path()).mkdir("sub");
     writeFile(dir.filePath("sub/d.txt"), "");
     QDir(dir.path()).mkdir("e.txt"); // a folder, not a file
@@ -244,7 +246,7 @@ void TestDataFileImport::folderListing()
     QStringList names;
     for (const QString &path : TDataFileImport::DataFilesInFolder(dir.path()))
         names << QFileInfo(path).fileName();
-    QCOMPARE(names, (QStringList{"a.TXT", "b.txt"}));
+    QCOMPARE(names, (QStringList{"a.TXT", "b.txt", "roll.json", "rolls.xml"}));
     QVERIFY(TDataFileImport::DataFilesInFolder(dir.filePath("nowhere")).isEmpty());
 }
 

@@ -105,7 +105,7 @@ void TestCameraClassList::registryEntriesAreUniqueAndCreatable()
         QCOMPARE(&camera->CameraClass(), cls);
     }
     // The fixed order of the known drivers, whichever are built.
-    const QStringList order{"M7D", "M9D", "1V", "F6", "F100", "F5", "N90s", "N90", "LUMU"};
+    const QStringList order{"M7D", "M9D", "1V", "F6", "F100", "F5", "N90s", "N90", "LUMU", "LOGGED"};
     int last = -1;
     for (const QString &tag : tags) {
         const int position = int(order.indexOf(tag));
@@ -121,6 +121,7 @@ void TestCameraClassList::registryFindsDriversByTag_data()
     QTest::newRow("n90S") << "n90S" << "Nikon N90s";
     QTest::newRow("N90") << "N90" << "Nikon N90";
     QTest::newRow("lumu") << "lumu" << "Lumu Data";
+    QTest::newRow("logged") << "Logged" << "Logged Roll";
 }
 
 void TestCameraClassList::registryFindsDriversByTag()

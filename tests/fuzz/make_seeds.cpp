@@ -8,6 +8,7 @@
 
 #include "cameras/camera_class_list.h"
 #include "cameras/data_file_fixtures.h"
+#include "cameras/logbook_fixtures.h"
 #include "cameras/drivers/eos1v/eos1v_emulator.h"
 #include "cameras/drivers/f5/f5_emulator.h"
 #include "cameras/drivers/f6/f6_emulator.h"
@@ -168,6 +169,19 @@ void DataFileSeeds()
     Write(QStringLiteral("csm_preset"), QStringLiteral("short_block"), preset.ToBytes());
 }
 
+// The logbook exports the tests write, one seed per format and version.
+void LogbookSeeds()
+{
+    using namespace fixtures;
+    Write(QStringLiteral("exif_notes_json"), QStringLiteral("current"), exifNotesJson(TExifNotesVersion::Current));
+    Write(QStringLiteral("exif_notes_json"), QStringLiteral("v1_21"), exifNotesJson(TExifNotesVersion::V1_21));
+    Write(QStringLiteral("exif_notes_json"), QStringLiteral("v1_19"), exifNotesJson(TExifNotesVersion::V1_19));
+    Write(QStringLiteral("exif_notes_csv"), QStringLiteral("current"), exifNotesCsv());
+    Write(QStringLiteral("exif_notes_csv"), QStringLiteral("before_1_15"), exifNotesCsv(true));
+    Write(QStringLiteral("film_rolls"), QStringLiteral("two_rolls"), filmRollsXml());
+    Write(QStringLiteral("lightme"), QStringLiteral("two_reels"), lightmeJson());
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -181,5 +195,6 @@ int main(int argc, char **argv)
     DownloadSeeds();
     DecoderSeeds();
     DataFileSeeds();
+    LogbookSeeds();
     return 0;
 }

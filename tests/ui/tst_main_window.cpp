@@ -98,7 +98,7 @@ private slots:
         QStringList tabTitles;
         for (int i = 0; i < tabs->count(); ++i)
             tabTitles << tabs->tabText(i);
-        QCOMPARE(tabTitles, (QStringList{"Content", "Details", "Location", "Rights", "Film"}));
+        QCOMPARE(tabTitles, (QStringList{"Content", "Details", "Location", "Rights", "Film", "Frame"}));
         QCOMPARE(tabs->currentIndex(), 0);
     }
 
