@@ -202,7 +202,7 @@ void TestLogbookImport::filmRollsRollsAndPlaceholders()
     });
 
     // Without a roll id the stock and the load time name the roll.
-    const QSqlRecord portra = lib.film("Kodak Portra 400 2016-06-01 09:00");
+    const QSqlRecord portra = lib.film("Kodak Portra 400 2016-06-01 07:00 UTC");
     compareRow(portra, {{"camera_name", "Leica M6"}, {"iso", "400"}, {"notes", "NULL"}, {"frame_count", "3"}});
     compareRow(lib.frame(portra, 1), {
         {"shutter_speed_exif", "NULL"}, {"shutter_speed_text", "NULL"}, {"aperture_exif", "40/10"},

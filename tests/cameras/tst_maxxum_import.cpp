@@ -440,7 +440,7 @@ void TestMaxxumImport::registryPositionsAndTags()
     QVERIFY(m7 && m9 && lumu);
     QCOMPARE(registry.IndexOf(m7), 0);
     QCOMPARE(registry.IndexOf(m9), 1);
-    QCOMPARE(registry.IndexOf(lumu), 8); // a fixed slot: later types come after it
+    QCOMPARE(registry.IndexOf(lumu), 8); // a fixed slot: the camera filter persists positions
     QCOMPARE(m7->GetCameraFullName(), QStringLiteral("Minolta DM7"));
     QVERIFY(m7->SupportsFileImport() && !m7->SupportsDirectFilmDownload() && !m7->SupportsFilmDeletion());
     QVERIFY(m9->SupportsFileImport() && !m9->SupportsDirectFilmDownload() && !m9->SupportsFilmDeletion());

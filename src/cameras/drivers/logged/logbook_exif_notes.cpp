@@ -104,7 +104,7 @@ TLoggedFrame jsonFrame(const QJsonObject &Object, const QString &FixedLens, cons
     frame.Number = count.toInt(&ok);
     if (!ok || frame.Number < 1 || frame.Number > 9999)
         throw ELogbookError(QStringLiteral("%1, count: %2 is not a frame number.").arg(Where, Quoted(count)));
-    const QString where = QStringLiteral("%1 (frame %2)re").arg(Where).arg(frame.Number);
+    const QString where = QStringLiteral("%1 (frame %2)").arg(Where).arg(frame.Number);
     frame.Date = LocalDateTime(jsonText(Object, "date", where), where + QStringLiteral(", date"));
     frame.Shutter = jsonText(Object, "shutter", where);
     frame.Aperture = jsonText(Object, "aperture", where);

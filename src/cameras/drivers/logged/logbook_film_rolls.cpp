@@ -43,6 +43,16 @@ QDateTime filmRollsDate(const QString &Text, const QString &Where)
     return LocalDateTime(dot > 0 ? s.left(dot) : s, Where);
 }
 
+// The load time in a roll's name: the same on every computer, so UTC when
+// the file gives a zone.
+QString loadName(const QString &Text)
+{
+    const QDateTime zoned = QDateTime::fromString(Text.trimmed(), Qt::ISODateWithMs);
+    if (zoned.isValid() && zoned.timeSpec() != Qt::LocalTime)
+        return zoned.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm")) + QStringLiteral(" UTC");
+    return Text.trimmed().left(16).replace(QLatin1Char('T'), QLatin1Char(' '));
+}
+
 // Reads the simple children of the current element up to its end; the
 // element named Nested (if any) is handed to OnNested when it starts.
 template <class TNested>
@@ -136,7 +146,7 @@ TParsedRoll readRoll(QXmlStreamReader &Reader, int Index)
     // the load time tell rolls apart.
     roll.FilmNumber = roll.Notes.contains(QLatin1Char('\n')) || roll.Notes.size() > 40 ? QString() : roll.Notes;
     if (roll.FilmNumber.isEmpty())
-        roll.FilmNumber = QStringLiteral("%1 %2").arg(roll.FilmStock, roll.Loaded.toString(QStringLiteral("yyyy-MM-dd HH:mm"))).trimmed();
+        roll.FilmNumber = QStringLiteral("%1 %2").arg(roll.FilmStock, loadName(v.Text.value(QStringLiteral("load")))).trimmed();
     return parsed;
 }
 
