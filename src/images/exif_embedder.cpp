@@ -81,6 +81,21 @@ const std::pair<const char *, const char *> kAnalogExifFilmFields[] = {
 
 const QString kSoftware = QStringLiteral("Tessaro Halvex");
 
+// A sidecar has no EXIF or IPTC: what only they carry in a scan goes into
+// the XMP properties photo managers read instead.
+const std::pair<const char *, const char *> kSidecarMirrors[] = {
+    {"Exif.Image.Make", "Xmp.tiff.Make"},
+    {"Exif.Image.Model", "Xmp.tiff.Model"},
+    {"Exif.Photo.LensModel", "Xmp.exifEX.LensModel"},
+    {"Exif.Photo.FileSource", "Xmp.exif.FileSource"},
+    {"Iptc.Application2.Headline", "Xmp.photoshop.Headline"},
+    {"Iptc.Application2.SubLocation", "Xmp.iptc.Location"},
+    {"Iptc.Application2.City", "Xmp.photoshop.City"},
+    {"Iptc.Application2.ProvinceState", "Xmp.photoshop.State"},
+    {"Iptc.Application2.CountryName", "Xmp.photoshop.Country"},
+    {"Iptc.Application2.Credit", "Xmp.photoshop.Credit"},
+};
+
 bool IsNull(const QVariantMap &Row, const char *Column)
 {
     const QVariant value = Row.value(QLatin1String(Column));
@@ -297,6 +312,7 @@ void TEXIFEmbedder::AddCommand(const QString &Command, const QString &Key, const
     NoteIptc(Key);
     FWrittenKeys.insert(Key);
     FExpected.append({Key, Type, Value});
+    FEdits.append({TXmpEdit::TKind::Set, Key, Type, Value});
     FCommands += Command + QLatin1Char(' ') + Key + QLatin1Char(' ') + Type + QStringLiteral(" \"")
                  + CommandValue(Type, Value) + QLatin1Char('"') + FNewLine;
 }
@@ -314,6 +330,7 @@ void TEXIFEmbedder::AddAddCommand(const QString &Key, const QString &Type, const
 void TEXIFEmbedder::AddDelCommand(const QString &Key)
 {
     FWrittenKeys.insert(Key);
+    FEdits.append({TXmpEdit::TKind::Delete, Key, {}, {}});
     FCommands += QStringLiteral("del ") + Key + FNewLine;
 }
 
@@ -335,6 +352,7 @@ QString TEXIFEmbedder::ComposeCommands(const TEmbedSource &Source)
     FCommands.clear();
     FIptcWritten = false;
     FExpected.clear();
+    FEdits.clear();
     FWrittenKeys.clear();
     const QVariantMap &frame = Source.Frame;
     const QVariantMap &film = Source.Film;
@@ -346,6 +364,8 @@ QString TEXIFEmbedder::ComposeCommands(const TEmbedSource &Source)
 
     FCommands += QStringLiteral("reg %1 %2").arg(QLatin1String(kAnalogExifPrefix), QLatin1String(kAnalogExifUri))
                  + FNewLine;
+    FEdits.append({TXmpEdit::TKind::RegisterNamespace, QLatin1String(kAnalogExifPrefix), {},
+                   QLatin1String(kAnalogExifUri)});
 
     const auto [make, model] = SplitMakeModel(TextOf(film, "camera_name"), Source.Make, Source.Model);
     // A camera type no driver knows leaves the scanner's own values alone.
@@ -558,6 +578,38 @@ bool TEXIFEmbedder::EmbedData(const TEmbedSource &Source, const QString &Filenam
         return Fail(QStringLiteral("exiv2 did not write the image completely: %1.").arg(damage));
     if (!work.Replace(error))
         return Fail(QStringLiteral("Cannot replace the image: %1").arg(error));
+    return true;
+}
+
+QList<TXmpEdit> TEXIFEmbedder::SidecarEdits() const
+{
+    QList<TXmpEdit> edits;
+    for (const TXmpEdit &edit : FEdits) {
+        if (edit.Kind == TXmpEdit::TKind::RegisterNamespace || edit.Key.startsWith(QLatin1String("Xmp."))) {
+            edits.append(edit);
+            continue;
+        }
+        if (edit.Kind != TXmpEdit::TKind::Set)
+            continue;
+        for (const auto &[from, to] : kSidecarMirrors)
+            if (edit.Key == QLatin1String(from))
+                edits.append({TXmpEdit::TKind::Set, QLatin1String(to), QStringLiteral("XmpText"), edit.Value});
+    }
+    return edits;
+}
+
+bool TEXIFEmbedder::EmbedSidecar(const TEmbedSource &Source, const QString &RawFilename,
+                                 const QString &SidecarFilename)
+{
+    FLastErrorMessage.clear();
+    FLastExiv2Output.clear();
+    if (!QFileInfo(RawFilename).isFile())
+        return Fail(QStringLiteral("The image file is missing."));
+    FImageFacts = TExifFacts(); // the raw file's EXIF is the digital camera's, and stays
+    ComposeCommands(Source);
+    QString error;
+    if (!WriteXmpSidecar(SidecarFilename, SidecarEdits(), error))
+        return Fail(error);
     return true;
 }
 

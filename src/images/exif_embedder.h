@@ -3,6 +3,7 @@
 #include "common/halvex_error.h"
 #include "images/exif_metadata.h"
 #include "images/written_scan_check.h"
+#include "images/xmp_sidecar.h"
 
 #include <QSet>
 #include <QString>
@@ -91,6 +92,15 @@ public:
     // gave one).
     bool EmbedData(const TEmbedSource &Source, const QString &Filename);
     QString LastErrorMessage() const { return FLastErrorMessage; }
+
+    // For a raw file, which is never written: the same XMP goes into its
+    // sidecar (created, or updated keeping the properties of other
+    // programs), with the film camera, lens and location in XMP properties
+    // since the sidecar has no EXIF or IPTC. False with LastErrorMessage()
+    // when anything fails, the sidecar then as it was.
+    bool EmbedSidecar(const TEmbedSource &Source, const QString &RawFilename, const QString &SidecarFilename);
+    // The sidecar's edits of the last composed command file.
+    QList<TXmpEdit> SidecarEdits() const;
     // exiv2's error output of the last run, also after a success (warnings).
     QString LastExiv2Output() const { return FLastExiv2Output; }
 
@@ -130,6 +140,7 @@ private:
     QStringList FKeywords;
     bool FIptcWritten = false;
     QList<TExpectedTag> FExpected;
+    QList<TXmpEdit> FEdits; // every command of the file, in order
     QSet<QString> FWrittenKeys;
     bool FStockKeyword = true;
     TExifFacts FImageFacts; // of the image being written

@@ -2,6 +2,8 @@
 // thumbnails. Its errors stop here and come out as Qt values or EExifMetadata.
 #include "images/exif_metadata.h"
 
+#include "images/image_roll_files.h"
+
 #include <QFile>
 #include <QStringDecoder>
 #include <QFileInfo>
@@ -161,6 +163,11 @@ void WriteExifOrientation(const QString &ImageFilename, int Orientation)
 {
     if (Orientation < 1 || Orientation > 8)
         throw EExifMetadata(QStringLiteral("Invalid image orientation %1.").arg(Orientation));
+    // A raw file is never written; its editor keeps its own orientation.
+    if (IsRawFileName(ImageFilename))
+        throw EExifMetadata(
+            QStringLiteral("\"%1\" is a raw file, which Halvex does not change: turn it in your raw editor.")
+                .arg(QFileInfo(ImageFilename).fileName()));
     // The change is written into a copy beside the image, which then replaces
     // it in one rename: a failure at any point leaves the original as it was.
     const QFileInfo info(ImageFilename);

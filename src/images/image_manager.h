@@ -3,6 +3,7 @@
 #include "common/halvex_error.h"
 
 #include <QImage>
+#include <QImageReader>
 #include <QMutex>
 #include <QObject>
 #include <QSize>
@@ -101,8 +102,11 @@ private:
     QString GetCacheSubfolder(const QString &Hash) const;
     void DoLoadPreview(const QString &ImageFilename);
     // Decodes the image scaled to fit Box (scaled while decoding where the
-    // format can), turned by Angle.
+    // format can), turned by Angle. Raw files and DNG are decoded from their
+    // largest embedded preview (a DNG without one from its own pixels).
     static QImage DecodeFitted(const QString &ImageFilename, const QSize &Box, int Angle);
+    static QImage DecodeFitted(QImageReader &Reader, const QString &ImageFilename, const QSize &Box, int Angle);
+    static bool IsCameraFileName(const QString &ImageFilename);
     static void SaveJpeg(const QImage &Image, const QString &CacheFile, int Quality);
 
     QString FCacheDir;

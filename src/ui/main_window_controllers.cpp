@@ -27,6 +27,7 @@
 #include "ui/settings_form.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QMenu>
 
 namespace {
@@ -209,6 +210,14 @@ void THalvexMainForm::CreateControllers()
         if (FSettingsForm)
             return FSettingsForm->cbEmbedFilmStockKeyword->isChecked();
         return !FAppSettings || FAppSettings->ReadValue(QString::fromLatin1(TEmbedRun::kStockKeywordSetting), true);
+    });
+    FEmbed->SetSidecarNaming([this] {
+        if (FSettingsForm)
+            return FSettingsForm->cbRawSidecarName->currentIndex() == 1 ? halvex::TSidecarNaming::NameXmp
+                                                                        : halvex::TSidecarNaming::NameExtXmp;
+        return halvex::SidecarNamingFromWord(
+            FAppSettings ? FAppSettings->ReadValue(QString::fromLatin1(TEmbedRun::kSidecarNamingSetting), "")
+                         : QString());
     });
 
     FRollExport = new TRollExportController(actExportSelectedRoll, dbConnFilmData, *FFilms, this);

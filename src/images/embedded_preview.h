@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace halvex {
+
+// The largest preview image a camera file carries (raw files and DNG hold
+// one or more JPEGs made by the camera), as its encoded bytes; empty when
+// the file has none or cannot be read. No raw decoding: the camera's own
+// rendering is what the window shows. Safe to call from any thread.
+QByteArray ReadLargestPreview(const QString &ImageFilename);
+
+} // namespace halvex
