@@ -195,6 +195,62 @@ private slots:
         QVERIFY2(corner.green() > 160 && corner.red() < 100, qPrintable(corner.name()));
     }
 
+    // Camera files are shown from the largest preview they carry (a raw
+    // file's own first image is a tiny green one); a DNG without a preview
+    // from its pixels.
+    void cameraFiles_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<QSize>("thumbSize");
+        QTest::addColumn<QSize>("previewSize");
+        QTest::addColumn<double>("redX");
+        QTest::newRow("raw") << "r.nef" << 0 << QSize(640, 480) << QSize(800, 600) << 0.25;
+        QTest::newRow("raw turned, upper-case name") << "R.CR2" << 6 << QSize(480, 640) << QSize(600, 800) << 0.75;
+        QTest::newRow("DNG without a preview") << "d.dng" << 0 << QSize(300, 200) << QSize(300, 200) << 0.25;
+    }
+    void cameraFiles()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, orientation);
+        QFETCH(QSize, thumbSize);
+        QFETCH(QSize, previewSize);
+        QFETCH(double, redX);
+        const QString path = ImagePath(name);
+        if (name.endsWith(QLatin1String(".dng")))
+            QVERIFY(WriteDng(path, QSize(300, 200)));
+        else
+            QVERIFY(WriteRawWithPreview(path, QSize(800, 600), orientation));
+        const QImage thumb = FManager->LoadThumbnail(path);
+        QCOMPARE(thumb.size(), thumbSize);
+        QVERIFY2(IsReddish(ColourAt(thumb, redX, 0.25)), qPrintable(ColourAt(thumb, redX, 0.25).name()));
+        bool isThumbnail = true;
+        const QImage preview(FManager->EnsurePreview(path, true, isThumbnail));
+        QVERIFY(!isThumbnail);
+        QCOMPARE(preview.size(), previewSize);
+        QVERIFY(IsReddish(ColourAt(preview, redX, 0.25)));
+    }
+
+    // A raw file without a preview cannot be shown (no raw decoding), and
+    // turning never writes into a raw file.
+    void rawFileLimits()
+    {
+        const QString bare = ImagePath(QStringLiteral("bare.arw"));
+        QVERIFY(WriteRawWithPreview(bare, QSize()));
+        try {
+            FManager->LoadThumbnail(bare);
+            QFAIL("a raw file without a preview was shown");
+        } catch (const EImageDecode &error) {
+            QVERIFY2(error.message().contains(QLatin1String("no preview")), qPrintable(error.message()));
+        }
+
+        const QString raw = ImagePath(QStringLiteral("turn.nef"));
+        QVERIFY(WriteRawWithPreview(raw, QSize(64, 48)));
+        const QByteArray before = FileBytes(raw);
+        QVERIFY_THROWS_EXCEPTION(EExifMetadata, halvex::WriteExifOrientation(raw, 6));
+        QCOMPARE(FileBytes(raw), before);
+    }
+
     void undecodableImage()
     {
         const QString path = ImagePath(QStringLiteral("broken.tif"));
