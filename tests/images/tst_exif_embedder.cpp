@@ -108,7 +108,9 @@ private:
     {
         const QString path = FDir.path() + QLatin1Char('/') + Name;
         QFile::remove(path);
-        if (!imagefixtures::WriteImage(path, QSize(96, 64)))
+        const bool written = Name.endsWith(QLatin1String(".dng")) ? imagefixtures::WriteDng(path, QSize(96, 64))
+                                                                  : imagefixtures::WriteImage(path, QSize(96, 64));
+        if (!written)
             return {};
         return path;
     }
@@ -141,6 +143,7 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::newRow("JPEG") << QStringLiteral("full.jpg");
         QTest::newRow("TIFF") << QStringLiteral("full.tif");
+        QTest::newRow("DNG") << QStringLiteral("full.dng");
     }
 
     void everyTagReadsBack()
@@ -250,6 +253,9 @@ private slots:
         for (const auto &[key, expected] : printed)
             QVERIFY2(tags.Print(key) == expected,
                      qPrintable(QStringLiteral("%1: '%2', expected '%3'").arg(key, tags.Print(key), expected)));
+
+        if (name.endsWith(QLatin1String(".dng"))) // still a DNG
+            QCOMPARE(tags.Num(QStringLiteral("IFD0:DNGVersion")), QStringLiteral("1 4 0 0"));
 
         const QImage after(path);
         QVERIFY(!after.isNull());
@@ -529,6 +535,7 @@ private slots:
         QTest::newRow("TIFF without EXIF") << QStringLiteral("bare.tif") << false;
         QTest::newRow("JPEG with the scanner's EXIF") << QStringLiteral("scanned.jpg") << true;
         QTest::newRow("TIFF with the scanner's EXIF") << QStringLiteral("scanned.tif") << true;
+        QTest::newRow("DNG") << QStringLiteral("converted.dng") << false;
     }
 
     void noNewValidationWarnings()
