@@ -383,6 +383,9 @@ QString TEXIFEmbedder::ComposeCommands(const TEmbedSource &Source)
         if (value.isEmpty())
             continue;
         const QString type = QLatin1String(field.FieldType);
+        // "set" adds to an array that is there already.
+        if (type == QLatin1String("XmpSeq") || type == QLatin1String("XmpBag"))
+            AddDelCommand(QLatin1String(field.FieldName));
         AddSetCommand(QLatin1String(field.FieldName), type, FixRationalValue(type, value));
     }
     if (const QString focal = TextOf(frame, "focal_length_exif"); !focal.isEmpty())

@@ -21,6 +21,12 @@ std::string Utf8(const QString &Text)
     return Text.toUtf8().toStdString();
 }
 
+QByteArray FileBytes(const QString &Path)
+{
+    QFile file(Path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 // Decodes the sidecar; an empty packet when the file does not exist.
 bool ReadPacket(const QString &SidecarFile, Exiv2::XmpData &Data, QString &Error)
 {
@@ -65,7 +71,9 @@ void Set(Exiv2::XmpData &Data, const TXmpEdit &Edit)
     const auto existing = Data.findKey(Exiv2::XmpKey(key));
     const Exiv2::TypeId type = Exiv2::TypeInfo::typeId(Utf8(Edit.Type));
     Exiv2::Value::AutoPtr value;
-    if (existing != Data.end() && existing->typeId() == type)
+    // An array gains the item and a language alternative keeps its other
+    // languages; a text is new (a decoded one may carry a qualifier).
+    if (existing != Data.end() && existing->typeId() == type && type != Exiv2::xmpText)
         value = existing->getValue();
     else
         value = Exiv2::Value::create(type);
@@ -83,18 +91,20 @@ void Set(Exiv2::XmpData &Data, const TXmpEdit &Edit)
         Data.add(Exiv2::XmpKey(key), value.get());
 }
 
-// Empty when every property of Intended reads back alike from Written.
-QString CheckWritten(const QString &Written, const Exiv2::XmpData &Intended)
+// Empty when Written holds exactly Bytes and every property of Intended
+// reads back from it. Values are compared as bytes: libexiv2's reading
+// takes a text beginning "type=" for a qualifier, ExifTool does not.
+QString CheckWritten(const QString &Written, const QByteArray &Bytes, const Exiv2::XmpData &Intended)
 {
+    if (FileBytes(Written) != Bytes)
+        return QStringLiteral("the file differs from what was written");
     Exiv2::XmpData read;
     QString error;
     if (!ReadPacket(Written, read, error))
         return error;
-    for (const auto &datum : Intended) {
-        const auto it = read.findKey(Exiv2::XmpKey(datum.key()));
-        if (it == read.end() || it->toString() != datum.toString())
+    for (const auto &datum : Intended)
+        if (read.findKey(Exiv2::XmpKey(datum.key())) == read.end())
             return QStringLiteral("%1 was not written").arg(QString::fromStdString(datum.key()));
-    }
     return {};
 }
 
@@ -199,7 +209,7 @@ bool WriteXmpSidecar(const QString &SidecarFile, const QList<TXmpEdit> &Edits, Q
     }
     QString damage;
     try {
-        damage = CheckWritten(work, data);
+        damage = CheckWritten(work, bytes, data);
     } catch (const Exiv2::AnyError &error) {
         damage = QString::fromLocal8Bit(error.what());
     }

@@ -601,6 +601,30 @@ private slots:
         QCOMPARE(embedder.Keywords(), keywords);
     }
 
+    // Embedding the same frame again changes nothing: an array such as the
+    // creator is replaced, not extended.
+    void embeddingAgainRepeatsNoValue()
+    {
+        const QString path = MakeImage(QStringLiteral("again.jpg"));
+        TEmbedSource source;
+        source.Frame = FullFrame();
+        source.Film = FilmWithData();
+        QJsonObject first;
+        for (int run = 0; run < 2; ++run) {
+            TEXIFEmbedder embedder;
+            QVERIFY2(embedder.EmbedData(source, path), qPrintable(embedder.LastErrorMessage()));
+            QJsonObject tags = ReadTagsWithExifTool(path).Numeric;
+            for (const QString &key : tags.keys())
+                if (key.startsWith(QLatin1String("System:")))
+                    tags.remove(key);
+            if (run == 0)
+                first = tags;
+            else
+                QCOMPARE(tags, first);
+        }
+        QCOMPARE(TExifToolTags::Text(first, QStringLiteral("XMP-dc:Creator")), QStringLiteral("Zoë Brändli"));
+    }
+
     // Keywords already in the file (IPTC a, b; the Windows tag p, q) survive
     // next to the frame's own and the program's.
     void keywordsAlreadyInTheImage()
