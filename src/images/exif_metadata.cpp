@@ -20,7 +20,18 @@ void InitExiv2()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        Exiv2::XmpParser::initialize();
+        // The XMP toolkit is not thread-safe by itself: thumbnails, the
+        // embedding run and sidecar writes parse XMP on several threads.
+        static std::recursive_mutex xmpMutex;
+        Exiv2::XmpParser::initialize(
+            [](void *Data, bool Lock) {
+                auto *mutex = static_cast<std::recursive_mutex *>(Data);
+                if (Lock)
+                    mutex->lock();
+                else
+                    mutex->unlock();
+            },
+            &xmpMutex);
         Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
     });
 }
