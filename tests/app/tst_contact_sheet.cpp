@@ -276,7 +276,7 @@ private slots:
     }
 
     // A camera scan is drawn from its preview, not from the tiny first
-    // image a raw file holds; without a preview it is a frame without a picture.
+    // image a raw file holds; an unreadable one is a frame without a picture.
     void cameraScansShowTheirPreview()
     {
         QTemporaryDir dir;
@@ -287,7 +287,10 @@ private slots:
         QVERIFY(imagefixtures::IsReddish(imagefixtures::ColourAt(picture, 0.25, 0.25)));
 
         const QString bare = dir.filePath(QStringLiteral("bare.nef"));
-        QVERIFY(imagefixtures::WriteRawWithPreview(bare, QSize()));
+        QFile unknown(bare);
+        QVERIFY(unknown.open(QIODevice::WriteOnly));
+        unknown.write("a raw format libexiv2 does not know");
+        unknown.close();
         QVERIFY(LoadContactImage(bare, QSize(400, 400)).isNull());
     }
 

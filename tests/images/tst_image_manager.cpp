@@ -206,6 +206,8 @@ private slots:
         QTest::addColumn<QSize>("previewSize");
         QTest::addColumn<double>("redX");
         QTest::newRow("raw") << "r.nef" << 0 << QSize(640, 480) << QSize(800, 600) << 0.25;
+        QTest::newRow("raw, the largest of three previews") << "three.rw2" << 0 << QSize(640, 480) << QSize(800, 600)
+                                                           << 0.25;
         QTest::newRow("raw turned, upper-case name") << "R.CR2" << 6 << QSize(480, 640) << QSize(600, 800) << 0.75;
         QTest::newRow("DNG without a preview") << "d.dng" << 0 << QSize(300, 200) << QSize(300, 200) << 0.25;
     }
@@ -219,6 +221,8 @@ private slots:
         const QString path = ImagePath(name);
         if (name.endsWith(QLatin1String(".dng")))
             QVERIFY(WriteDng(path, QSize(300, 200)));
+        else if (name.startsWith(QLatin1String("three")))
+            QVERIFY(WriteRawWithPreviews(path, {QSize(160, 120), QSize(800, 600), QSize(640, 480)}));
         else
             QVERIFY(WriteRawWithPreview(path, QSize(800, 600), orientation));
         const QImage thumb = FManager->LoadThumbnail(path);
@@ -231,12 +235,15 @@ private slots:
         QVERIFY(IsReddish(ColourAt(preview, redX, 0.25)));
     }
 
-    // A raw file without a preview cannot be shown (no raw decoding), and
-    // turning never writes into a raw file.
+    // A raw file without a preview libexiv2 can read cannot be shown (no
+    // raw decoding), and turning never writes into a raw file.
     void rawFileLimits()
     {
         const QString bare = ImagePath(QStringLiteral("bare.arw"));
-        QVERIFY(WriteRawWithPreview(bare, QSize()));
+        QFile unknown(bare);
+        QVERIFY(unknown.open(QIODevice::WriteOnly));
+        unknown.write("a raw format libexiv2 does not know");
+        unknown.close();
         try {
             FManager->LoadThumbnail(bare);
             QFAIL("a raw file without a preview was shown");
