@@ -8,8 +8,9 @@
 
 namespace halvex {
 
-QByteArray ReadLargestPreview(const QString &ImageFilename)
+QByteArray ReadLargestPreview(const QString &ImageFilename, QString &Error)
 {
+    Error.clear();
     try {
         InitExiv2();
         Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(QFile::encodeName(ImageFilename).toStdString());
@@ -27,8 +28,9 @@ QByteArray ReadLargestPreview(const QString &ImageFilename)
             return {};
         const Exiv2::PreviewImage preview = previews.getPreviewImage(*largest);
         return QByteArray(reinterpret_cast<const char *>(preview.pData()), qsizetype(preview.size()));
-    } catch (const Exiv2::AnyError &) {
-        return {}; // an unreadable file shows as one without a preview
+    } catch (const Exiv2::AnyError &error) {
+        Error = QString::fromLocal8Bit(error.what());
+        return {};
     }
 }
 

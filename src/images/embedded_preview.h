@@ -9,6 +9,7 @@ namespace halvex {
 // one or more JPEGs made by the camera), as its encoded bytes; empty when
 // the file has none or cannot be read. No raw decoding: the camera's own
 // rendering is what the window shows. Safe to call from any thread.
-QByteArray ReadLargestPreview(const QString &ImageFilename);
+// Error says why a file could not be read (libexiv2's words).
+QByteArray ReadLargestPreview(const QString &ImageFilename, QString &Error);
 
 } // namespace halvex

@@ -133,14 +133,17 @@ QImage TImageManager::DecodeFitted(const QString &ImageFilename, const QSize &Bo
     // A camera file is shown from the largest preview it carries: Qt cannot
     // read a raw file, and reads only the small first image of a DNG.
     if (IsCameraFileName(ImageFilename)) {
-        QByteArray preview = halvex::ReadLargestPreview(ImageFilename);
+        QString error;
+        QByteArray preview = halvex::ReadLargestPreview(ImageFilename, error);
         if (!preview.isEmpty()) {
             QBuffer buffer(&preview);
             QImageReader reader(&buffer);
             return DecodeFitted(reader, ImageFilename, Box, Angle);
         }
         if (halvex::IsRawFileName(ImageFilename))
-            throw EImageDecode(QStringLiteral("Cannot read the image \"%1\": it holds no preview image.").arg(ImageFilename));
+            throw EImageDecode(QStringLiteral("Cannot read the image \"%1\": %2")
+                                   .arg(ImageFilename, error.isEmpty() ? QStringLiteral("it holds no preview image.")
+                                                                       : error));
     }
     QImageReader reader(ImageFilename);
     return DecodeFitted(reader, ImageFilename, Box, Angle);

@@ -235,20 +235,27 @@ private slots:
         QVERIFY(IsReddish(ColourAt(preview, redX, 0.25)));
     }
 
-    // A raw file without a preview libexiv2 can read cannot be shown (no
-    // raw decoding), and turning never writes into a raw file.
+    // A raw file without a preview cannot be shown (no raw decoding), and
+    // the message says why; turning never writes into a raw file.
     void rawFileLimits()
     {
-        const QString bare = ImagePath(QStringLiteral("bare.arw"));
-        QFile unknown(bare);
-        QVERIFY(unknown.open(QIODevice::WriteOnly));
-        unknown.write("a raw format libexiv2 does not know");
-        unknown.close();
-        try {
-            FManager->LoadThumbnail(bare);
-            QFAIL("a raw file without a preview was shown");
-        } catch (const EImageDecode &error) {
-            QVERIFY2(error.message().contains(QLatin1String("no preview")), qPrintable(error.message()));
+        const QString plain = ImagePath(QStringLiteral("plain.arw")); // a TIFF: only a full-size image
+        QVERIFY(MarkedImage(QSize(40, 30)).save(plain, "TIFF"));
+        const QString unknown = ImagePath(QStringLiteral("unknown.orf"));
+        QFile file(unknown);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("a raw format libexiv2 does not know");
+        file.close();
+        for (const auto &[path, cause] : {std::pair{plain, QStringLiteral("it holds no preview image.")},
+                                          std::pair{unknown, QStringLiteral("unknown image type")}}) {
+            try {
+                FManager->LoadThumbnail(path);
+                QFAIL("a raw file without a preview was shown");
+            } catch (const EImageDecode &error) {
+                QVERIFY2(error.message().startsWith(QStringLiteral("Cannot read the image \"%1\": ").arg(path))
+                             && error.message().contains(cause),
+                         qPrintable(error.message()));
+            }
         }
 
         const QString raw = ImagePath(QStringLiteral("turn.nef"));
