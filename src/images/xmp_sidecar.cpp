@@ -141,6 +141,91 @@ QStringList ReadSidecarKeywords(const QString &SidecarFile)
     return keywords;
 }
 
+namespace {
+
+// The sidecar's packet with the edits applied (Data) and as the file's bytes.
+bool ComposeSidecar(const QString &SidecarFile, const QList<TXmpEdit> &Edits, Exiv2::XmpData &Data,
+                    QByteArray &Bytes, QString &Error)
+{
+    try {
+        InitExiv2();
+        if (!ReadPacket(SidecarFile, Data, Error))
+            return false;
+        for (const TXmpEdit &edit : Edits) {
+            switch (edit.Kind) {
+            case TXmpEdit::TKind::RegisterNamespace:
+                Exiv2::XmpProperties::registerNs(Utf8(edit.Value), Utf8(edit.Key));
+                break;
+            case TXmpEdit::TKind::Delete:
+                Delete(Data, Utf8(edit.Key));
+                break;
+            case TXmpEdit::TKind::Set:
+                Set(Data, edit);
+                break;
+            }
+        }
+        std::string packet;
+        if (Exiv2::XmpParser::encode(packet, Data,
+                                     Exiv2::XmpParser::useCompactFormat | Exiv2::XmpParser::omitPacketWrapper)
+            != 0) {
+            Error = QStringLiteral("Cannot encode the XMP of the sidecar.");
+            return false;
+        }
+        Bytes = QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n")
+                + QByteArray(packet.data(), qsizetype(packet.size()));
+        return true;
+    } catch (const Exiv2::AnyError &error) {
+        Error = QString::fromLocal8Bit(error.what());
+        return false;
+    }
+}
+
+// A hidden file beside the sidecar, removed when it goes unless it became
+// the sidecar.
+class TSidecarWorkFile {
+public:
+    explicit TSidecarWorkFile(const QString &SidecarFile) : FSidecar(SidecarFile) {}
+    ~TSidecarWorkFile()
+    {
+        if (!FPath.isEmpty())
+            QFile::remove(FPath);
+    }
+    TSidecarWorkFile(const TSidecarWorkFile &) = delete;
+    TSidecarWorkFile &operator=(const TSidecarWorkFile &) = delete;
+
+    bool Write(const QByteArray &Bytes, QString &Error)
+    {
+        QTemporaryFile reserve(WorkCopyTemplate(FSidecar));
+        reserve.setAutoRemove(false);
+        if (!reserve.open()) {
+            Error = reserve.errorString();
+            return false;
+        }
+        FPath = reserve.fileName();
+        reserve.close();
+        return WriteNew(FPath, Bytes, Error);
+    }
+    const QString &Path() const { return FPath; }
+    // Gives it the permissions and puts it in the sidecar's place.
+    bool Replace(QFileDevice::Permissions Permissions, QString &Error)
+    {
+        if (!QFile::setPermissions(FPath, Permissions)) {
+            Error = QStringLiteral("its permissions cannot be set");
+            return false;
+        }
+        if (!ReplaceFile(FPath, FSidecar, Error))
+            return false;
+        FPath.clear();
+        return true;
+    }
+
+private:
+    QString FSidecar;
+    QString FPath;
+};
+
+} // namespace
+
 bool WriteXmpSidecar(const QString &SidecarFile, const QList<TXmpEdit> &Edits, QString &Error)
 {
     const QFileInfo info(SidecarFile);
@@ -149,67 +234,20 @@ bool WriteXmpSidecar(const QString &SidecarFile, const QList<TXmpEdit> &Edits, Q
         Error = QStringLiteral("The sidecar file is read-only.");
         return false;
     }
-    QByteArray bytes;
     Exiv2::XmpData data;
-    try {
-        InitExiv2();
-        if (!ReadPacket(SidecarFile, data, Error))
-            return false;
-        for (const TXmpEdit &edit : Edits) {
-            switch (edit.Kind) {
-            case TXmpEdit::TKind::RegisterNamespace:
-                Exiv2::XmpProperties::registerNs(Utf8(edit.Value), Utf8(edit.Key));
-                break;
-            case TXmpEdit::TKind::Delete:
-                Delete(data, Utf8(edit.Key));
-                break;
-            case TXmpEdit::TKind::Set:
-                Set(data, edit);
-                break;
-            }
-        }
-        std::string packet;
-        if (Exiv2::XmpParser::encode(packet, data,
-                                     Exiv2::XmpParser::useCompactFormat | Exiv2::XmpParser::omitPacketWrapper)
-            != 0) {
-            Error = QStringLiteral("Cannot encode the XMP of the sidecar.");
-            return false;
-        }
-        bytes = QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n")
-                + QByteArray(packet.data(), qsizetype(packet.size()));
-    } catch (const Exiv2::AnyError &error) {
-        Error = QString::fromLocal8Bit(error.what());
+    QByteArray bytes;
+    if (!ComposeSidecar(SidecarFile, Edits, data, bytes, Error))
         return false;
-    }
 
-    QString work;
-    {
-        QTemporaryFile reserve(WorkCopyTemplate(SidecarFile));
-        reserve.setAutoRemove(false);
-        if (!reserve.open()) {
-            Error = QStringLiteral("Cannot write the sidecar: %1").arg(reserve.errorString());
-            return false;
-        }
-        work = reserve.fileName();
-    }
-    // Removes the hidden file unless it became the sidecar.
-    struct TRemove {
-        QString Path;
-        ~TRemove()
-        {
-            if (!Path.isEmpty())
-                QFile::remove(Path);
-        }
-    } cleanup{work};
-
+    TSidecarWorkFile work(SidecarFile);
     QString cause;
-    if (!WriteNew(work, bytes, cause)) {
+    if (!work.Write(bytes, cause)) {
         Error = QStringLiteral("Cannot write the sidecar: %1").arg(cause);
         return false;
     }
     QString damage;
     try {
-        damage = CheckWritten(work, bytes, data);
+        damage = CheckWritten(work.Path(), bytes, data);
     } catch (const Exiv2::AnyError &error) {
         damage = QString::fromLocal8Bit(error.what());
     }
@@ -217,14 +255,14 @@ bool WriteXmpSidecar(const QString &SidecarFile, const QList<TXmpEdit> &Edits, Q
         Error = QStringLiteral("The sidecar was not written completely: %1.").arg(damage);
         return false;
     }
+    // A new sidecar is readable by all, as photo managers create theirs.
     const QFileDevice::Permissions permissions =
         exists ? QFile::permissions(SidecarFile)
                : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
-    if (!QFile::setPermissions(work, permissions) || !ReplaceFile(work, SidecarFile, cause)) {
-        Error = QStringLiteral("Cannot replace the sidecar: %1").arg(cause.isEmpty() ? QStringLiteral("permissions") : cause);
+    if (!work.Replace(permissions, cause)) {
+        Error = QStringLiteral("Cannot replace the sidecar: %1").arg(cause);
         return false;
     }
-    cleanup.Path.clear();
     return true;
 }
 
