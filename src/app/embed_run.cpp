@@ -11,6 +11,7 @@
 #include "images/exif_embedder.h"
 #include "images/exif_metadata.h"
 #include "images/scan_files.h"
+#include "images/xmp_sidecar.h"
 
 #include <QDir>
 #include <QFile>
@@ -77,6 +78,18 @@ void TEmbedRun::OnUI(const std::function<void()> &Proc)
     });
     if (error)
         std::rethrow_exception(error);
+}
+
+QStringList TEmbedRun::FilesToBackUp(const QStringList &ImageFilenames, halvex::TSidecarNaming Naming)
+{
+    QStringList files;
+    for (const QString &image : ImageFilenames) {
+        if (!halvex::IsRawFileName(image))
+            files << image;
+        else if (const QString sidecar = halvex::SidecarPath(image, Naming); QFileInfo::exists(sidecar))
+            files << sidecar;
+    }
+    return files;
 }
 
 bool TEmbedRun::BackupImages(const QStringList &ImageFilenames, const QString &BackupFolder, int &Copied,
@@ -165,10 +178,12 @@ void TEmbedRun::RunImages(const TEmbedRunInput &Input)
     // Work copies and command files of a run that was killed.
     halvex::RemoveLeftoverWorkFiles(Input.ImageFolder);
 
-    if (Input.Backup && !Input.ImageFolder.isEmpty()) {
+    const QStringList backupFiles = FilesToBackUp(Input.ImageFilenames, Input.SidecarNaming);
+    // Raw files without sidecars yet leave nothing to back up.
+    if (Input.Backup && !Input.ImageFolder.isEmpty() && !backupFiles.isEmpty()) {
         QString error;
         const bool backedUp = BackupImages(
-            Input.ImageFilenames, Input.ImageFolder + QLatin1Char('/') + QLatin1String(kBackupFolderName), FBackedUp,
+            backupFiles, Input.ImageFolder + QLatin1Char('/') + QLatin1String(kBackupFolderName), FBackedUp,
             error, [this](int done, int total) { OnUI([&] { FView.BackupProgress(done, total); }); });
         if (!backedUp) {
             qWarning("Image backup failed: %s", qPrintable(error));
@@ -209,16 +224,24 @@ void TEmbedRun::RunImages(const TEmbedRunInput &Input)
         try {
             embedder->ClearKeywords();
             embedder->AddKeyword(QLatin1String(kKeyword));
-            const halvex::TImageKeywords present = halvex::ReadImageKeywords(image);
-            embedder->AddKeywords(present.XPKeywords);
-            embedder->AddKeywords(present.IptcKeywords);
-            source.Latin1Iptc = present.Latin1Iptc;
-            source.IptcDeclaredUtf8 = present.IptcDeclaredUtf8;
+            const bool raw = halvex::IsRawFileName(image);
+            const QString sidecar = raw ? halvex::SidecarPath(image, Input.SidecarNaming) : QString();
+            if (raw) {
+                embedder->AddKeywords(halvex::ReadSidecarKeywords(sidecar));
+                source.Latin1Iptc.clear();
+                source.IptcDeclaredUtf8 = false;
+            } else {
+                const halvex::TImageKeywords present = halvex::ReadImageKeywords(image);
+                embedder->AddKeywords(present.XPKeywords);
+                embedder->AddKeywords(present.IptcKeywords);
+                source.Latin1Iptc = present.Latin1Iptc;
+                source.IptcDeclaredUtf8 = present.IptcDeclaredUtf8;
+            }
             source.Frame = ReadRow(connection.db(), QStringLiteral("SELECT * FROM frames where ID=:ID"),
                                    Input.FrameIDs.at(i));
             if (source.Frame.isEmpty())
                 error = QStringLiteral("The frame is no longer in the library.");
-            else if (!embedder->EmbedData(source, image))
+            else if (raw ? !embedder->EmbedSidecar(source, image, sidecar) : !embedder->EmbedData(source, image))
                 error = embedder->LastErrorMessage();
             else if (!embedder->LastExiv2Output().isEmpty())
                 qWarning("exiv2 on %s: %s", qPrintable(image), qPrintable(embedder->LastExiv2Output()));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "images/image_roll_files.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -30,6 +32,8 @@ struct TEmbedRunInput {
     QString ImageFolder;        // the roll's folder; its "Halvex Backup" takes the copies
     bool Backup = true;         // enable_image_backup_on_sync, or off by the caller
     bool StockKeyword = true;   // embed_film_stock_keyword: the film stock's name as a keyword
+    // raw_sidecar_name: how the XMP sidecars of raw files are named.
+    halvex::TSidecarNaming SidecarNaming = halvex::TSidecarNaming::NameExtXmp;
 };
 
 enum class TEmbedRunResult {
@@ -42,8 +46,10 @@ enum class TEmbedRunResult {
     Failed,         // the run could not start or finish (the user was told)
 };
 
-// One "Embed Data" run over a film's roll: backs the untouched images up,
-// writes each included frame's data into its paired image with exiv2, asks
+// One "Embed Data" run over a film's roll: backs the untouched images up
+// (for a raw file its sidecar, when there is one), writes each included
+// frame's data into its paired image with exiv2 (a raw file's into its XMP
+// sidecar), asks
 // on errors whether to go on, and marks the film embedded when every image
 // was written. It holds the film's lock (film_lock.h) throughout, so no
 // geotag write changes the frames under it.
@@ -58,6 +64,8 @@ public:
     static constexpr char kBackupSetting[] = "enable_image_backup_on_sync";
     // The preference that writes the film stock's name as a keyword (default on).
     static constexpr char kStockKeywordSetting[] = "embed_film_stock_keyword";
+    // The preference that names raw files' sidecars: "name.ext.xmp" (default) or "name.xmp".
+    static constexpr char kSidecarNamingSetting[] = "raw_sidecar_name";
 
     TEmbedRun(const QString &FilmDBPath, const TCameraClassList &Classes, TUserPrompts &Prompts,
               TEmbedRunView &View);
@@ -88,6 +96,9 @@ public:
     // Copies each image that has no copy in Folder yet (under a temporary
     // name, then renamed): an existing copy is never replaced. False when a
     // copy fails or there is nothing to copy; Error says why.
+    // What the backup copies: the images, except that a raw file, which is
+    // never written, stands for its sidecar when that exists.
+    static QStringList FilesToBackUp(const QStringList &ImageFilenames, halvex::TSidecarNaming Naming);
     static bool BackupImages(const QStringList &ImageFilenames, const QString &BackupFolder, int &Copied,
                              QString &Error, const std::function<void(int, int)> &Progress = {});
 

@@ -84,6 +84,11 @@ bool TCliSession::StockKeywordOnEmbed()
     return Settings().ReadValue(QString::fromLatin1(TEmbedRun::kStockKeywordSetting), true);
 }
 
+halvex::TSidecarNaming TCliSession::SidecarNamingOnEmbed()
+{
+    return halvex::SidecarNamingFromWord(Settings().ReadValue(QString::fromLatin1(TEmbedRun::kSidecarNamingSetting), ""));
+}
+
 TDefaultRights TCliSession::DefaultRights()
 {
     return TDefaultRights::FromSettings(Settings());

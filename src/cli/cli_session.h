@@ -4,6 +4,7 @@
 #include "app/default_rights.h"
 #include "cameras/camera_class_list.h"
 #include "cli/cli_prompts.h"
+#include "images/image_roll_files.h"
 
 #include <QCommandLineParser>
 #include <QSqlDatabase>
@@ -45,6 +46,7 @@ public:
     bool BackupImagesOnEmbed();
     // The embed_film_stock_keyword preference (on unless the user turned it off).
     bool StockKeywordOnEmbed();
+    halvex::TSidecarNaming SidecarNamingOnEmbed();
 
     QTextStream Out{stdout};
     QTextStream Err{stderr};

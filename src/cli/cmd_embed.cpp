@@ -161,6 +161,7 @@ int RunEmbedCommand(const QStringList &Args)
         input.ImageFolder = folder;
         input.Backup = !parser.isSet(QStringLiteral("no-backup")) && session.BackupImagesOnEmbed();
         input.StockKeyword = session.StockKeywordOnEmbed();
+        input.SidecarNaming = session.SidecarNamingOnEmbed();
 
         TCliEmbedView view(session);
         TEmbedRun run(session.FilmDB().databaseName(), session.Classes, session.Prompts, view);

@@ -81,6 +81,21 @@ const std::pair<const char *, const char *> kAnalogExifFilmFields[] = {
 
 const QString kSoftware = QStringLiteral("Tessaro Halvex");
 
+// A sidecar has no EXIF or IPTC: what only they carry in a scan goes into
+// the XMP properties photo managers read instead.
+const std::pair<const char *, const char *> kSidecarMirrors[] = {
+    {"Exif.Image.Make", "Xmp.tiff.Make"},
+    {"Exif.Image.Model", "Xmp.tiff.Model"},
+    {"Exif.Photo.LensModel", "Xmp.exifEX.LensModel"},
+    {"Exif.Photo.FileSource", "Xmp.exif.FileSource"},
+    {"Iptc.Application2.Headline", "Xmp.photoshop.Headline"},
+    {"Iptc.Application2.SubLocation", "Xmp.iptc.Location"},
+    {"Iptc.Application2.City", "Xmp.photoshop.City"},
+    {"Iptc.Application2.ProvinceState", "Xmp.photoshop.State"},
+    {"Iptc.Application2.CountryName", "Xmp.photoshop.Country"},
+    {"Iptc.Application2.Credit", "Xmp.photoshop.Credit"},
+};
+
 bool IsNull(const QVariantMap &Row, const char *Column)
 {
     const QVariant value = Row.value(QLatin1String(Column));
@@ -370,6 +385,9 @@ QString TEXIFEmbedder::ComposeCommands(const TEmbedSource &Source)
         if (value.isEmpty())
             continue;
         const QString type = QLatin1String(field.FieldType);
+        // "set" adds to an array that is there already.
+        if (type == QLatin1String("XmpSeq") || type == QLatin1String("XmpBag"))
+            AddDelCommand(QLatin1String(field.FieldName));
         AddSetCommand(QLatin1String(field.FieldName), type, FixRationalValue(type, value));
     }
     if (const QString focal = TextOf(frame, "focal_length_exif"); !focal.isEmpty())
@@ -573,6 +591,45 @@ bool TEXIFEmbedder::EmbedData(const TEmbedSource &Source, const QString &Filenam
         return Fail(QStringLiteral("exiv2 did not write the image completely: %1.").arg(damage));
     if (!work.Replace(error))
         return Fail(QStringLiteral("Cannot replace the image: %1").arg(error));
+    return true;
+}
+
+QList<TMetadataEdit> TEXIFEmbedder::SidecarEdits() const
+{
+    // The sidecar takes texts as they are meant, without exiv2's language
+    // qualifier; "add" to an XMP array is exiv2's "set".
+    static const QString kDefaultLanguage = QStringLiteral("lang=\"x-default\" ");
+    QList<TMetadataEdit> edits;
+    for (TMetadataEdit edit : FEdits) {
+        if (edit.Kind == TMetadataEdit::TKind::Register || edit.Key.startsWith(QLatin1String("Xmp."))) {
+            if (edit.Kind == TMetadataEdit::TKind::Add)
+                edit.Kind = TMetadataEdit::TKind::Set;
+            if (edit.Type == QLatin1String("LangAlt") && edit.Value.startsWith(kDefaultLanguage))
+                edit.Value = edit.Value.mid(kDefaultLanguage.size());
+            edits.append(edit);
+            continue;
+        }
+        if (edit.Kind != TMetadataEdit::TKind::Set)
+            continue;
+        for (const auto &[from, to] : kSidecarMirrors)
+            if (edit.Key == QLatin1String(from))
+                edits.append({TMetadataEdit::TKind::Set, QLatin1String(to), QStringLiteral("XmpText"), edit.Value});
+    }
+    return edits;
+}
+
+bool TEXIFEmbedder::EmbedSidecar(const TEmbedSource &Source, const QString &RawFilename,
+                                 const QString &SidecarFilename)
+{
+    FLastErrorMessage.clear();
+    FLastExiv2Output.clear();
+    if (!QFileInfo(RawFilename).isFile())
+        return Fail(QStringLiteral("The image file is missing."));
+    FImageFacts = TExifFacts(); // the raw file's EXIF is the digital camera's, and stays
+    ComposeCommands(Source);
+    QString error;
+    if (!WriteXmpSidecar(SidecarFilename, SidecarEdits(), error))
+        return Fail(error);
     return true;
 }
 

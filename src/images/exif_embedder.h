@@ -4,6 +4,7 @@
 #include "images/exif_metadata.h"
 #include "images/scan_memory_write.h"
 #include "images/written_scan_check.h"
+#include "images/xmp_sidecar.h"
 
 #include <QSet>
 #include <QString>
@@ -95,6 +96,15 @@ public:
     // gave one).
     bool EmbedData(const TEmbedSource &Source, const QString &Filename);
     QString LastErrorMessage() const { return FLastErrorMessage; }
+
+    // For a raw file, which is never written: the same XMP goes into its
+    // sidecar (created, or updated keeping the properties of other
+    // programs), with the film camera, lens and location in XMP properties
+    // since the sidecar has no EXIF or IPTC. False with LastErrorMessage()
+    // when anything fails, the sidecar then as it was.
+    bool EmbedSidecar(const TEmbedSource &Source, const QString &RawFilename, const QString &SidecarFilename);
+    // The sidecar's edits of the last composed command file.
+    QList<TMetadataEdit> SidecarEdits() const;
     // exiv2's error output of the last run, also after a success (warnings);
     // empty for a TIFF.
     QString LastExiv2Output() const { return FLastExiv2Output; }

@@ -2,6 +2,8 @@
 // thumbnails. Its errors stop here and come out as Qt values or EExifMetadata.
 #include "images/exif_metadata.h"
 
+#include "images/image_roll_files.h"
+
 #include <QFile>
 #include <QStringDecoder>
 #include <QFileInfo>
@@ -21,9 +23,9 @@ namespace {
 void LockXmpToolkit(void *Mutex, bool Lock)
 {
     if (Lock)
-        static_cast<std::mutex *>(Mutex)->lock();
+        static_cast<std::recursive_mutex *>(Mutex)->lock();
     else
-        static_cast<std::mutex *>(Mutex)->unlock();
+        static_cast<std::recursive_mutex *>(Mutex)->unlock();
 }
 
 } // namespace
@@ -32,7 +34,7 @@ void InitExiv2()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        static std::mutex xmpToolkit;
+        static std::recursive_mutex xmpToolkit;
         Exiv2::XmpParser::initialize(LockXmpToolkit, &xmpToolkit);
         Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
     });
@@ -177,6 +179,11 @@ void WriteExifOrientation(const QString &ImageFilename, int Orientation)
 {
     if (Orientation < 1 || Orientation > 8)
         throw EExifMetadata(QStringLiteral("Invalid image orientation %1.").arg(Orientation));
+    // A raw file is never written; its editor keeps its own orientation.
+    if (IsRawFileName(ImageFilename))
+        throw EExifMetadata(
+            QStringLiteral("\"%1\" is a raw file, which Halvex does not change: turn it in your raw editor.")
+                .arg(QFileInfo(ImageFilename).fileName()));
     // The change is written into a copy beside the image, which then replaces
     // it in one rename: a failure at any point leaves the original as it was.
     const QFileInfo info(ImageFilename);

@@ -1,8 +1,11 @@
 #include "images/image_manager.h"
 
 #include "common/app_paths.h"
+#include "images/embedded_preview.h"
 #include "images/exif_metadata.h"
+#include "images/image_roll_files.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -127,18 +130,43 @@ int TImageManager::GetImageRotation(const QString &ImageFilename) const
 
 QImage TImageManager::DecodeFitted(const QString &ImageFilename, const QSize &Box, int Angle)
 {
+    // A camera file is shown from the largest preview it carries: Qt cannot
+    // read a raw file, and reads only the small first image of a DNG.
+    if (IsCameraFileName(ImageFilename)) {
+        QString error;
+        QByteArray preview = halvex::ReadLargestPreview(ImageFilename, error);
+        if (!preview.isEmpty()) {
+            QBuffer buffer(&preview);
+            QImageReader reader(&buffer);
+            return DecodeFitted(reader, ImageFilename, Box, Angle);
+        }
+        if (halvex::IsRawFileName(ImageFilename))
+            throw EImageDecode(QStringLiteral("Cannot read the image \"%1\": %2")
+                                   .arg(ImageFilename, error.isEmpty() ? QStringLiteral("it holds no preview image.")
+                                                                       : error));
+    }
     QImageReader reader(ImageFilename);
-    reader.setAutoTransform(false); // the EXIF orientation is applied by Angle
-    const QSize size = reader.size();
+    return DecodeFitted(reader, ImageFilename, Box, Angle);
+}
+
+bool TImageManager::IsCameraFileName(const QString &ImageFilename)
+{
+    return halvex::IsRawFileName(ImageFilename) || halvex::IsDngFileName(ImageFilename);
+}
+
+QImage TImageManager::DecodeFitted(QImageReader &Reader, const QString &ImageFilename, const QSize &Box, int Angle)
+{
+    Reader.setAutoTransform(false); // the EXIF orientation is applied by Angle
+    const QSize size = Reader.size();
     if (size.isValid()) {
         const QSize fitted = FitToBox(size, Box);
         if (fitted != size)
-            reader.setScaledSize(fitted); // JPEG decodes at a fraction of its size
+            Reader.setScaledSize(fitted); // JPEG decodes at a fraction of its size
     }
-    QImage image = reader.read();
+    QImage image = Reader.read();
     if (image.isNull())
         throw EImageDecode(
-            QStringLiteral("Cannot read the image \"%1\": %2").arg(ImageFilename, reader.errorString()));
+            QStringLiteral("Cannot read the image \"%1\": %2").arg(ImageFilename, Reader.errorString()));
     const QSize fitted = FitToBox(image.size(), Box);
     if (fitted != image.size())
         image = image.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
@@ -163,7 +191,8 @@ QString TImageManager::EnsureThumbnail(const QString &ImageFilename)
         return cacheFile;
     const halvex::TExifSummary exif = halvex::ReadExifSummary(ImageFilename);
     const int angle = EXIFOrientationToAngle(exif.Orientation);
-    if (!exif.EmbeddedThumbnail.isEmpty()) {
+    // A camera's EXIF thumbnail is too small for a tile; its preview is not.
+    if (!exif.EmbeddedThumbnail.isEmpty() && !IsCameraFileName(ImageFilename)) {
         // A scanner's own thumbnail spares decoding the whole scan.
         const QImage embedded = QImage::fromData(exif.EmbeddedThumbnail);
         if (!embedded.isNull()) {

@@ -3,6 +3,7 @@
 #include "common/halvex_error.h"
 
 #include <QImage>
+#include <QImageReader>
 #include <QMutex>
 #include <QObject>
 #include <QSize>
@@ -88,6 +89,13 @@ public:
     static QSize FitToBox(const QSize &Source, const QSize &Box);
     // Image turned clockwise by a multiple of 90 degrees.
     static QImage Rotated(const QImage &Image, int Angle);
+    // Decodes the image scaled to fit Box (scaled while decoding where the
+    // format can), turned by Angle. Raw files and DNG are decoded from their
+    // largest embedded preview (a DNG without one from its own pixels).
+    // Raises EImageDecode.
+    static QImage DecodeFitted(const QString &ImageFilename, const QSize &Box, int Angle);
+    // A raw file or a DNG, shown from its preview.
+    static bool IsCameraFileName(const QString &ImageFilename);
 
 signals:
     void ThumbnailReady(const QString &ImageFilename, const QImage &Thumbnail);
@@ -100,9 +108,7 @@ signals:
 private:
     QString GetCacheSubfolder(const QString &Hash) const;
     void DoLoadPreview(const QString &ImageFilename);
-    // Decodes the image scaled to fit Box (scaled while decoding where the
-    // format can), turned by Angle.
-    static QImage DecodeFitted(const QString &ImageFilename, const QSize &Box, int Angle);
+    static QImage DecodeFitted(QImageReader &Reader, const QString &ImageFilename, const QSize &Box, int Angle);
     static void SaveJpeg(const QImage &Image, const QString &CacheFile, int Quality);
 
     QString FCacheDir;

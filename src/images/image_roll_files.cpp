@@ -70,21 +70,56 @@ void SortNames(QStringList &Names, const TStringComparer &Comparer)
                      [&Comparer](const QString &a, const QString &b) { return Comparer.Compare(a, b) < 0; });
 }
 
+bool IsRawFileName(const QString &FileName)
+{
+    return HasSuffix(FileName, {".nef", ".cr2", ".cr3", ".arw", ".raf", ".orf", ".rw2", ".pef"});
+}
+
+bool IsDngFileName(const QString &FileName)
+{
+    return HasSuffix(FileName, {".dng"});
+}
+
 bool IsImageFileName(const QString &FileName)
 {
-    return !FileName.startsWith(QLatin1Char('.')) && HasSuffix(FileName, {".tif", ".tiff", ".jpg", ".jpeg"});
+    return !FileName.startsWith(QLatin1Char('.'))
+           && (HasSuffix(FileName, {".tif", ".tiff", ".jpg", ".jpeg", ".dng"}) || IsRawFileName(FileName));
+}
+
+QString SidecarNamingWord(TSidecarNaming Naming)
+{
+    return Naming == TSidecarNaming::NameXmp ? QStringLiteral("name.xmp") : QStringLiteral("name.ext.xmp");
+}
+
+TSidecarNaming SidecarNamingFromWord(const QString &Word)
+{
+    return Word.trimmed().compare(QLatin1String("name.xmp"), Qt::CaseInsensitive) == 0 ? TSidecarNaming::NameXmp
+                                                                                        : TSidecarNaming::NameExtXmp;
+}
+
+QString SidecarPath(const QString &RawFile, TSidecarNaming Naming)
+{
+    if (Naming == TSidecarNaming::NameExtXmp)
+        return RawFile + QStringLiteral(".xmp");
+    const QFileInfo info(RawFile);
+    const QString name = info.fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return QDir(info.path()).filePath((dot > 0 ? name.left(dot) : name) + QStringLiteral(".xmp"));
 }
 
 QStringList ListImageFiles(const QString &Folder)
 {
     const QDir dir(Folder);
-    QStringList tiffs, jpegs;
+    QStringList tiffs, jpegs, raws;
     for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
         if (!IsImageFileName(name))
             continue;
-        (HasSuffix(name, {".tif", ".tiff"}) ? tiffs : jpegs).append(name);
+        if (IsRawFileName(name))
+            raws.append(name);
+        else
+            (HasSuffix(name, {".jpg", ".jpeg"}) ? jpegs : tiffs).append(name);
     }
-    QStringList names = tiffs + jpegs;
+    QStringList names = tiffs + jpegs + raws;
     SortNames(names, TFilenameComparer());
     QStringList paths;
     for (const QString &name : names)

@@ -36,12 +36,32 @@ private:
 // Sorts names with the comparer; names that compare equal keep their order.
 void SortNames(QStringList &Names, const TStringComparer &Comparer);
 
-// A scan: "*.tif", "*.tiff", "*.jpg" or "*.jpeg" in any letter case, and not
-// a hidden file (such as the "._a.tif" that macOS leaves on shared drives).
+// A scan: "*.tif", "*.tiff", "*.jpg", "*.jpeg", "*.dng" or a raw file (see
+// IsRawFileName) in any letter case, and not a hidden file (such as the
+// "._a.tif" that macOS leaves on shared drives).
 bool IsImageFileName(const QString &FileName);
 
-// The scans of Folder itself (no subfolders) as full paths: TIFF files, then
-// JPEG files, sorted by file name with TFilenameComparer.
+// A digital camera's raw file: NEF, CR2, CR3, ARW, RAF, ORF, RW2 or PEF in any
+// letter case. Its metadata goes into an XMP sidecar, never into the file.
+bool IsRawFileName(const QString &FileName);
+// A DNG file: written like a TIFF, but shown from its largest preview.
+bool IsDngFileName(const QString &FileName);
+
+// How a raw file's sidecar is named.
+enum class TSidecarNaming {
+    NameExtXmp, // "IMG_0001.NEF.xmp" (darktable, digiKam)
+    NameXmp,    // "IMG_0001.xmp" (Lightroom, Capture One)
+};
+// The setting's words for each naming: "name.ext.xmp" and "name.xmp".
+QString SidecarNamingWord(TSidecarNaming Naming);
+// NameXmp for "name.xmp", NameExtXmp for anything else.
+TSidecarNaming SidecarNamingFromWord(const QString &Word);
+// The sidecar of a raw file, beside it.
+QString SidecarPath(const QString &RawFile, TSidecarNaming Naming);
+
+// The scans of Folder itself (no subfolders) as full paths: TIFF and DNG
+// files, then JPEG files, then raw files, sorted by file name with
+// TFilenameComparer.
 QStringList ListImageFiles(const QString &Folder);
 
 // The files of a stored order ("a.tif|b.tif") that still exist in Folder,

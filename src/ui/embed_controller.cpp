@@ -93,6 +93,8 @@ void TEmbedController::actEmbedImageMetadataExecute()
     input.ImageFolder = FRoll.ImageRollDir();
     input.Backup = !FBackupEnabled || FBackupEnabled();
     input.StockKeyword = !FStockKeywordEnabled || FStockKeywordEnabled();
+    if (FSidecarNaming)
+        input.SidecarNaming = FSidecarNaming();
 
     auto view = std::make_shared<TView>(this);
     auto run = std::make_shared<TEmbedRun>(FFilmDb.databaseName(), FClasses, FPrompts(), *view);

@@ -51,6 +51,8 @@ public:
     ~TEmbedController() override;
     // Whether runs write the film stock's name as a keyword (on when unset).
     void SetStockKeywordEnabled(std::function<bool()> Enabled) { FStockKeywordEnabled = std::move(Enabled); }
+    // How runs name raw files' sidecars ("name.ext.xmp" when unset).
+    void SetSidecarNaming(std::function<halvex::TSidecarNaming()> Naming) { FSidecarNaming = std::move(Naming); }
 
     void actEmbedImageMetadataExecute();
 
@@ -86,6 +88,7 @@ private:
     std::function<TUserPrompts &()> FPrompts;
     std::function<bool()> FBackupEnabled;
     std::function<bool()> FStockKeywordEnabled;
+    std::function<halvex::TSidecarNaming()> FSidecarNaming;
     QList<QPair<QPointer<QObject>, bool>> FLockedStates;
     QFuture<void> FTask;
     std::shared_ptr<TEmbedRun> FRun;

@@ -29,6 +29,7 @@
 #include "ui/settings_form.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QMenu>
 
 namespace {
@@ -233,6 +234,14 @@ void THalvexMainForm::CreateControllers()
         if (FSettingsForm)
             return FSettingsForm->cbEmbedFilmStockKeyword->isChecked();
         return !FAppSettings || FAppSettings->ReadValue(QString::fromLatin1(TEmbedRun::kStockKeywordSetting), true);
+    });
+    FEmbed->SetSidecarNaming([this] {
+        if (FSettingsForm)
+            return FSettingsForm->cbRawSidecarName->currentIndex() == 1 ? halvex::TSidecarNaming::NameXmp
+                                                                        : halvex::TSidecarNaming::NameExtXmp;
+        return halvex::SidecarNamingFromWord(
+            FAppSettings ? FAppSettings->ReadValue(QString::fromLatin1(TEmbedRun::kSidecarNamingSetting), "")
+                         : QString());
     });
 
     FNewRoll = new TNewRollController(actNewRoll, dbConnFilmData, *FFilms,

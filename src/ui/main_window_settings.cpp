@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QRadioButton>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QSplitter>
 #include <QTableView>
 
@@ -34,6 +35,11 @@ void THalvexMainForm::LoadSettings()
             FAppSettings->ReadValue(QStringLiteral("enable_image_backup_on_sync"), true));
         form->cbEmbedFilmStockKeyword->setChecked(
             FAppSettings->ReadValue(QString::fromLatin1(TEmbedRun::kStockKeywordSetting), true));
+        form->cbRawSidecarName->setCurrentIndex(
+            halvex::SidecarNamingFromWord(FAppSettings->ReadValue(
+                QString::fromLatin1(TEmbedRun::kSidecarNamingSetting), "")) == halvex::TSidecarNaming::NameXmp
+                ? 1
+                : 0);
     }
 
     // Geometry only at start-up: a shown window keeps what the user made of it.
@@ -67,6 +73,10 @@ void THalvexMainForm::SaveSettings()
                                  form->cbEnableImageBackupOnSync->isChecked());
         FAppSettings->WriteValue(QString::fromLatin1(TEmbedRun::kStockKeywordSetting),
                                  form->cbEmbedFilmStockKeyword->isChecked());
+        FAppSettings->WriteValue(QString::fromLatin1(TEmbedRun::kSidecarNamingSetting),
+                                 halvex::SidecarNamingWord(form->cbRawSidecarName->currentIndex() == 1
+                                                               ? halvex::TSidecarNaming::NameXmp
+                                                               : halvex::TSidecarNaming::NameExtXmp));
     }
     const Qt::WindowStates state = windowState();
     if (!(state & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))) {

@@ -4,6 +4,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -99,6 +100,16 @@ TSettingsForm::TSettingsForm(THalvexMainForm *mainForm)
     cbEmbedFilmStockKeyword->setObjectName(QStringLiteral("cbEmbedFilmStockKeyword"));
     cbEmbedFilmStockKeyword->setChecked(true);
     backupLayout->addWidget(cbEmbedFilmStockKeyword);
+    cbRawSidecarName = new QComboBox;
+    cbRawSidecarName->setObjectName(QStringLiteral("cbRawSidecarName"));
+    cbRawSidecarName->addItem(QStringLiteral("name.ext.xmp (darktable, digiKam)"));
+    cbRawSidecarName->addItem(QStringLiteral("name.xmp (Lightroom, Capture One)"));
+    auto *sidecarLabel = new QLabel(QStringLiteral("XMP sidecars of raw files:"));
+    sidecarLabel->setBuddy(cbRawSidecarName);
+    auto *sidecarRow = new QHBoxLayout;
+    sidecarRow->addWidget(sidecarLabel);
+    sidecarRow->addWidget(cbRawSidecarName, 1);
+    backupLayout->addLayout(sidecarRow);
     backupLayout->addStretch();
 
     bbClose = new QPushButton(QStringLiteral("Close"));

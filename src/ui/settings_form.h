@@ -4,6 +4,7 @@
 
 class QButtonGroup;
 class QCheckBox;
+class QComboBox;
 class QPushButton;
 class QRadioButton;
 class THalvexMainForm;
@@ -28,6 +29,8 @@ public:
     QButtonGroup *FilmDeletePromptGroup;
     QCheckBox *cbEnableImageBackupOnSync;
     QCheckBox *cbEmbedFilmStockKeyword;
+    // Item 0 names raw files' sidecars "name.ext.xmp", item 1 "name.xmp".
+    QComboBox *cbRawSidecarName;
     QPushButton *bbClose;
 
     // Checks exactly the deletion button named by word ("prompt", "never",

@@ -3,6 +3,7 @@
 #include "app/contact_sheet/contact_sheet_data.h"
 #include "app/contact_sheet/contact_sheet_writer.h"
 #include "app/film_database.h"
+#include "images/image_fixtures.h"
 #include "support/contact_sheet_roll.h"
 #include "support/pdf_reader.h"
 #include "support/test_env.h"
@@ -272,6 +273,25 @@ private slots:
         QCOMPARE(PdfImages(pdf).size(), 32);
         // Frame 6 holds the fifth scan (frame 5 is excluded).
         QVERIFY(pdfreader::Text(pdf).contains(QStringLiteral("unreadable\n6\n")));
+    }
+
+    // A camera scan is drawn from its preview, not from the tiny first
+    // image a raw file holds; an unreadable one is a frame without a picture.
+    void cameraScansShowTheirPreview()
+    {
+        QTemporaryDir dir;
+        const QString raw = dir.filePath(QStringLiteral("scan.nef"));
+        QVERIFY(imagefixtures::WriteRawWithPreview(raw, QSize(800, 600)));
+        const QImage picture = LoadContactImage(raw, QSize(400, 400));
+        QCOMPARE(picture.size(), QSize(400, 300));
+        QVERIFY(imagefixtures::IsReddish(imagefixtures::ColourAt(picture, 0.25, 0.25)));
+
+        const QString bare = dir.filePath(QStringLiteral("bare.nef"));
+        QFile unknown(bare);
+        QVERIFY(unknown.open(QIODevice::WriteOnly));
+        unknown.write("a raw format libexiv2 does not know");
+        unknown.close();
+        QVERIFY(LoadContactImage(bare, QSize(400, 400)).isNull());
     }
 
     void unwritableFolder()

@@ -46,6 +46,33 @@ bool Embedded(const QString &Path)
     return halvex::ReadImageKeywords(Path).IptcKeywords.contains(QStringLiteral("halvex"));
 }
 
+QByteArray Bytes(const QString &Path)
+{
+    QFile file(Path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A sidecar another program made: a rating only.
+const QByteArray kRatedSidecar =
+    "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+    "<rdf:Description rdf:about=\"\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" xmp:Rating=\"5\"/>"
+    "</rdf:RDF></x:xmpmeta>\n";
+
+// A property of a sidecar as libexiv2 reads it; empty when missing.
+QString SidecarValue(const QString &Path, const char *Key)
+{
+    const QByteArray bytes = Bytes(Path);
+    Exiv2::XmpData data;
+    if (bytes.isEmpty() || Exiv2::XmpParser::decode(data, bytes.toStdString()) != 0)
+        return {};
+    const auto it = data.findKey(Exiv2::XmpKey(Key));
+    if (it == data.end())
+        return {};
+    if (const auto *langAlt = dynamic_cast<const Exiv2::LangAltValue *>(&it->value()))
+        return QString::fromStdString(langAlt->value_.count("x-default") ? langAlt->value_.at("x-default") : "");
+    return QString::fromStdString(it->toString());
+}
+
 const QString kErrorPrefix = QStringLiteral("Error? Error embedding tags into ");
 
 } // namespace
@@ -75,6 +102,17 @@ private:
         QFile file(FInput.ImageFilenames.at(Number - 1));
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write("this is no JPEG");
+    }
+
+    // Puts a camera file made by the test in the place of image Number (1-based).
+    QString UseCameraFile(int Number, const QString &Name)
+    {
+        const QString path = FScans->filePath(Name);
+        QFile::remove(FInput.ImageFilenames.at(Number - 1));
+        const bool made = Name.endsWith(QLatin1String(".dng")) ? imagefixtures::WriteDng(path, QSize(24, 16))
+                                                               : imagefixtures::WriteRawWithPreview(path, QSize(32, 24));
+        FInput.ImageFilenames[Number - 1] = path;
+        return made ? path : QString();
     }
 
     QString BackupFolder() const
@@ -222,6 +260,78 @@ private slots:
             const QString name = QFileInfo(FInput.ImageFilenames.at(i)).fileName();
             QCOMPARE(Digest(BackupFolder() + QLatin1Char('/') + name), untouched.at(i));
         }
+    }
+
+    // Raw files get their frame in a sidecar of the chosen name (an
+    // existing one updated, backed up first) and are never written; a DNG
+    // is written like a TIFF.
+    void cameraScans_data()
+    {
+        QTest::addColumn<int>("naming");
+        QTest::newRow("name.ext.xmp") << int(halvex::TSidecarNaming::NameExtXmp);
+        QTest::newRow("name.xmp") << int(halvex::TSidecarNaming::NameXmp);
+    }
+    void cameraScans()
+    {
+        QFETCH(int, naming);
+        FInput.SidecarNaming = halvex::TSidecarNaming(naming);
+        const QString rated = UseCameraFile(2, QStringLiteral("scan02.nef"));
+        const QString fresh = UseCameraFile(3, QStringLiteral("scan03.NEF"));
+        const QString dng = UseCameraFile(4, QStringLiteral("scan04.dng"));
+        QVERIFY(!rated.isEmpty() && !fresh.isEmpty() && !dng.isEmpty());
+        const QString ratedSidecar = halvex::SidecarPath(rated, FInput.SidecarNaming);
+        const QString freshSidecar = halvex::SidecarPath(fresh, FInput.SidecarNaming);
+        QFile file(ratedSidecar);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(kRatedSidecar);
+        file.close();
+        const QByteArray ratedRaw = Bytes(rated);
+        const QByteArray freshRaw = Bytes(fresh);
+        const QByteArray dngBefore = Bytes(dng);
+
+        FInput.Backup = true;
+        TScriptedPrompts prompts;
+        TRecordingView view;
+        TEmbedRun run(Db().databaseName(), FClasses, prompts, view);
+        run.Run(FInput);
+        QCOMPARE(run.Result(), TEmbedRunResult::Completed);
+        QVERIFY(prompts.Shown.isEmpty());
+        QVERIFY(!SyncDate().isNull());
+
+        QCOMPARE(Bytes(rated), ratedRaw);
+        QCOMPARE(Bytes(fresh), freshRaw);
+        QCOMPARE(SidecarValue(ratedSidecar, "Xmp.dc.title"), QStringLiteral("Frame 2"));
+        QCOMPARE(SidecarValue(ratedSidecar, "Xmp.xmp.Rating"), QStringLiteral("5"));
+        QCOMPARE(SidecarValue(freshSidecar, "Xmp.dc.title"), QStringLiteral("Frame 3"));
+        QVERIFY(Embedded(dng));
+
+        // The backup holds what the run changed as it was: no raw file.
+        QStringList backedUp = QDir(BackupFolder()).entryList(QDir::Files | QDir::Hidden);
+        QCOMPARE(backedUp.size(), 35);
+        QCOMPARE(Bytes(BackupFolder() + QLatin1Char('/') + QFileInfo(ratedSidecar).fileName()), kRatedSidecar);
+        QCOMPARE(Bytes(BackupFolder() + QStringLiteral("/scan04.dng")), dngBefore);
+        QVERIFY(!backedUp.contains(QStringLiteral("scan02.nef")));
+    }
+
+    // A sidecar that cannot be updated is an image error like any other.
+    void brokenSidecarAsks()
+    {
+        const QString raw = UseCameraFile(5, QStringLiteral("scan05.cr2"));
+        const QString sidecar = halvex::SidecarPath(raw, halvex::TSidecarNaming::NameExtXmp);
+        QFile file(sidecar);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not XMP");
+        file.close();
+        TScriptedPrompts prompts;
+        prompts.ButtonAnswers = {1}; // "Ignore"
+        TRecordingView view;
+        TEmbedRun run(Db().databaseName(), FClasses, prompts, view);
+        run.Run(FInput);
+        QCOMPARE(run.Result(), TEmbedRunResult::Incomplete);
+        QCOMPARE(prompts.Shown, QStringList{kErrorPrefix + QStringLiteral("scan05.cr2.")});
+        QCOMPARE(view.Failed, QStringList{QStringLiteral("scan05.cr2")});
+        QCOMPARE(Bytes(sidecar), QByteArray("not XMP"));
+        QCOMPARE(run.ImagesEmbedded(), 35);
     }
 
     // An earlier backup stopped after ten images (one copy differs from the

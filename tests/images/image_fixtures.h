@@ -12,6 +12,8 @@
 #include <QPainter>
 #include <QString>
 
+#include <algorithm>
+
 #include <exiv2/exiv2.hpp>
 
 namespace imagefixtures {
@@ -64,6 +66,123 @@ inline void SetEmbeddedThumbnail(const QString &path, const QImage &thumbnail)
     Exiv2::ExifThumb(exif).setJpegThumbnail(reinterpret_cast<const Exiv2::byte *>(jpeg.constData()),
                                            long(jpeg.size()));
     image->writeMetadata();
+}
+
+// A DNG as a converter makes it from a scan: a TIFF with the DNG tags.
+inline bool WriteDng(const QString &path, const QSize &size, const QColor &corner = Qt::red)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    if (!MarkedImage(size, corner).save(path, "TIFF"))
+        return false;
+    auto image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
+    image->readMetadata();
+    Exiv2::ExifData &exif = image->exifData();
+    Exiv2::DataValue version(Exiv2::unsignedByte);
+    version.read("1 4 0 0");
+    exif.add(Exiv2::ExifKey("Exif.Image.DNGVersion"), &version);
+    exif.add(Exiv2::ExifKey("Exif.Image.DNGBackwardVersion"), &version);
+    exif["Exif.Image.UniqueCameraModel"] = "Halvex Test Scanner";
+    image->writeMetadata();
+    return true;
+}
+
+// Little-endian TIFF pieces for WriteRawWithPreviews.
+struct TTiffField {
+    quint16 Tag;
+    quint16 Type; // 2 ASCII, 3 SHORT, 4 LONG
+    quint32 Count;
+    quint32 Value; // the value itself when it fits, else the offset of the values
+};
+
+inline void AppendLE(QByteArray &File, quint32 Value, int Bytes)
+{
+    for (int i = 0; i < Bytes; ++i)
+        File.append(char((Value >> (8 * i)) & 0xFF));
+}
+
+// Appends an IFD (fields sorted by tag, no next IFD); returns its offset.
+inline quint32 AppendIfd(QByteArray &File, QList<TTiffField> Fields)
+{
+    if (File.size() % 2)
+        File.append('\0');
+    std::sort(Fields.begin(), Fields.end(), [](const TTiffField &a, const TTiffField &b) { return a.Tag < b.Tag; });
+    const quint32 offset = quint32(File.size());
+    AppendLE(File, quint32(Fields.size()), 2);
+    for (const TTiffField &field : Fields) {
+        AppendLE(File, field.Tag, 2);
+        AppendLE(File, field.Type, 2);
+        AppendLE(File, field.Count, 4);
+        AppendLE(File, field.Value, 4);
+    }
+    AppendLE(File, 0, 4);
+    return offset;
+}
+
+// Appends bytes; returns their offset.
+inline quint32 AppendBlob(QByteArray &File, const QByteArray &Bytes)
+{
+    if (File.size() % 2)
+        File.append('\0');
+    const quint32 offset = quint32(File.size());
+    File.append(Bytes);
+    return offset;
+}
+
+// A raw file as a camera makes it, as far as libexiv2 sees one: a TIFF
+// whose first image is a tiny grey picture marked as reduced-resolution,
+// with the digital camera's names and one JPEG preview per size in sub-IFDs
+// (as in a NEF). The largest preview is a marked picture with a red
+// top-left corner; the others are plain yellow.
+inline bool WriteRawWithPreviews(const QString &path, const QList<QSize> &previewSizes, int orientation = 0)
+{
+    QSize largest;
+    for (const QSize &size : previewSizes)
+        if (size.width() * size.height() > largest.width() * largest.height())
+            largest = size;
+    QByteArray file("II*\0\0\0\0\0", 8);
+    const quint32 strip = AppendBlob(file, QByteArray(12, char(0x80)));
+    const quint32 make = AppendBlob(file, QByteArray("NIKON CORPORATION", 18));
+    const quint32 model = AppendBlob(file, QByteArray("NIKON Z 7", 10));
+    QList<quint32> subIfds;
+    for (const QSize &size : previewSizes) {
+        QImage picture = size == largest ? MarkedImage(size) : QImage(size, QImage::Format_RGB32);
+        if (size != largest)
+            picture.fill(Qt::yellow);
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "JPG", 90);
+        const quint32 at = AppendBlob(file, jpeg);
+        subIfds << AppendIfd(file, {{0x00FE, 4, 1, 1}, {0x0103, 3, 1, 6}, {0x0201, 4, 1, at},
+                                    {0x0202, 4, 1, quint32(jpeg.size())}});
+    }
+    QList<TTiffField> ifd0 = {{0x00FE, 4, 1, 1},      {0x0100, 3, 1, 4},      {0x0101, 3, 1, 3},
+                              {0x0102, 3, 1, 8},      {0x0103, 3, 1, 1},      {0x0106, 3, 1, 1},
+                              {0x010F, 2, 18, make},  {0x0110, 2, 10, model}, {0x0111, 4, 1, strip},
+                              {0x0115, 3, 1, 1},      {0x0116, 3, 1, 3},      {0x0117, 4, 1, 12}};
+    if (orientation > 0)
+        ifd0.append({0x0112, 3, 1, quint32(orientation)});
+    if (subIfds.size() == 1) {
+        ifd0.append({0x014A, 4, 1, subIfds.first()});
+    } else if (subIfds.size() > 1) {
+        QByteArray offsets;
+        for (quint32 offset : subIfds)
+            AppendLE(offsets, offset, 4);
+        ifd0.append({0x014A, 4, quint32(subIfds.size()), AppendBlob(file, offsets)});
+    }
+    const quint32 first = AppendIfd(file, ifd0);
+    for (int i = 0; i < 4; ++i)
+        file[4 + i] = char((first >> (8 * i)) & 0xFF);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile out(path);
+    return out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(file) == file.size();
+}
+
+// The same with one preview of the given size (when it is empty, only the
+// tiny first image, which libexiv2 lists as a preview too).
+inline bool WriteRawWithPreview(const QString &path, const QSize &previewSize, int orientation = 0)
+{
+    return WriteRawWithPreviews(path, previewSize.isEmpty() ? QList<QSize>() : QList<QSize>{previewSize}, orientation);
 }
 
 // Colour at a relative position (0..1) of an image.

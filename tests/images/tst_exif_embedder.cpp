@@ -109,7 +109,9 @@ private:
     {
         const QString path = FDir.path() + QLatin1Char('/') + Name;
         QFile::remove(path);
-        if (!imagefixtures::WriteImage(path, QSize(96, 64)))
+        const bool written = Name.endsWith(QLatin1String(".dng")) ? imagefixtures::WriteDng(path, QSize(96, 64))
+                                                                  : imagefixtures::WriteImage(path, QSize(96, 64));
+        if (!written)
             return {};
         return path;
     }
@@ -142,6 +144,7 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::newRow("JPEG") << QStringLiteral("full.jpg");
         QTest::newRow("TIFF") << QStringLiteral("full.tif");
+        QTest::newRow("DNG") << QStringLiteral("full.dng");
     }
 
     void everyTagReadsBack()
@@ -251,6 +254,9 @@ private slots:
         for (const auto &[key, expected] : printed)
             QVERIFY2(tags.Print(key) == expected,
                      qPrintable(QStringLiteral("%1: '%2', expected '%3'").arg(key, tags.Print(key), expected)));
+
+        if (name.endsWith(QLatin1String(".dng"))) // still a DNG
+            QCOMPARE(tags.Num(QStringLiteral("IFD0:DNGVersion")), QStringLiteral("1 4 0 0"));
 
         const QImage after(path);
         QVERIFY(!after.isNull());
@@ -559,6 +565,7 @@ private slots:
         QTest::newRow("TIFF without EXIF") << QStringLiteral("bare.tif") << false;
         QTest::newRow("JPEG with the scanner's EXIF") << QStringLiteral("scanned.jpg") << true;
         QTest::newRow("TIFF with the scanner's EXIF") << QStringLiteral("scanned.tif") << true;
+        QTest::newRow("DNG") << QStringLiteral("converted.dng") << false;
     }
 
     void noNewValidationWarnings()
@@ -622,6 +629,30 @@ private slots:
         TEXIFEmbedder embedder;
         embedder.AddKeywords(typed);
         QCOMPARE(embedder.Keywords(), keywords);
+    }
+
+    // Embedding the same frame again changes nothing: an array such as the
+    // creator is replaced, not extended.
+    void embeddingAgainRepeatsNoValue()
+    {
+        const QString path = MakeImage(QStringLiteral("again.jpg"));
+        TEmbedSource source;
+        source.Frame = FullFrame();
+        source.Film = FilmWithData();
+        QJsonObject first;
+        for (int run = 0; run < 2; ++run) {
+            TEXIFEmbedder embedder;
+            QVERIFY2(embedder.EmbedData(source, path), qPrintable(embedder.LastErrorMessage()));
+            QJsonObject tags = ReadTagsWithExifTool(path).Numeric;
+            for (const QString &key : tags.keys())
+                if (key.startsWith(QLatin1String("System:")))
+                    tags.remove(key);
+            if (run == 0)
+                first = tags;
+            else
+                QCOMPARE(tags, first);
+        }
+        QCOMPARE(TExifToolTags::Text(first, QStringLiteral("XMP-dc:Creator")), QStringLiteral("Zoë Brändli"));
     }
 
     // Keywords already in the file (IPTC a, b; the Windows tag p, q) survive

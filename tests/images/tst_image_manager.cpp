@@ -195,6 +195,76 @@ private slots:
         QVERIFY2(corner.green() > 160 && corner.red() < 100, qPrintable(corner.name()));
     }
 
+    // Camera files are shown from the largest preview they carry (a raw
+    // file's own first image is a tiny green one); a DNG without a preview
+    // from its pixels.
+    void cameraFiles_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<QSize>("thumbSize");
+        QTest::addColumn<QSize>("previewSize");
+        QTest::addColumn<double>("redX");
+        QTest::newRow("raw") << "r.nef" << 0 << QSize(640, 480) << QSize(800, 600) << 0.25;
+        QTest::newRow("raw, the largest of three previews") << "three.rw2" << 0 << QSize(640, 480) << QSize(800, 600)
+                                                           << 0.25;
+        QTest::newRow("raw turned, upper-case name") << "R.CR2" << 6 << QSize(480, 640) << QSize(600, 800) << 0.75;
+        QTest::newRow("DNG without a preview") << "d.dng" << 0 << QSize(300, 200) << QSize(300, 200) << 0.25;
+    }
+    void cameraFiles()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, orientation);
+        QFETCH(QSize, thumbSize);
+        QFETCH(QSize, previewSize);
+        QFETCH(double, redX);
+        const QString path = ImagePath(name);
+        if (name.endsWith(QLatin1String(".dng")))
+            QVERIFY(WriteDng(path, QSize(300, 200)));
+        else if (name.startsWith(QLatin1String("three")))
+            QVERIFY(WriteRawWithPreviews(path, {QSize(160, 120), QSize(800, 600), QSize(640, 480)}));
+        else
+            QVERIFY(WriteRawWithPreview(path, QSize(800, 600), orientation));
+        const QImage thumb = FManager->LoadThumbnail(path);
+        QCOMPARE(thumb.size(), thumbSize);
+        QVERIFY2(IsReddish(ColourAt(thumb, redX, 0.25)), qPrintable(ColourAt(thumb, redX, 0.25).name()));
+        bool isThumbnail = true;
+        const QImage preview(FManager->EnsurePreview(path, true, isThumbnail));
+        QVERIFY(!isThumbnail);
+        QCOMPARE(preview.size(), previewSize);
+        QVERIFY(IsReddish(ColourAt(preview, redX, 0.25)));
+    }
+
+    // A raw file without a preview cannot be shown (no raw decoding), and
+    // the message says why; turning never writes into a raw file.
+    void rawFileLimits()
+    {
+        const QString plain = ImagePath(QStringLiteral("plain.arw")); // a TIFF: only a full-size image
+        QVERIFY(MarkedImage(QSize(40, 30)).save(plain, "TIFF"));
+        const QString unknown = ImagePath(QStringLiteral("unknown.orf"));
+        QFile file(unknown);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("a raw format libexiv2 does not know");
+        file.close();
+        for (const auto &[path, cause] : {std::pair{plain, QStringLiteral("it holds no preview image.")},
+                                          std::pair{unknown, QStringLiteral("unknown image type")}}) {
+            try {
+                FManager->LoadThumbnail(path);
+                QFAIL("a raw file without a preview was shown");
+            } catch (const EImageDecode &error) {
+                QVERIFY2(error.message().startsWith(QStringLiteral("Cannot read the image \"%1\": ").arg(path))
+                             && error.message().contains(cause),
+                         qPrintable(error.message()));
+            }
+        }
+
+        const QString raw = ImagePath(QStringLiteral("turn.nef"));
+        QVERIFY(WriteRawWithPreview(raw, QSize(64, 48)));
+        const QByteArray before = FileBytes(raw);
+        QVERIFY_THROWS_EXCEPTION(EExifMetadata, halvex::WriteExifOrientation(raw, 6));
+        QCOMPARE(FileBytes(raw), before);
+    }
+
     void undecodableImage()
     {
         const QString path = ImagePath(QStringLiteral("broken.tif"));

@@ -87,6 +87,41 @@ private slots:
         QVERIFY(ListImageFiles(dir.filePath("missing")).isEmpty());
     }
 
+    // Camera scans are listed in any letter case; their sidecars are not scans.
+    void listCameraFiles()
+    {
+        QTemporaryDir dir;
+        for (const char *name : {"c.NEF", "c.NEF.xmp", "d.xmp", "d.cr2", "e.Cr3", "f.arw", "g.RAF", "h.orf", "i.rw2",
+                                 "j.pef", "b.dng", "a.jpg", "k.crw", "._l.nef"})
+            Touch(dir.filePath(QLatin1String(name)));
+        QCOMPARE(Names(ListImageFiles(dir.path())),
+                 QStringList({"a.jpg", "b.dng", "c.NEF", "d.cr2", "e.Cr3", "f.arw", "g.RAF", "h.orf", "i.rw2", "j.pef"}));
+        QVERIFY(IsRawFileName(QStringLiteral("a.NeF")));
+        QVERIFY(!IsRawFileName(QStringLiteral("a.dng")));
+        QVERIFY(IsDngFileName(QStringLiteral("a.DNG")));
+    }
+
+    void sidecarPath_data()
+    {
+        QTest::addColumn<QString>("raw");
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<QString>("sidecar");
+        QTest::newRow("name.ext.xmp") << "/r/IMG_0001.NEF" << "name.ext.xmp" << "/r/IMG_0001.NEF.xmp";
+        QTest::newRow("name.xmp") << "/r/IMG_0001.NEF" << "name.xmp" << "/r/IMG_0001.xmp";
+        QTest::newRow("name.xmp, dots in the name") << "/r/roll.3.cr2" << "name.xmp" << "/r/roll.3.xmp";
+        QTest::newRow("unknown word: the default") << "/r/a.arw" << "sidecar" << "/r/a.arw.xmp";
+    }
+    void sidecarPath()
+    {
+        QFETCH(QString, raw);
+        QFETCH(QString, word);
+        QFETCH(QString, sidecar);
+        const TSidecarNaming naming = SidecarNamingFromWord(word);
+        QCOMPARE(SidecarPath(raw, naming), sidecar);
+        if (word.startsWith(QLatin1String("name.")))
+            QCOMPARE(SidecarNamingWord(naming), word);
+    }
+
     void listImageFilesSorted()
     {
         QTemporaryDir dir;

@@ -16,9 +16,11 @@
 #include "ui/image_roll_controller.h"
 #include "ui/main_window.h"
 #include "ui/scroll_list_box.h"
+#include "ui/settings_form.h"
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QComboBox>
 #include <QLabel>
 #include <QProgressBar>
 #include <QtTest>
@@ -198,6 +200,33 @@ private slots:
         QVERIFY(Embedded(f.Image(2)));
         QVERIFY(Embedded(f.Image(3)));
         QCOMPARE(f.EmbeddedColumn(), QStringLiteral("Yes"));
+    }
+
+    // A roll with a raw file: it is loaded, its sidecar is named as the
+    // Preferences say, and the raw file stays as it was.
+    void rawFileGetsTheSidecarThePreferencesName()
+    {
+        TWindowFixture f;
+        QVERIFY(QFile::remove(f.Image(3)));
+        const QString raw = f.Scans.filePath(QStringLiteral("scan3.NEF"));
+        QVERIFY(imagefixtures::WriteRawWithPreview(raw, QSize(64, 48)));
+        QFile file(raw);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+        Component<QAction>(f.Window, "actLoadImages")->trigger();
+        QCOMPARE(f.Window->ImageRoll()->ImageFilenames(),
+                 (QStringList{f.Image(1), f.Image(2), raw}));
+        Component<QComboBox>(f.Session.SettingsForm(), "cbRawSidecarName")->setCurrentIndex(1); // "name.xmp"
+
+        f.Embed()->trigger();
+        QVERIFY(f.WaitForRun());
+        QCOMPARE(f.Window->Embed()->LastResult(), TEmbedRunResult::Completed);
+        QVERIFY(QFileInfo::exists(f.Scans.filePath(QStringLiteral("scan3.xmp"))));
+        QVERIFY(!QFileInfo::exists(raw + QStringLiteral(".xmp")));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
+        QVERIFY(!QFileInfo::exists(f.Scans.filePath(QStringLiteral("Halvex Backup/scan3.NEF"))));
     }
 
     void countMismatchEmbedsNothing()

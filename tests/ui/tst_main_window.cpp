@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QPropertyAnimation>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -415,6 +416,25 @@ private slots:
         QCOMPARE(saved.value("allow_camera_disconnection_prompt"), QStringLiteral("0"));
         // No deletion button checked: nothing is stored, the default applies next time.
         QCOMPARE(saved.value("auto_delete_film_data"), checked.isEmpty() ? QString() : word);
+    }
+
+    // The sidecar name of raw files: "name.ext.xmp" unless "name.xmp" is stored.
+    void rawSidecarNamePreference()
+    {
+        {
+            TestDataDir fresh;
+            THalvexSession session;
+            QCOMPARE(Component<QComboBox>(session.SettingsForm(), "cbRawSidecarName")->currentIndex(), 0);
+        }
+        TestDataDir data;
+        WriteSettingsFile(data.path(), {"raw_sidecar_name=name.xmp"});
+        {
+            THalvexSession session;
+            auto *combo = Component<QComboBox>(session.SettingsForm(), "cbRawSidecarName");
+            QCOMPARE(combo->currentIndex(), 1);
+            combo->setCurrentIndex(0);
+        }
+        QCOMPARE(ReadSettingsFile(data.path()).value("raw_sidecar_name"), QStringLiteral("name.ext.xmp"));
     }
 
     void filmFilterControlsPersist()

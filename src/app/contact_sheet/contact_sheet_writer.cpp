@@ -178,6 +178,16 @@ private:
 QImage LoadContactImage(const QString &ImageFilename, const QSize &Limit)
 {
     const int angle = TImageManager::EXIFOrientationToAngle(ReadExifOrientation(ImageFilename));
+    if (TImageManager::IsCameraFileName(ImageFilename)) {
+        // The camera's preview, as the window shows it.
+        const QSize box = angle % 180 == 0 ? Limit : Limit.transposed();
+        try {
+            const QImage image = TImageManager::DecodeFitted(ImageFilename, box, angle);
+            return image.hasAlphaChannel() ? image.convertToFormat(QImage::Format_RGB32) : image;
+        } catch (const EImageDecode &) {
+            return {}; // drawn as a frame without a picture, as any unreadable scan
+        }
+    }
     QImageReader reader(ImageFilename);
     reader.setAutoTransform(false); // the EXIF orientation is applied below, as everywhere in Halvex
     const QSize stored = reader.size();

@@ -29,7 +29,8 @@ TContactSheetResult WriteContactSheet(const TContactSheetFilm &Film, const TCont
                                       const QString &FileName, TContactSheetProgress *Progress = nullptr);
 
 // A scan decoded at no more than Limit pixels (scaled while decoding where
-// the format can) and turned upright by its EXIF orientation. A null image
+// the format can) and turned upright by its EXIF orientation; a raw file or a
+// DNG from the largest preview it carries. A null image
 // when the file cannot be read.
 QImage LoadContactImage(const QString &ImageFilename, const QSize &Limit);
 
