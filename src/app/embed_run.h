@@ -54,10 +54,6 @@ class TEmbedRun {
 public:
     static constexpr char kBackupFolderName[] = "Halvex Backup";
     static constexpr char kKeyword[] = "halvex";
-    // The preference that turns the backup on (default) or off.
-    static constexpr char kBackupSetting[] = "enable_image_backup_on_sync";
-    // The preference that writes the film stock's name as a keyword (default on).
-    static constexpr char kStockKeywordSetting[] = "embed_film_stock_keyword";
 
     TEmbedRun(const QString &FilmDBPath, const TCameraClassList &Classes, TUserPrompts &Prompts,
               TEmbedRunView &View);
