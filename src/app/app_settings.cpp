@@ -1,9 +1,7 @@
 #include "app/app_settings.h"
 
 #include "common/app_paths.h"
-#include "common/delphi_datetime.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,7 +9,6 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringDecoder>
-#include <QVariant>
 
 #include <cmath>
 
@@ -222,48 +219,4 @@ void TAppSettings::WriteValue(const QString &name, bool value)
 void TAppSettings::WriteValue(const QString &name, double value)
 {
     WriteValue(name, floatToText(value));
-}
-
-// Controls are told apart by class name so that this store needs no widgets.
-// QDateEdit is a QDateTimeEdit, so one test covers both.
-void TAppSettings::LoadControls()
-{
-    for (QObject *control : std::as_const(FControls)) {
-        if (!control)
-            continue;
-        const QString key = control->objectName();
-        if (control->inherits("QLineEdit")) {
-            control->setProperty("text", ReadValue(key, control->property("text").toString()));
-        } else if (control->inherits("QComboBox")) {
-            const int index = ReadValue(key, control->property("currentIndex").toInt());
-            // A stale index (fewer items than when saved) keeps the current choice.
-            if (index >= -1 && index < control->property("count").toInt())
-                control->setProperty("currentIndex", index);
-        } else if (control->inherits("QCheckBox") || control->inherits("QRadioButton")) {
-            control->setProperty("checked", ReadValue(key, control->property("checked").toBool()));
-        } else if (control->inherits("QDateTimeEdit")) {
-            const double current = halvex::toDelphiDateTime(control->property("dateTime").toDateTime());
-            const QDateTime value = halvex::fromDelphiDateTime(ReadValue(key, current));
-            if (value.isValid())
-                control->setProperty("dateTime", value);
-        }
-    }
-}
-
-void TAppSettings::SaveControls()
-{
-    for (QObject *control : std::as_const(FControls)) {
-        if (!control)
-            continue;
-        const QString key = control->objectName();
-        if (control->inherits("QLineEdit")) {
-            WriteValue(key, control->property("text").toString());
-        } else if (control->inherits("QComboBox")) {
-            WriteValue(key, control->property("currentIndex").toInt());
-        } else if (control->inherits("QCheckBox") || control->inherits("QRadioButton")) {
-            WriteValue(key, control->property("checked").toBool());
-        } else if (control->inherits("QDateTimeEdit")) {
-            WriteValue(key, halvex::toDelphiDateTime(control->property("dateTime").toDateTime()));
-        }
-    }
 }

@@ -2,7 +2,6 @@
 
 #include "common/halvex_error.h"
 
-#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -50,13 +49,6 @@ public:
     void WriteValue(const QString &name, int value);
     void WriteValue(const QString &name, bool value);
     void WriteValue(const QString &name, double value);
-
-    // Controls whose state persists under their objectName: line edits (text),
-    // combo boxes (item index), check boxes and radio buttons (checked state),
-    // date and date-time edits (date-time as a day count). Others are ignored.
-    QList<QObject *> FControls;
-    void LoadControls();
-    void SaveControls();
 
 private:
     int IndexOf(const QString &name) const;

@@ -2,6 +2,7 @@
 
 #include "app/user_prompts.h"
 #include "cameras/camera_class_list.h"
+#include "common/film_db_errors.h"
 #include "common/ui_thread.h"
 #include "link/serial_port_base.h"
 
@@ -97,6 +98,8 @@ bool TCameraDetection::TryDrivers(std::unique_ptr<TCameraBase> &Camera, bool Ada
             if (FFilmDB.isValid())
                 candidate->SetFilmDB(FFilmDB);
             answered = candidate->Probe();
+        } catch (const EFilmDBError &) {
+            throw; // the library failed, not the camera: the user must hear it
         } catch (const std::exception &e) {
             // A driver that trips over a wrong camera has simply not found its own.
             Log(QString::fromUtf8(e.what()));

@@ -16,18 +16,7 @@ TCameraImport::TCameraImport(TSerialPortBase &Port, const TCameraClassList &Clas
 
 void TCameraImport::OnUI(const std::function<void()> &Proc)
 {
-    // An exception must not unwind through the UI thread's event loop: it is
-    // carried back and raised here, on the task.
-    std::exception_ptr error;
-    halvex::RunOnUIThread([&] {
-        try {
-            Proc();
-        } catch (...) {
-            error = std::current_exception();
-        }
-    });
-    if (error)
-        std::rethrow_exception(error);
+    halvex::CallOnUIThread(Proc);
 }
 
 void TCameraImport::Run()

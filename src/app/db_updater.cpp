@@ -1,5 +1,7 @@
 #include "app/db_updater.h"
 
+#include "common/film_db_query.h"
+
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -76,16 +78,14 @@ void TDBUpdater::EnsureIndex(const QString &Name, const QString &Table, const QS
             return; // a table without the column has nothing to index
         quoted << quotedName(column);
     }
-    if (!query.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2(%3)")
-                        .arg(quotedName(Name), quotedName(Table), quoted.join(QLatin1Char(',')))))
-        throw EDBUpdater(query.lastError().text());
+    halvex::ExecSqlOrRaise<EDBUpdater>(query, QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2(%3)")
+                                                  .arg(quotedName(Name), quotedName(Table), quoted.join(QLatin1Char(','))));
 }
 
 QSet<QString> TDBUpdater::ColumnNames(const QString &Table)
 {
     QSqlQuery query(FDBConnection);
-    if (!query.exec(QStringLiteral("PRAGMA table_info(%1)").arg(quotedName(Table))))
-        throw EDBUpdater(query.lastError().text());
+    halvex::ExecSqlOrRaise<EDBUpdater>(query, QStringLiteral("PRAGMA table_info(%1)").arg(quotedName(Table)));
     QSet<QString> names;
     while (query.next())
         names.insert(query.value(QStringLiteral("name")).toString().toLower());
@@ -95,8 +95,7 @@ QSet<QString> TDBUpdater::ColumnNames(const QString &Table)
 void TDBUpdater::Exec(const QString &SQL)
 {
     QSqlQuery query(FDBConnection);
-    if (!query.exec(SQL))
-        throw EDBUpdater(query.lastError().text());
+    halvex::ExecSqlOrRaise<EDBUpdater>(query, SQL);
 }
 
 QStringList TDBUpdater::EnsureColumns(const QString &Table, const QStringList &ColumnSpecs)
@@ -114,8 +113,8 @@ QStringList TDBUpdater::EnsureColumns(const QString &Table, const QStringList &C
         const QString type = parts[1].trimmed().toUpper();
         if (existing.contains(name))
             continue;
-        if (!query.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(quotedName(Table), quotedName(name), type)))
-            throw EDBUpdater(query.lastError().text());
+        halvex::ExecSqlOrRaise<EDBUpdater>(
+            query, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(quotedName(Table), quotedName(name), type));
         existing.insert(name);
         added << name;
     }

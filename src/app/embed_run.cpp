@@ -66,18 +66,7 @@ QString TEmbedRun::CountMismatchText(int FrameCount, int ImageCount)
 
 void TEmbedRun::OnUI(const std::function<void()> &Proc)
 {
-    // An exception must not unwind through the UI thread's event loop: it is
-    // carried back and raised here.
-    std::exception_ptr error;
-    halvex::RunOnUIThread([&] {
-        try {
-            Proc();
-        } catch (...) {
-            error = std::current_exception();
-        }
-    });
-    if (error)
-        std::rethrow_exception(error);
+    halvex::CallOnUIThread(Proc);
 }
 
 QStringList TEmbedRun::FilesToBackUp(const QStringList &ImageFilenames, halvex::TSidecarNaming Naming)

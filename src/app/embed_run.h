@@ -60,12 +60,6 @@ class TEmbedRun {
 public:
     static constexpr char kBackupFolderName[] = "Halvex Backup";
     static constexpr char kKeyword[] = "halvex";
-    // The preference that turns the backup on (default) or off.
-    static constexpr char kBackupSetting[] = "enable_image_backup_on_sync";
-    // The preference that writes the film stock's name as a keyword (default on).
-    static constexpr char kStockKeywordSetting[] = "embed_film_stock_keyword";
-    // The preference that names raw files' sidecars: "name.ext.xmp" (default) or "name.xmp".
-    static constexpr char kSidecarNamingSetting[] = "raw_sidecar_name";
 
     TEmbedRun(const QString &FilmDBPath, const TCameraClassList &Classes, TUserPrompts &Prompts,
               TEmbedRunView &View);

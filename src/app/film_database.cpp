@@ -20,7 +20,8 @@ namespace halvex {
 
 namespace {
 
-const QString kCannotCopyTemplate = QStringLiteral("Cannot copy template film database.");
+const QString kCannotCopyTemplate =
+    QStringLiteral("Cannot copy template film database. Please reinstall the program.");
 
 void dropConnection(QSqlDatabase &db)
 {

@@ -14,8 +14,9 @@ HALVEX_DECLARE_ERROR(EDBUpdater);
 namespace halvex {
 
 // What the user is told when the film library cannot be opened at start.
-inline constexpr char kFilmDbOpenFailedMessage[] =
-    "Cannot open film information database. Please reinstall the program.";
+// The lead of the message shown when the library cannot be opened; the
+// reason follows it.
+inline constexpr char kFilmDbOpenFailedMessage[] = "Cannot open film information database.";
 inline constexpr char kFilmDbFileName[] = "filmdata.db";
 inline constexpr char kFilmDbTemplateRelPath[] = "/Database/filmdata_template.db";
 

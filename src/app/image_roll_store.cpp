@@ -1,30 +1,25 @@
 #include "app/image_roll_store.h"
 
+#include "common/film_db_query.h"
 #include "images/image_roll_files.h"
 
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
 void TImageRollStore::Exec(const QString &Sql, const QList<QPair<QString, QVariant>> &Params) const
 {
-    QSqlQuery query(FDb);
-    if (!query.prepare(Sql))
-        throw EFilmDBError(query.lastError().text());
+    QSqlQuery query = halvex::PrepareFilmQuery(FDb, Sql);
     for (const auto &[name, value] : Params)
         query.bindValue(name, value);
-    if (!query.exec())
-        throw EFilmDBError(query.lastError().text());
+    halvex::ExecFilmQuery(query);
 }
 
 TImageRollStore::TFilmImageRoll TImageRollStore::Read(qint64 FilmID) const
 {
-    QSqlQuery query(FDb);
-    if (!query.prepare(QStringLiteral("SELECT sync_folder, image_file_order, sync_date, start_frame FROM films WHERE id=:ID")))
-        throw EFilmDBError(query.lastError().text());
+    QSqlQuery query = halvex::PrepareFilmQuery(
+        FDb, QStringLiteral("SELECT sync_folder, image_file_order, sync_date, start_frame FROM films WHERE id=:ID"));
     query.bindValue(QStringLiteral(":ID"), FilmID);
-    if (!query.exec())
-        throw EFilmDBError(query.lastError().text());
+    halvex::ExecFilmQuery(query);
     TFilmImageRoll roll;
     if (query.next()) {
         roll.Found = true;
@@ -84,13 +79,10 @@ void TImageRollStore::SetAllFramesSync(qint64 FilmID, bool Include)
 
 QList<qint32> TImageRollStore::IncludedFrameIDs(qint64 FilmID) const
 {
-    QSqlQuery query(FDb);
-    if (!query.prepare(QStringLiteral(
-            "SELECT id FROM frames WHERE film_id=:FILM_ID AND sync<>0 ORDER BY frame_number ASC")))
-        throw EFilmDBError(query.lastError().text());
+    QSqlQuery query = halvex::PrepareFilmQuery(
+        FDb, QStringLiteral("SELECT id FROM frames WHERE film_id=:FILM_ID AND sync<>0 ORDER BY frame_number ASC"));
     query.bindValue(QStringLiteral(":FILM_ID"), FilmID);
-    if (!query.exec())
-        throw EFilmDBError(query.lastError().text());
+    halvex::ExecFilmQuery(query);
     QList<qint32> ids;
     while (query.next())
         ids.append(query.value(0).toInt());

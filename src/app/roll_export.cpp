@@ -161,19 +161,22 @@ QString BuildRollExportText(const QSqlDatabase &DB, const QSqlRecord &Film, cons
     return text;
 }
 
-bool WriteRollExportFile(const QString &FileName, const QString &Text)
+QString WriteRollExportFile(const QString &FileName, const QString &Text)
 {
     if (FileName.isEmpty())
-        return false;
+        return QStringLiteral("No file name was given.");
     QSaveFile file(FileName);
     if (!file.open(QIODevice::WriteOnly))
-        return false;
+        return file.errorString();
     const QByteArray bytes = Text.toUtf8();
     if (file.write(bytes) != bytes.size()) {
+        const QString reason = file.errorString();
         file.cancelWriting();
-        return false;
+        return reason;
     }
-    return file.commit();
+    if (!file.commit())
+        return file.errorString();
+    return {};
 }
 
 } // namespace halvex

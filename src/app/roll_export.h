@@ -40,7 +40,8 @@ QString BuildRollExportText(const QSqlDatabase &DB, const QSqlRecord &Film, cons
                             const QLocale &Locale = QLocale());
 
 // Replaces FileName's content with Text as UTF-8 (no byte-order mark). The
-// old content stays whole when writing fails.
-bool WriteRollExportFile(const QString &FileName, const QString &Text);
+// old content stays whole when writing fails. Returns why it failed, empty
+// when the file was written.
+QString WriteRollExportFile(const QString &FileName, const QString &Text);
 
 } // namespace halvex

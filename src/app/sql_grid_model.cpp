@@ -1,6 +1,7 @@
 #include "app/sql_grid_model.h"
 
 #include "common/film_db_errors.h"
+#include "common/film_db_query.h"
 
 #include <QSqlError>
 #include <QSqlField>
@@ -36,15 +37,12 @@ void TSqlGridModel::Open(const QSqlDatabase &DB, const QString &SQL, const QList
 
 QSqlQuery TSqlGridModel::Prepared(const QString &SQL, const QList<QPair<QString, QVariant>> &Params) const
 {
-    QSqlQuery query(FLastDB);
+    QSqlQuery query = halvex::PrepareFilmQuery(FLastDB, SQL);
     // Rows are kept here, in bounded batches, not in the query's own cache.
     query.setForwardOnly(true);
-    if (!query.prepare(SQL))
-        throw EFilmDBError(query.lastError().text());
     for (const auto &[name, value] : Params)
         query.bindValue(name.startsWith(QLatin1Char(':')) ? name : QLatin1Char(':') + name, value);
-    if (!query.exec())
-        throw EFilmDBError(query.lastError().text());
+    halvex::ExecFilmQuery(query);
     return query;
 }
 

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // How core flows (detection, imports) talk to the user without knowing about
 // widgets. The GUI answers with message dialogs, the command line with text.
 // Implementations are called on the UI thread (core code wraps calls in
@@ -27,3 +29,8 @@ public:
     virtual int AskWithButtons(Kind kind, const QString &text, const QStringList &buttons,
                                int defaultButton, bool *doNotShowAgain = nullptr, int escapeButton = -1) = 0;
 };
+
+// The one way a user action shows its failure: runs Action, and an exception
+// it raises is shown as an error through Prompts with the user's text of it.
+// False when one was raised.
+bool RunShowingError(TUserPrompts &Prompts, const std::function<void()> &Action);

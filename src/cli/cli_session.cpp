@@ -2,7 +2,7 @@
 
 #include "app/app_settings.h"
 #include "app/default_rights.h"
-#include "app/embed_run.h"
+#include "app/preferences.h"
 #include "app/film_database.h"
 #include "cli/cli_exit_codes.h"
 #include "common/app_paths.h"
@@ -76,17 +76,17 @@ TAppSettings &TCliSession::Settings()
 
 bool TCliSession::BackupImagesOnEmbed()
 {
-    return Settings().ReadValue(QString::fromLatin1(TEmbedRun::kBackupSetting), true);
+    return TPreferences::Load(Settings()).BackupImagesBeforeEmbedding;
 }
 
 bool TCliSession::StockKeywordOnEmbed()
 {
-    return Settings().ReadValue(QString::fromLatin1(TEmbedRun::kStockKeywordSetting), true);
+    return TPreferences::Load(Settings()).EmbedFilmStockKeyword;
 }
 
 halvex::TSidecarNaming TCliSession::SidecarNamingOnEmbed()
 {
-    return halvex::SidecarNamingFromWord(Settings().ReadValue(QString::fromLatin1(TEmbedRun::kSidecarNamingSetting), ""));
+    return TPreferences::Load(Settings()).RawSidecarNaming;
 }
 
 TDefaultRights TCliSession::DefaultRights()

@@ -1,8 +1,11 @@
 #include "common/ui_thread.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QFutureWatcher>
 #include <QThread>
-#include <QtConcurrent>
+
+#include <exception>
 
 namespace halvex {
 
@@ -16,12 +19,31 @@ void RunOnUIThread(const std::function<void()> &Proc)
     QMetaObject::invokeMethod(app, Proc, Qt::BlockingQueuedConnection);
 }
 
-QFuture<void> SetTimeout(std::function<void()> Func, int TimeoutMsec)
+void CallOnUIThread(const std::function<void()> &Proc)
 {
-    return QtConcurrent::run([Func = std::move(Func), TimeoutMsec] {
-        QThread::msleep(qMax(0, TimeoutMsec));
-        RunOnUIThread(Func);
+    std::exception_ptr error;
+    RunOnUIThread([&] {
+        try {
+            Proc();
+        } catch (...) {
+            error = std::current_exception();
+        }
     });
+    if (error)
+        std::rethrow_exception(error);
+}
+
+void WaitForTaskServingUIThread(const QFuture<void> &Task)
+{
+    if (!IsTaskActive(Task))
+        return;
+    QEventLoop loop;
+    QFutureWatcher<void> watcher;
+    QObject::connect(&watcher, &QFutureWatcher<void>::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&watcher, &QFutureWatcher<void>::canceled, &loop, &QEventLoop::quit);
+    watcher.setFuture(Task);
+    if (IsTaskActive(Task))
+        loop.exec();
 }
 
 } // namespace halvex

@@ -228,12 +228,12 @@ int Run(const QString &OutputFolder, const QString &WorkFolder)
     mismatch.hide();
 
     // The preferences, as the demo settings left them.
-    TSettingsForm *preferences = session.SettingsForm();
-    window->LoadSettings();
-    preferences->show();
+    TSettingsForm preferences;
+    preferences.SetPreferences(window->Preferences());
+    preferences.show();
     Settle(300);
-    ok = Save(preferences, OutputFolder, QStringLiteral("preferences.png")) && ok;
-    preferences->hide();
+    ok = Save(&preferences, OutputFolder, QStringLiteral("preferences.png")) && ok;
+    preferences.hide();
 
     // The about window with the running version.
     TAboutForm about(TAppVersion::Current(), {}, window);

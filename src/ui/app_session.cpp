@@ -1,7 +1,6 @@
 #include "ui/app_session.h"
 
 #include "ui/main_window.h"
-#include "ui/settings_form.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -12,16 +11,9 @@
 THalvexSession::THalvexSession()
 {
     FMainForm = std::make_unique<THalvexMainForm>();
-    if (FMainForm->StartupFailed())
-        return;
-    FSettingsForm = std::make_unique<TSettingsForm>(FMainForm.get());
 }
 
-THalvexSession::~THalvexSession()
-{
-    FSettingsForm.reset();
-    FMainForm.reset();
-}
+THalvexSession::~THalvexSession() = default;
 
 bool THalvexSession::StartupFailed() const
 {

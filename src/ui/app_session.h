@@ -3,14 +3,10 @@
 #include <memory>
 
 class THalvexMainForm;
-class TSettingsForm;
 
-// The windows that live for the whole run, created and destroyed in the
-// program's order: the main window first (it opens the film database), then
-// the preferences window (which loads the settings into the controls and
-// restores the geometry). Destruction runs backwards: the preferences window
-// saves the settings, then the main window goes and its settings store
-// writes "settings.txt".
+// The main window for the whole run: it opens the film database, loads the
+// preferences and restores its geometry; when it goes, it saves them and its
+// settings store writes "settings.txt".
 class THalvexSession {
 public:
     THalvexSession();
@@ -21,7 +17,6 @@ public:
     bool StartupFailed() const;
 
     THalvexMainForm *MainForm() const { return FMainForm.get(); }
-    TSettingsForm *SettingsForm() const { return FSettingsForm.get(); }
 
     // Shows the main window, centred on its screen unless it opens maximized.
     void ShowMainWindow();
@@ -31,5 +26,4 @@ public:
 
 private:
     std::unique_ptr<THalvexMainForm> FMainForm;
-    std::unique_ptr<TSettingsForm> FSettingsForm;
 };

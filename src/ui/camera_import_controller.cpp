@@ -7,7 +7,7 @@
 #include "ui/ux_ani.h"
 
 #include <QAction>
-#include <QEventLoop>
+#include "common/ui_thread.h"
 #include <QFutureWatcher>
 #include <QCoreApplication>
 #include <QPointer>
@@ -134,7 +134,10 @@ public:
         return C ? C->FServices.DefaultRights() : std::nullopt;
     }
 
-    QString FilmDataDeletionWord() override { return C ? C->FServices.FilmDataDeletionWord() : QString(); }
+    QString FilmDataDeletionWord() override
+    {
+        return C ? ::FilmDataDeletionWord(C->FServices.CurrentPreferences().FilmDataDeletion) : QString();
+    }
 
     void ImportFinished(const QString &CameraTypeTag) override
     {
@@ -189,25 +192,12 @@ TCameraImportController::~TCameraImportController()
 
 bool TCameraImportController::IsSyncTaskActive() const
 {
-    // An empty handle counts as cancelled; a task that is created, waiting
-    // or running is neither finished nor cancelled.
-    return !FSyncTask.isFinished() && !FSyncTask.isCanceled();
+    return halvex::IsTaskActive(FSyncTask);
 }
 
 void TCameraImportController::WaitForImportTask()
 {
-    if (!IsSyncTaskActive())
-        return;
-    // The task calls into this thread while it runs: serve those calls in a
-    // local loop that sleeps until something happens, and leave it when the
-    // task ends (no polling, so no CPU spent while the camera talks).
-    QEventLoop loop;
-    QFutureWatcher<void> watcher;
-    QObject::connect(&watcher, &QFutureWatcher<void>::finished, &loop, &QEventLoop::quit);
-    QObject::connect(&watcher, &QFutureWatcher<void>::canceled, &loop, &QEventLoop::quit);
-    watcher.setFuture(FSyncTask);
-    if (IsSyncTaskActive())
-        loop.exec();
+    halvex::WaitForTaskServingUIThread(FSyncTask);
 }
 
 void TCameraImportController::actImportDataExecute()

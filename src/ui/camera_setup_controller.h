@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/ui_thread.h"
+
 #include <QFuture>
 #include <QObject>
 #include <QPointer>
@@ -33,7 +35,7 @@ public:
 
     void actCameraSetupExecute();
     // Detection borrows the port and the registry: it is a running task.
-    bool IsDetecting() const { return !FDetection.isFinished() && !FDetection.isCanceled(); }
+    bool IsDetecting() const { return halvex::IsTaskActive(FDetection); }
     // Ends a running detection before its next driver and waits for it,
     // without showing the window; for closing the application.
     void StopDetection();

@@ -377,11 +377,7 @@ void TCameraSetupForm::reject()
 
 void TCameraSetupForm::Guarded(const std::function<void()> &Action)
 {
-    try {
-        Action();
-    } catch (const EHalvexError &e) {
-        FSession.Prompts().ShowMessage(Kind::Error, e.message());
-    }
+    RunShowingError(FSession.Prompts(), Action);
 }
 
 void TCameraSetupForm::DetachValueControls()

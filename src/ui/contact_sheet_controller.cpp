@@ -2,7 +2,7 @@
 
 #include "ui/contact_sheet_dialog.h"
 #include "ui/error_display.h"
-#include "ui/film_list_controller.h"
+#include "ui/film_selection.h"
 #include "ui/image_roll_controller.h"
 #include "ui/message_dialog_ex.h"
 
@@ -42,9 +42,9 @@ private:
 } // namespace
 
 TContactSheetController::TContactSheetController(QAction *actContactSheet, QSqlDatabase FilmDB,
-                                                 TFilmListController &Films, TImageRollController &Roll,
+                                                 TFilmSelection &Selection, TImageRollController &Roll,
                                                  std::function<bool()> Busy, QWidget *DialogParent)
-    : QObject(DialogParent), FAction(actContactSheet), FFilmDB(std::move(FilmDB)), FFilms(Films), FRoll(Roll),
+    : QObject(DialogParent), FAction(actContactSheet), FFilmDB(std::move(FilmDB)), FSelection(Selection), FRoll(Roll),
       FBusy(std::move(Busy)), FDialogParent(DialogParent)
 {
     UpdateEnabled();
@@ -53,7 +53,7 @@ TContactSheetController::TContactSheetController(QAction *actContactSheet, QSqlD
 
 void TContactSheetController::UpdateEnabled()
 {
-    FAction->setEnabled(!(FBusy && FBusy()) && !FFilms.SelectedFilm().isEmpty() && !FRoll.ImageFilenames().isEmpty());
+    FAction->setEnabled(!(FBusy && FBusy()) && !FSelection.SelectedFilm().isEmpty() && !FRoll.ImageFilenames().isEmpty());
 }
 
 void TContactSheetController::actContactSheetExecute()
@@ -61,7 +61,7 @@ void TContactSheetController::actContactSheetExecute()
     UpdateEnabled();
     if (!FAction->isEnabled())
         return;
-    const QSqlRecord film = FFilms.SelectedFilm();
+    const QSqlRecord film = FSelection.SelectedFilm();
     TContactSheetRequest suggested;
     suggested.Options = FLastOptions;
     suggested.FileName = QDir(FRoll.ImageRollDir())
@@ -80,7 +80,7 @@ void TContactSheetController::actContactSheetExecute()
 
 halvex::TContactSheetResult TContactSheetController::MakeContactSheet(const TContactSheetRequest &Request)
 {
-    const qint64 filmID = FFilms.SelectedFilm().value(QStringLiteral("id")).toLongLong();
+    const qint64 filmID = FSelection.SelectedFilm().value(QStringLiteral("id")).toLongLong();
     const halvex::TContactSheetFilm film = halvex::ReadContactSheetFilm(FFilmDB, filmID);
     QProgressDialog progress(QStringLiteral("Making the contact sheet..."), QStringLiteral("Cancel"), 0, 1,
                              FDialogParent);

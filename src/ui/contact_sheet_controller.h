@@ -10,7 +10,7 @@
 class QAction;
 class QProgressDialog;
 class QWidget;
-class TFilmListController;
+class TFilmSelection;
 class TImageRollController;
 
 // What the user chose: the sheet's options and the file to write.
@@ -25,7 +25,7 @@ struct TContactSheetRequest {
 class TContactSheetController : public QObject {
     Q_OBJECT
 public:
-    TContactSheetController(QAction *actContactSheet, QSqlDatabase FilmDB, TFilmListController &Films,
+    TContactSheetController(QAction *actContactSheet, QSqlDatabase FilmDB, TFilmSelection &Selection,
                             TImageRollController &Roll, std::function<bool()> Busy, QWidget *DialogParent);
 
     // Asks for the options and the file, starting from Suggested; unset, the
@@ -45,7 +45,7 @@ private:
 
     QAction *FAction;
     QSqlDatabase FFilmDB;
-    TFilmListController &FFilms;
+    TFilmSelection &FSelection;
     TImageRollController &FRoll;
     std::function<bool()> FBusy;
     QWidget *FDialogParent;

@@ -2,12 +2,11 @@
 
 #include "app/user_prompts.h"
 #include "ui/ani_rectangle.h"
-#include "ui/film_list_controller.h"
-#include "ui/frame_grid_controller.h"
+#include "ui/film_selection.h"
 #include "ui/image_roll_controller.h"
 
 #include <QAction>
-#include <QEventLoop>
+#include "common/ui_thread.h"
 #include <QFutureWatcher>
 #include <QProgressBar>
 #include <QToolButton>
@@ -34,11 +33,11 @@ private:
     QPointer<TEmbedController> C;
 };
 
-TEmbedController::TEmbedController(const TEmbedWidgets &Widgets, TFilmListController &Films,
-                                   TFrameGridController &Frames, TImageRollController &Roll, QSqlDatabase FilmDb,
+TEmbedController::TEmbedController(const TEmbedWidgets &Widgets, TFilmSelection &Selection,
+                                   TImageRollController &Roll, QSqlDatabase FilmDb,
                                    const TCameraClassList &Classes, std::function<TUserPrompts &()> Prompts,
                                    std::function<bool()> BackupEnabled, QObject *Parent)
-    : QObject(Parent), W(Widgets), FFilms(Films), FFrames(Frames), FRoll(Roll), FFilmDb(std::move(FilmDb)),
+    : QObject(Parent), W(Widgets), FSelection(Selection), FRoll(Roll), FFilmDb(std::move(FilmDb)),
       FClasses(Classes), FPrompts(std::move(Prompts)), FBackupEnabled(std::move(BackupEnabled))
 {
     connect(W.actEmbedImageMetadata, &QAction::triggered, this, &TEmbedController::actEmbedImageMetadataExecute);
@@ -51,27 +50,19 @@ TEmbedController::~TEmbedController()
 
 bool TEmbedController::IsRunning() const
 {
-    return !FTask.isFinished() && !FTask.isCanceled();
+    return halvex::IsTaskActive(FTask);
 }
 
 void TEmbedController::WaitForRun()
 {
-    if (!IsRunning())
-        return;
-    QEventLoop loop;
-    QFutureWatcher<void> watcher;
-    QObject::connect(&watcher, &QFutureWatcher<void>::finished, &loop, &QEventLoop::quit);
-    QObject::connect(&watcher, &QFutureWatcher<void>::canceled, &loop, &QEventLoop::quit);
-    watcher.setFuture(FTask);
-    if (IsRunning())
-        loop.exec();
+    halvex::WaitForTaskServingUIThread(FTask);
 }
 
 void TEmbedController::actEmbedImageMetadataExecute()
 {
     if (IsRunning())
         return; // one run at a time
-    const qint64 filmID = FFilms.SelectedFilm().value(QStringLiteral("id")).toLongLong();
+    const qint64 filmID = FSelection.SelectedFilmID();
     if (filmID <= 0)
         return;
     bool chooseAnother = false;
@@ -155,7 +146,7 @@ void TEmbedController::Finished(TEmbedRunResult Result)
     FRun.reset();
     Unlock();
     W.pbSync->hide();
-    FFilms.RefreshSelectedFilm(); // the "Embedded" column
+    FSelection.RefreshSelectedFilm(); // the "Embedded" column
     // An embedded film needs no second run until something changes.
     if (Result == TEmbedRunResult::Completed) {
         W.actEmbedImageMetadata->setEnabled(false);

@@ -16,8 +16,7 @@ class QToolButton;
 class QWidget;
 class TAniRectangle;
 class TCameraClassList;
-class TFilmListController;
-class TFrameGridController;
+class TFilmSelection;
 class TImageRollController;
 class TUserPrompts;
 
@@ -43,7 +42,7 @@ struct TEmbedWidgets {
 class TEmbedController : public QObject {
     Q_OBJECT
 public:
-    TEmbedController(const TEmbedWidgets &Widgets, TFilmListController &Films, TFrameGridController &Frames,
+    TEmbedController(const TEmbedWidgets &Widgets, TFilmSelection &Selection,
                      TImageRollController &Roll, QSqlDatabase FilmDb, const TCameraClassList &Classes,
                      std::function<TUserPrompts &()> Prompts, std::function<bool()> BackupEnabled,
                      QObject *Parent);
@@ -80,8 +79,7 @@ private:
     void Finished(TEmbedRunResult Result);
 
     TEmbedWidgets W;
-    TFilmListController &FFilms;
-    TFrameGridController &FFrames;
+    TFilmSelection &FSelection;
     TImageRollController &FRoll;
     QSqlDatabase FFilmDb;
     const TCameraClassList &FClasses;

@@ -1,21 +1,16 @@
 #include "ui/error_display.h"
 
+#include "app/user_prompts.h"
 #include "common/halvex_error.h"
-#include "ui/message_dialog_ex.h"
+#include "ui/dialog_prompts.h"
 
 void ShowUnhandledError(const std::exception &Error)
 {
-    const auto *own = dynamic_cast<const EHalvexError *>(&Error);
-    ShowNotice(TMsgDlgType::mtError, own ? own->message() : QString::fromUtf8(Error.what()));
+    TDialogPrompts().ShowMessage(TUserPrompts::Kind::Error, UserErrorText(Error));
 }
 
 bool Guarded(const std::function<void()> &Action)
 {
-    try {
-        Action();
-        return true;
-    } catch (const std::exception &error) {
-        ShowUnhandledError(error);
-    }
-    return false;
+    TDialogPrompts prompts;
+    return RunShowingError(prompts, Action);
 }

@@ -3,6 +3,8 @@
 #include "app/frame_grid_columns.h"
 #include "app/sql_grid_model.h"
 #include "app/user_prompts.h"
+#include "common/film_db_errors.h"
+#include "common/film_db_query.h"
 #include "cameras/camera_base.h"
 #include "cameras/camera_class_list.h"
 #include "ui/error_display.h"
@@ -74,9 +76,10 @@ TFrameGridController::TFrameGridController(const TFrameGridWidgets &Widgets, QSq
         new TMousePressFilter(lens, Qt::LeftButton,
                               [this](const QPoint &, Qt::KeyboardModifiers) { lbImageInfo9Click(); });
     }
-    connect(W.actReparseFilm, &QAction::triggered, this, [this] { Guarded([this] { ReparseSelectedFilm(); }); });
+    connect(W.actReparseFilm, &QAction::triggered, this,
+            [this] { RunShowingError(FPrompts(), [this] { ReparseSelectedFilm(); }); });
     connect(W.actReparseAllFilmsFromCamera, &QAction::triggered, this,
-            [this] { Guarded([this] { ReparseAllFilmsFromCamera(); }); });
+            [this] { RunShowingError(FPrompts(), [this] { ReparseAllFilmsFromCamera(); }); });
     W.actReparseAllFilmsFromCamera->setEnabled(true);
 }
 
@@ -299,26 +302,28 @@ void TFrameGridController::ReparseFrames(const QString &SQL, const QList<QPair<Q
     // The records are read first: decoding writes to the same table.
     QList<QPair<int, QByteArray>> records;
     {
-        QSqlQuery query(FFilmDB);
-        bool ok = query.prepare(SQL);
+        QSqlQuery query = halvex::PrepareFilmQuery(FFilmDB, SQL);
         for (const auto &[name, value] : Params)
             query.bindValue(QLatin1Char(':') + name, value);
-        ok = ok && query.exec();
-        if (!ok) {
-            FPrompts().ShowMessage(TUserPrompts::Kind::Error, query.lastError().text());
-            return;
-        }
+        halvex::ExecFilmQuery(query);
         while (query.next())
             records.append({query.value(0).toInt(), query.value(1).toByteArray()});
     }
+    // One transaction: a database failure leaves every frame as it was, and
+    // reaches the user. A record the driver cannot decode ends the run.
+    if (!FFilmDB.transaction())
+        throw EFilmDBError(FFilmDB.lastError().text());
     try {
         for (const auto &[frameID, rawData] : records)
             if (!FDisplayCamera->ReparseFrameData(frameID, rawData))
                 break;
-        RefreshFrames();
-        UpdateFrameDetails();
-        FPrompts().ShowMessage(TUserPrompts::Kind::Information, QString::fromLatin1(kReanalyzed));
-    } catch (const std::exception &) {
-        // Re-analysis is a maintenance tool: a record it cannot decode ends it quietly.
+        if (!FFilmDB.commit())
+            throw EFilmDBError(FFilmDB.lastError().text());
+    } catch (...) {
+        FFilmDB.rollback();
+        throw;
     }
+    RefreshFrames();
+    UpdateFrameDetails();
+    FPrompts().ShowMessage(TUserPrompts::Kind::Information, QString::fromLatin1(kReanalyzed));
 }

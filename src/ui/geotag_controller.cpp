@@ -1,20 +1,19 @@
 #include "ui/geotag_controller.h"
 
 #include "ui/error_display.h"
-#include "ui/film_list_controller.h"
-#include "ui/frame_grid_controller.h"
+#include "ui/film_selection.h"
 #include "ui/geotag_form.h"
 
 #include <QAction>
 #include <QSqlRecord>
 
-TGeotagController::TGeotagController(QAction *actGeotagFromGpx, QSqlDatabase FilmDB, TFilmListController &Films,
-                                     TFrameGridController &Frames, QWidget *DialogParent)
-    : QObject(DialogParent), FFilmDB(std::move(FilmDB)), FFilms(Films), FFrames(Frames)
+TGeotagController::TGeotagController(QAction *actGeotagFromGpx, QSqlDatabase FilmDB, TFilmSelection &Selection,
+                                     QWidget *DialogParent)
+    : QObject(DialogParent), FFilmDB(std::move(FilmDB)), FSelection(Selection)
 {
     Form = new TGeotagForm(DialogParent);
     actGeotagFromGpx->setEnabled(false);
-    connect(&Films, &TFilmListController::FilmSelected, actGeotagFromGpx,
+    connect(&Selection, &TFilmSelection::FilmSelected, actGeotagFromGpx,
             [actGeotagFromGpx](const QSqlRecord &Film) { actGeotagFromGpx->setEnabled(!Film.isEmpty()); });
     connect(actGeotagFromGpx, &QAction::triggered, this, [this] { Guarded([this] { actGeotagFromGpxExecute(); }); });
     connect(Form, &TGeotagForm::InputChanged, this, [this] { Guarded([this] { UpdatePreview(); }); });
@@ -30,7 +29,7 @@ void TGeotagController::actGeotagFromGpxExecute()
 
 bool TGeotagController::BeginForSelectedFilm()
 {
-    const QSqlRecord film = FFilms.SelectedFilm();
+    const QSqlRecord film = FSelection.SelectedFilm();
     if (film.isEmpty())
         return false;
     FFilmID = film.value(QStringLiteral("id")).toLongLong();
@@ -70,9 +69,9 @@ bool TGeotagController::WritePositions()
     FPlan.reset();
     halvex::WriteFilmGeotag(FFilmDB, plan);
     // The embedded date is gone; the frames hold new positions.
-    const int frameRow = FFrames.SelectedFrameRow();
-    FFilms.RefreshSelectedFilm();
-    FFrames.ReloadFrames(frameRow);
+    const int frameRow = FSelection.SelectedFrameRow();
+    FSelection.RefreshSelectedFilm();
+    FSelection.ReloadFrames(frameRow);
     if (OnFilmChanged)
         OnFilmChanged();
     return true;

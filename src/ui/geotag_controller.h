@@ -9,8 +9,7 @@
 
 class QAction;
 class QWidget;
-class TFilmListController;
-class TFrameGridController;
+class TFilmSelection;
 class TGeotagForm;
 
 // "Geotag from GPX Log...": positions of the selected film's frames from the
@@ -18,8 +17,8 @@ class TGeotagForm;
 class TGeotagController : public QObject {
     Q_OBJECT
 public:
-    TGeotagController(QAction *actGeotagFromGpx, QSqlDatabase FilmDB, TFilmListController &Films,
-                      TFrameGridController &Frames, QWidget *DialogParent);
+    TGeotagController(QAction *actGeotagFromGpx, QSqlDatabase FilmDB, TFilmSelection &Selection,
+                      QWidget *DialogParent);
 
     // The dialog (tests fill it in).
     TGeotagForm *Form = nullptr;
@@ -37,8 +36,7 @@ public:
 
 private:
     QSqlDatabase FFilmDB;
-    TFilmListController &FFilms;
-    TFrameGridController &FFrames;
+    TFilmSelection &FSelection;
     qint64 FFilmID = 0;
     std::optional<TGeotagPlan> FPlan;
 };

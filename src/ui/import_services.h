@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/default_rights.h"
+#include "app/preferences.h"
 
 #include <QSqlDatabase>
 #include <functional>
@@ -11,7 +12,6 @@ class TAppSettings;
 class TCameraClassList;
 class TFilmListController;
 class TSerialPortBase;
-class TSettingsForm;
 class TUserPrompts;
 struct TFilmInfo;
 
@@ -21,17 +21,13 @@ struct TImportServices {
     const TCameraClassList *Classes = nullptr;
     TSerialPortBase *Port = nullptr;
     TAppSettings *Settings = nullptr;
-    // The preferences window when there is one: it holds the preferences as
-    // the user last set them.
-    std::function<TSettingsForm *()> Preferences;
+    // The window's preferences as the user last set them; defaults without.
+    const TPreferences *Preferences = nullptr;
     std::function<TUserPrompts &()> Prompts;
     TFilmListController *Films = nullptr;
     QWidget *DialogParent = nullptr;
 
-    // skip_existing_films: a film already in the library is skipped silently.
-    bool SkipExistingFilms() const;
-    // auto_delete_film_data: "prompt", "never" or "always".
-    QString FilmDataDeletionWord() const;
+    TPreferences CurrentPreferences() const { return Preferences ? *Preferences : TPreferences(); }
     // The user's default rights for newly stored films; none without settings.
     std::optional<TDefaultRights> DefaultRights() const;
 };

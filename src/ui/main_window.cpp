@@ -9,19 +9,24 @@
 #include "cameras/camera_base.h"
 #include "cameras/camera_class_list.h"
 #include "common/app_paths.h"
+#include "common/halvex_error.h"
 #include "ui/ani_callout.h"
 #include "ui/ani_rectangle.h"
 #include "ui/app_style.h"
+#include "ui/control_states.h"
 #include "ui/camera_import_controller.h"
 #include "ui/camera_setup_controller.h"
 #include "ui/contact_sheet_controller.h"
 #include "ui/error_display.h"
 #include "ui/file_import_controller.h"
 #include "ui/film_list_controller.h"
+#include "ui/film_selection.h"
 #include "ui/frame_grid_controller.h"
 #include "ui/image_roll_controller.h"
 #include "ui/metadata_controller.h"
 #include "ui/geotag_controller.h"
+#include "ui/film_data_controller.h"
+#include "ui/help_menu_controller.h"
 #include "ui/roll_export_controller.h"
 #include "ui/message_dialog_ex.h"
 
@@ -86,9 +91,11 @@ THalvexMainForm::THalvexMainForm(QWidget *parent)
     aniFilmImport->hide();
 
     // 4. Film database. Nothing else starts without it.
-    if (!OpenFilmDatabase()) {
+    const QString openFailure = OpenFilmDatabase();
+    if (!openFailure.isEmpty()) {
         FStartupFailed = true;
-        ShowNotice(TMsgDlgType::mtError, QString::fromLatin1(halvex::kFilmDbOpenFailedMessage));
+        ShowNotice(TMsgDlgType::mtError,
+                   QString::fromLatin1(halvex::kFilmDbOpenFailedMessage) + QStringLiteral("\r\n\r\n") + openFailure);
         return;
     }
 
@@ -101,6 +108,7 @@ THalvexMainForm::THalvexMainForm(QWidget *parent)
     auto port = std::make_unique<TAdapterPort>();
     port->SetConfiguredPort(FAppSettings->ReadValue(QString::fromLatin1(TAdapterPort::SettingsKey()), QString()));
     FSerialPort = std::move(port);
+    FPreferences = TPreferences::Load(*FAppSettings);
 
     // 6. The flows, and the camera filter filled from the registry.
     CreateControllers();
@@ -108,10 +116,9 @@ THalvexMainForm::THalvexMainForm(QWidget *parent)
     crFilmFilter->PopOut(false);
 
     // 7. Film filter controls persist in this order.
-    FAppSettings->FControls << cbFilmFilterLimitByCamera << cbFilmFilterCameraType << cbFilmFilterImportedAfter
-                            << deFilmFilterImportDateAfter << cbFilmFilterImportedBefore
-                            << deFilmFilterImportDateBefore;
-    FAppSettings->LoadControls();
+    FPersistentControls = {cbFilmFilterLimitByCamera,   cbFilmFilterCameraType,     cbFilmFilterImportedAfter,
+                           deFilmFilterImportDateAfter, cbFilmFilterImportedBefore, deFilmFilterImportDateBefore};
+    LoadControlStates(*FAppSettings, FPersistentControls);
     FFilms->EndFilterRestore();
 
     MetadataTabControl->setCurrentIndex(0);
@@ -124,6 +131,9 @@ THalvexMainForm::THalvexMainForm(QWidget *parent)
 
     // 12. The guided tour's steps.
     SetupWalkthrough();
+
+    // 13. The size and dividers the user left.
+    RestoreGeometry();
 }
 
 THalvexMainForm::~THalvexMainForm()
@@ -137,6 +147,7 @@ THalvexMainForm::~THalvexMainForm()
     // The widgets go first: controllers watch their events. Then the
     // controllers, views and models, which may hold queries on the connection,
     // go before it closes. The settings store stays until the window goes.
+    SaveWindowSettings();
     delete takeCentralWidget();
     FormDestroy();
     const QList<QAbstractItemModel *> models = findChildren<QAbstractItemModel *>(Qt::FindDirectChildrenOnly);
@@ -146,31 +157,37 @@ THalvexMainForm::~THalvexMainForm()
         TMessageDialogEx::SetOwnerWindow(nullptr);
 }
 
+namespace {
+
+template <class T>
+void Release(T *&Controller)
+{
+    delete Controller;
+    Controller = nullptr;
+}
+
+} // namespace
+
 void THalvexMainForm::FormDestroy()
 {
-    // The controllers hold drivers and queries: they go before what they borrow.
-    delete FEmbed; // waits for a run, which borrows the roll's and the grids' state
-    FEmbed = nullptr;
-    delete FImageRoll;
-    delete FMetadata;
-    delete FImageManager; // waits for the thumbnails it is building
-    delete FCameraImport;
-    delete FFileImport;
-    delete FRollExport;
-    delete FContactSheet;
-    delete FGeotag;
-    delete FFilms;
-    delete FFrames;
-    FImageRoll = nullptr;
-    FMetadata = nullptr;
-    FImageManager = nullptr;
-    FCameraImport = nullptr;
-    FFileImport = nullptr;
-    FRollExport = nullptr;
-    FContactSheet = nullptr;
-    FGeotag = nullptr;
-    FFilms = nullptr;
-    FFrames = nullptr;
+    // Every controller goes before what it borrows: first those that borrow
+    // other controllers, then the film list and frame grid, then the port and
+    // the registry (the connection closes after this).
+    Release(FEmbed); // waits for a run, which borrows the roll's and the grids' state
+    Release(FContactSheet);
+    Release(FImageRoll);
+    Release(FImageManager); // waits for the thumbnails it is building
+    Release(FGeotag);
+    Release(FRollExport);
+    Release(FFilmData);
+    Release(FMetadata);
+    Release(FCameraSetup); // stops a detection, which borrows the port and the registry
+    Release(FCameraImport);
+    Release(FFileImport);
+    Release(FHelp);
+    Release(FSelection);
+    Release(FFilms);
+    Release(FFrames);
     if (FSerialPort) {
         FSerialPort->Close();
         FSerialPort.reset();
@@ -178,15 +195,14 @@ void THalvexMainForm::FormDestroy()
     CameraClasses.reset();
 }
 
-bool THalvexMainForm::OpenFilmDatabase()
+QString THalvexMainForm::OpenFilmDatabase()
 {
     try {
         dbConnFilmData = halvex::openUserFilmDatabase(halvex::uniqueConnectionName(QStringLiteral("filmdata")));
-        return true;
+        return {};
     } catch (const std::exception &error) {
-        qWarning("Film database: %s", error.what());
+        return UserErrorText(error);
     }
-    return false;
 }
 
 void THalvexMainForm::CloseFilmDatabase()

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/preferences.h"
 #include "app/user_prompts.h"
 #include "ui/import_services.h"
 #include "ui/prompts_forwarder.h"
@@ -40,6 +41,7 @@ class TCameraSetupController;
 class TEmbedController;
 class TFileImportController;
 class TFilmListController;
+class TFilmSelection;
 class TFrameGridController;
 class TImageManager;
 class TImageRollController;
@@ -58,7 +60,6 @@ class TAppSettings;
 class TExpander;
 class TCameraClassList;
 class TSerialPortBase;
-class TSettingsForm;
 class TWalkthrough;
 struct TFilmInfo;
 
@@ -75,7 +76,7 @@ struct TFilmInfo;
 //   main_window_layout.cpp      the widgets and their arrangement
 //   main_window_actions.cpp     actions, main menu and popup menus
 //   main_window_controllers.cpp the controllers and what they are lent
-//   main_window_settings.cpp    LoadSettings, SaveSettings
+//   main_window_settings.cpp    preferences and window geometry
 //   main_window_lifecycle.cpp   show, close, resize, the start procedure
 class THalvexMainForm : public QMainWindow {
     Q_OBJECT
@@ -98,14 +99,10 @@ public:
     // The one port to the camera adapter.
     std::unique_ptr<TSerialPortBase> FSerialPort;
     TAppSettings *AppSettings() const { return FAppSettings; }
-    TSettingsForm *SettingsForm() const { return FSettingsForm; }
-    // The preferences window registers itself on creation and leaves on destruction.
-    void AttachSettingsForm(TSettingsForm *form) { FSettingsForm = form; }
-
-    // Preferences and window geometry between the settings store and the
-    // controls. The geometry is restored only while the window is hidden.
-    void LoadSettings();
-    void SaveSettings();
+    // The preferences the flows read, loaded at creation; setting them
+    // stores them in the settings store. The Preferences window edits a copy.
+    const TPreferences &Preferences() const { return FPreferences; }
+    void SetPreferences(const TPreferences &Preferences);
 
     // ---- Import task (camera import runs on a pool task) ----------------------
     // While the task is created, waiting or running, closing is refused.
@@ -131,6 +128,7 @@ public:
 
     // ---- The flows' controllers (nullptr when the film database failed) ---------
     TFilmListController *Films() const { return FFilms; }
+    TFilmSelection *Selection() const { return FSelection; }
     TFrameGridController *Frames() const { return FFrames; }
     TCameraImportController *CameraImport() const { return FCameraImport; }
     TFileImportController *FileImport() const { return FFileImport; }
@@ -299,7 +297,8 @@ protected:
 
 private:
     // main_window.cpp
-    bool OpenFilmDatabase();
+    // The reason when the library cannot be opened, empty when it is open.
+    QString OpenFilmDatabase();
     void CloseFilmDatabase();
     void FormDestroy();
 
@@ -319,7 +318,10 @@ private:
     void CreatePopupMenus();
     void ShowPreferences();
 
-    // main_window_settings.cpp
+    // main_window_settings.cpp: the geometry is restored once, before the
+    // window shows; a shown window keeps what the user made of it.
+    void RestoreGeometry();
+    void SaveWindowSettings();
     void SetFilmGridHeight(double height);
     void SetFrameRollWidth(double width);
 
@@ -334,7 +336,9 @@ private:
     bool FStartupFailed = false;
     bool FRepeatedFormShow = false;
     TAppSettings *FAppSettings = nullptr;
-    TSettingsForm *FSettingsForm = nullptr;
+    TPreferences FPreferences;
+    // Film filter controls, persisted in this order.
+    QList<QWidget *> FPersistentControls;
     bool FUnattendedClose = false;
 
     // main_window_controllers.cpp
@@ -343,6 +347,7 @@ private:
 
     TImportServices FImportServices;
     TFilmListController *FFilms = nullptr;
+    TFilmSelection *FSelection = nullptr; // over FFilms and FFrames, for the other controllers
     TFrameGridController *FFrames = nullptr;
     TCameraImportController *FCameraImport = nullptr;
     TFileImportController *FFileImport = nullptr;

@@ -185,9 +185,8 @@ void THalvexMainForm::CreatePopupMenus()
 
 void THalvexMainForm::ShowPreferences()
 {
-    if (!FSettingsForm)
-        return;
-    LoadSettings();
-    FSettingsForm->exec(); // closing it by any means keeps the changes
-    SaveSettings();
+    TSettingsForm form;
+    form.SetPreferences(FPreferences);
+    form.exec(); // closing it by any means keeps the changes
+    SetPreferences(form.Preferences());
 }

@@ -8,6 +8,7 @@
 #include "ui/ani_callout.h"
 #include "ui/dialog_prompts.h"
 #include "ui/embed_controller.h"
+#include "ui/film_selection.h"
 #include "ui/file_import_controller.h"
 #include "ui/film_data_controller.h"
 #include "ui/film_list_controller.h"
@@ -26,10 +27,8 @@
 #include "app/app_settings.h"
 #include "app/sql_grid_model.h"
 #include "images/image_manager.h"
-#include "ui/settings_form.h"
 
 #include <QAction>
-#include <QComboBox>
 #include <QMenu>
 
 namespace {
@@ -58,6 +57,26 @@ private:
     TFilmListController &FFilms;
     TFrameGridController &FFrames;
     TMetadataController &FMetadata;
+};
+
+// The selection as the film list and the frame grid publish it.
+class TWindowFilmSelection : public TFilmSelection {
+public:
+    TWindowFilmSelection(TFilmListController &Films, TFrameGridController &Frames, QObject *Parent)
+        : TFilmSelection(Parent), FFilms(Films), FFrames(Frames)
+    {
+        connect(&Films, &TFilmListController::FilmSelected, this, &TFilmSelection::FilmSelected);
+    }
+
+    QSqlRecord SelectedFilm() const override { return FFilms.SelectedFilm(); }
+    int SelectedFrameRow() const override { return FFrames.SelectedFrameRow(); }
+    QList<qint32> IncludedFrameIDs() const override { return FFrames.FrameIDsToSync(); }
+    void RefreshSelectedFilm() override { FFilms.RefreshSelectedFilm(); }
+    void ReloadFrames(int KeepRow) override { FFrames.ReloadFrames(KeepRow); }
+
+private:
+    TFilmListController &FFilms;
+    TFrameGridController &FFrames;
 };
 
 } // namespace
@@ -105,6 +124,7 @@ void THalvexMainForm::CreateControllers()
     filmWidgets.actReparseAllFilmsFromCamera = actReparseAllFilmsFromCamera;
     filmWidgets.popupMenu_Films = popupMenu_Films;
     FFilms = new TFilmListController(filmWidgets, dbConnFilmData, *CameraClasses, *FFrames, this);
+    FSelection = new TWindowFilmSelection(*FFilms, *FFrames, this);
 
     // The image roll: scans paired with the included frames, the preview.
     FImageManager = new TImageManager(this);
@@ -222,37 +242,21 @@ void THalvexMainForm::CreateControllers()
     embedWidgets.LockedWidgets = {sgFilms, sgFrames, lbFrameRoll, bbShowFilmFilters, crFilmFilter, bbResolveMismatch,
                                   MetadataTabControl, layout_Transformations};
     FEmbed = new TEmbedController(
-        embedWidgets, *FFilms, *FFrames, *FImageRoll, dbConnFilmData, *CameraClasses,
+        embedWidgets, *FSelection, *FImageRoll, dbConnFilmData, *CameraClasses,
         [this]() -> TUserPrompts & { return Prompts(); },
-        [this] {
-            if (FSettingsForm)
-                return FSettingsForm->cbEnableImageBackupOnSync->isChecked();
-            return !FAppSettings || FAppSettings->ReadValue(QString::fromLatin1(TEmbedRun::kBackupSetting), true);
-        },
-        this);
-    FEmbed->SetStockKeywordEnabled([this] {
-        if (FSettingsForm)
-            return FSettingsForm->cbEmbedFilmStockKeyword->isChecked();
-        return !FAppSettings || FAppSettings->ReadValue(QString::fromLatin1(TEmbedRun::kStockKeywordSetting), true);
-    });
-    FEmbed->SetSidecarNaming([this] {
-        if (FSettingsForm)
-            return FSettingsForm->cbRawSidecarName->currentIndex() == 1 ? halvex::TSidecarNaming::NameXmp
-                                                                        : halvex::TSidecarNaming::NameExtXmp;
-        return halvex::SidecarNamingFromWord(
-            FAppSettings ? FAppSettings->ReadValue(QString::fromLatin1(TEmbedRun::kSidecarNamingSetting), "")
-                         : QString());
-    });
+        [this] { return FPreferences.BackupImagesBeforeEmbedding; }, this);
+    FEmbed->SetStockKeywordEnabled([this] { return FPreferences.EmbedFilmStockKeyword; });
+    FEmbed->SetSidecarNaming([this] { return FPreferences.RawSidecarNaming; });
 
     FNewRoll = new TNewRollController(actNewRoll, dbConnFilmData, *FFilms,
                                       [this]() -> TUserPrompts & { return Prompts(); }, this);
-    FRollExport = new TRollExportController(actExportSelectedRoll, dbConnFilmData, *FFilms, this);
-    FGeotag = new TGeotagController(actGeotagFromGpx, dbConnFilmData, *FFilms, *FFrames, this);
+    FRollExport = new TRollExportController(actExportSelectedRoll, dbConnFilmData, *FSelection, this);
+    FGeotag = new TGeotagController(actGeotagFromGpx, dbConnFilmData, *FSelection, this);
     FGeotag->OnFilmChanged = [this] { FMetadata->ShowReEmbedNeeded(); };
     // Offered while the selected film has scans in the roll and no embedding
     // rewrites them; checked again after the roll's loads and exclusions, and
     // whenever a menu that holds it opens.
-    FContactSheet = new TContactSheetController(actContactSheet, dbConnFilmData, *FFilms, *FImageRoll,
+    FContactSheet = new TContactSheetController(actContactSheet, dbConnFilmData, *FSelection, *FImageRoll,
                                                 [this] { return FEmbed && FEmbed->IsRunning(); }, this);
     const auto updateContactSheet = [this] { FContactSheet->UpdateEnabled(); };
     connect(FFilms, &TFilmListController::FilmSelected, FContactSheet, updateContactSheet);
@@ -265,7 +269,7 @@ void THalvexMainForm::CreateControllers()
     FImportServices.Classes = CameraClasses.get();
     FImportServices.Port = FSerialPort.get();
     FImportServices.Settings = FAppSettings;
-    FImportServices.Preferences = [this] { return FSettingsForm; };
+    FImportServices.Preferences = &FPreferences;
     FImportServices.Prompts = [this]() -> TUserPrompts & { return Prompts(); };
     FImportServices.Films = FFilms;
     FImportServices.DialogParent = this;

@@ -9,8 +9,8 @@
 #include "ui/camera_import_controller.h"
 #include "ui/camera_setup_controller.h"
 #include "ui/help_menu_controller.h"
+#include "ui/control_states.h"
 #include "ui/message_dialog_ex.h"
-#include "ui/settings_form.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -113,11 +113,11 @@ void THalvexMainForm::CloseUnattended()
 void THalvexMainForm::FormClose()
 {
     if (FAppSettings)
-        FAppSettings->SaveControls();
+        SaveControlStates(*FAppSettings, FPersistentControls);
     // Nobody is there to answer when the session ends.
     if (FUnattendedClose)
         return;
-    if (FSettingsForm && FSettingsForm->cbWarnOnExitAboutCameraConnection->isChecked())
+    if (FPreferences.WarnAboutCameraConnectionOnExit)
         TMessageDialogEx::Show(QString::fromLatin1(kCableWarning), TMsgDlgType::mtWarning, {TMsgDlgBtn::mbOK}, {},
                                TMsgDlgBtn::mbOK);
 }

@@ -1,14 +1,8 @@
-// Preferences and window geometry between the settings store and the controls.
+// Preferences and window geometry between the settings store and the window.
 #include "ui/main_window.h"
 
 #include "app/app_settings.h"
-#include "app/embed_run.h"
-#include "ui/settings_form.h"
 
-#include <QListWidget>
-#include <QRadioButton>
-#include <QCheckBox>
-#include <QComboBox>
 #include <QSplitter>
 #include <QTableView>
 
@@ -20,64 +14,36 @@ constexpr int kMinFilmGridHeight = 60;
 
 } // namespace
 
-void THalvexMainForm::LoadSettings()
+void THalvexMainForm::SetPreferences(const TPreferences &Preferences)
 {
-    if (!FAppSettings)
-        return;
-    if (TSettingsForm *form = FSettingsForm) {
-        const bool skipExisting = FAppSettings->ReadValue(QStringLiteral("skip_existing_films"), true);
-        form->rbSkipExistingFilmDownload->setChecked(skipExisting);
-        form->rbPromptToOverwriteFilm->setChecked(!skipExisting);
-        form->SetFilmDataDeleteWord(FAppSettings->ReadValue(QStringLiteral("auto_delete_film_data"), "prompt"));
-        form->cbWarnOnExitAboutCameraConnection->setChecked(
-            FAppSettings->ReadValue(QStringLiteral("allow_camera_disconnection_prompt"), true));
-        form->cbEnableImageBackupOnSync->setChecked(
-            FAppSettings->ReadValue(QStringLiteral("enable_image_backup_on_sync"), true));
-        form->cbEmbedFilmStockKeyword->setChecked(
-            FAppSettings->ReadValue(QString::fromLatin1(TEmbedRun::kStockKeywordSetting), true));
-        form->cbRawSidecarName->setCurrentIndex(
-            halvex::SidecarNamingFromWord(FAppSettings->ReadValue(
-                QString::fromLatin1(TEmbedRun::kSidecarNamingSetting), "")) == halvex::TSidecarNaming::NameXmp
-                ? 1
-                : 0);
-    }
-
-    // Geometry only at start-up: a shown window keeps what the user made of it.
-    if (!isVisible()) {
-        if (FAppSettings->ReadValue(QStringLiteral("form_max"), isMaximized())) {
-            setWindowState(windowState() | Qt::WindowMaximized);
-        } else {
-            const int height = FAppSettings->ReadValue(QStringLiteral("form_height"), this->height());
-            const int width = FAppSettings->ReadValue(QStringLiteral("form_width"), this->width());
-            if (width > 0 && height > 0)
-                resize(qMin(width, kMaxWindowSide), qMin(height, kMaxWindowSide));
-        }
-        LayoutHiddenWindow(this);
-        SetFilmGridHeight(FAppSettings->ReadValue(QStringLiteral("films_height"), double(sgFilms->height())));
-    }
-    SetFrameRollWidth(FAppSettings->ReadValue(QStringLiteral("frame_roll_width"), double(lbFrameRoll->width())));
-    if (!isVisible())
-        LayoutHiddenWindow(this);
+    FPreferences = Preferences;
+    if (FAppSettings)
+        FPreferences.Save(*FAppSettings);
 }
 
-void THalvexMainForm::SaveSettings()
+void THalvexMainForm::RestoreGeometry()
+{
+    if (!FAppSettings || isVisible())
+        return;
+    if (FAppSettings->ReadValue(QStringLiteral("form_max"), isMaximized())) {
+        setWindowState(windowState() | Qt::WindowMaximized);
+    } else {
+        const int height = FAppSettings->ReadValue(QStringLiteral("form_height"), this->height());
+        const int width = FAppSettings->ReadValue(QStringLiteral("form_width"), this->width());
+        if (width > 0 && height > 0)
+            resize(qMin(width, kMaxWindowSide), qMin(height, kMaxWindowSide));
+    }
+    LayoutHiddenWindow(this);
+    SetFilmGridHeight(FAppSettings->ReadValue(QStringLiteral("films_height"), double(sgFilms->height())));
+    SetFrameRollWidth(FAppSettings->ReadValue(QStringLiteral("frame_roll_width"), double(lbFrameRoll->width())));
+    LayoutHiddenWindow(this);
+}
+
+void THalvexMainForm::SaveWindowSettings()
 {
     if (!FAppSettings)
         return;
-    if (TSettingsForm *form = FSettingsForm) {
-        FAppSettings->WriteValue(QStringLiteral("skip_existing_films"), form->rbSkipExistingFilmDownload->isChecked());
-        FAppSettings->WriteValue(QStringLiteral("auto_delete_film_data"), form->FilmDataDeleteWord());
-        FAppSettings->WriteValue(QStringLiteral("allow_camera_disconnection_prompt"),
-                                 form->cbWarnOnExitAboutCameraConnection->isChecked());
-        FAppSettings->WriteValue(QStringLiteral("enable_image_backup_on_sync"),
-                                 form->cbEnableImageBackupOnSync->isChecked());
-        FAppSettings->WriteValue(QString::fromLatin1(TEmbedRun::kStockKeywordSetting),
-                                 form->cbEmbedFilmStockKeyword->isChecked());
-        FAppSettings->WriteValue(QString::fromLatin1(TEmbedRun::kSidecarNamingSetting),
-                                 halvex::SidecarNamingWord(form->cbRawSidecarName->currentIndex() == 1
-                                                               ? halvex::TSidecarNaming::NameXmp
-                                                               : halvex::TSidecarNaming::NameExtXmp));
-    }
+    FPreferences.Save(*FAppSettings);
     const Qt::WindowStates state = windowState();
     if (!(state & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))) {
         FAppSettings->WriteValue(QStringLiteral("form_height"), height());

@@ -111,13 +111,7 @@ void TMetadataController::Run(const std::function<void()> &Action)
 {
     if (FWidgetsGone)
         return;
-    try {
-        Action();
-    } catch (const EHalvexError &error) {
-        FPrompts().ShowMessage(TUserPrompts::Kind::Error, error.message());
-    } catch (const std::exception &error) {
-        FPrompts().ShowMessage(TUserPrompts::Kind::Error, QString::fromUtf8(error.what()));
-    }
+    RunShowingError(FPrompts(), Action);
 }
 
 bool TMetadataController::eventFilter(QObject *Watched, QEvent *Event)

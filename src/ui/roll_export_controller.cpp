@@ -3,7 +3,7 @@
 #include "app/roll_export.h"
 #include "app/sql_grid_model.h"
 #include "ui/error_display.h"
-#include "ui/film_list_controller.h"
+#include "ui/film_selection.h"
 #include "ui/message_dialog_ex.h"
 
 #include <QAction>
@@ -22,8 +22,8 @@ QString MaskOf(const QString &Filter)
 } // namespace
 
 TRollExportController::TRollExportController(QAction *actExportSelectedRoll, QSqlDatabase FilmDB,
-                                             TFilmListController &Films, QWidget *DialogParent)
-    : QObject(DialogParent), FFilmDB(std::move(FilmDB)), FFilms(Films)
+                                             TFilmSelection &Selection, QWidget *DialogParent)
+    : QObject(DialogParent), FFilmDB(std::move(FilmDB)), FSelection(Selection)
 {
     FilmExportSaveDialog = new QFileDialog(DialogParent, QStringLiteral("Export film roll"));
     FilmExportSaveDialog->setObjectName(QStringLiteral("FilmExportSaveDialog"));
@@ -39,7 +39,7 @@ TRollExportController::TRollExportController(QAction *actExportSelectedRoll, QSq
 
 void TRollExportController::actExportSelectedRollExecute()
 {
-    if (FFilms.Model()->rowCount() == 0 || FFilms.SelectedFilmRow() < 0)
+    if (FSelection.SelectedFilm().isEmpty())
         return;
     if (FilmExportSaveDialog->exec() != QDialog::Accepted)
         return;
@@ -52,7 +52,7 @@ void TRollExportController::actExportSelectedRollExecute()
 
 void TRollExportController::ExportSelectedRollTo(const QString &FileName, int FilterIndex)
 {
-    const QSqlRecord film = FFilms.SelectedFilm();
+    const QSqlRecord film = FSelection.SelectedFilm();
     if (film.isEmpty())
         return;
     const QStringList filters = halvex::RollExportFilters();
@@ -60,8 +60,10 @@ void TRollExportController::ExportSelectedRollTo(const QString &FileName, int Fi
     // A database failure while collecting the frames writes nothing.
     const QString text = halvex::BuildRollExportText(FFilmDB, film, separator);
     const QString target = halvex::EnsureFilterExtension(FileName, MaskOf(filters.value(FilterIndex)));
-    if (halvex::WriteRollExportFile(target, text))
+    const QString failure = halvex::WriteRollExportFile(target, text);
+    if (failure.isEmpty())
         ShowNotice(TMsgDlgType::mtInformation, QString::fromLatin1(halvex::kExportCompletedMessage));
     else
-        ShowNotice(TMsgDlgType::mtError, QString::fromLatin1(halvex::kExportWriteFailedMessage));
+        ShowNotice(TMsgDlgType::mtError,
+                   QString::fromLatin1(halvex::kExportWriteFailedMessage) + QStringLiteral("\r\n\r\n") + failure);
 }

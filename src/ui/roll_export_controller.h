@@ -6,13 +6,13 @@
 class QAction;
 class QFileDialog;
 class QWidget;
-class TFilmListController;
+class TFilmSelection;
 
 // "Export Selected Roll": the selected film and its frames as a text table.
 class TRollExportController : public QObject {
     Q_OBJECT
 public:
-    TRollExportController(QAction *actExportSelectedRoll, QSqlDatabase FilmDB, TFilmListController &Films,
+    TRollExportController(QAction *actExportSelectedRoll, QSqlDatabase FilmDB, TFilmSelection &Selection,
                           QWidget *DialogParent);
 
     // The save dialog (tests fill it in).
@@ -25,5 +25,5 @@ public:
 
 private:
     QSqlDatabase FFilmDB;
-    TFilmListController &FFilms;
+    TFilmSelection &FSelection;
 };

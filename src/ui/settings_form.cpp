@@ -1,7 +1,5 @@
 #include "ui/settings_form.h"
 
-#include "ui/main_window.h"
-
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -31,9 +29,8 @@ QRadioButton *Radio(const char *name, const QString &text)
 
 } // namespace
 
-TSettingsForm::TSettingsForm(THalvexMainForm *mainForm)
-    : QDialog(nullptr)
-    , FMainForm(mainForm)
+TSettingsForm::TSettingsForm(QWidget *parent)
+    : QDialog(parent)
 {
     setObjectName(QStringLiteral("SettingsForm"));
     setWindowTitle(QStringLiteral("Preferences"));
@@ -49,7 +46,6 @@ TSettingsForm::TSettingsForm(THalvexMainForm *mainForm)
     FilmOverwriteGroup->setObjectName(QStringLiteral("FilmOverwriteGroup"));
     FilmOverwriteGroup->addButton(rbSkipExistingFilmDownload);
     FilmOverwriteGroup->addButton(rbPromptToOverwriteFilm);
-    rbSkipExistingFilmDownload->setChecked(true);
     auto *downloadLayout = new QVBoxLayout(downloadBox);
     downloadLayout->addWidget(rbSkipExistingFilmDownload);
     downloadLayout->addWidget(rbPromptToOverwriteFilm);
@@ -61,7 +57,6 @@ TSettingsForm::TSettingsForm(THalvexMainForm *mainForm)
     auto *connectionBox = new QGroupBox(QStringLiteral("Camera connection:"));
     cbWarnOnExitAboutCameraConnection = new QCheckBox(QStringLiteral("Prompt to disconnect the camera on exit"));
     cbWarnOnExitAboutCameraConnection->setObjectName(QStringLiteral("cbWarnOnExitAboutCameraConnection"));
-    cbWarnOnExitAboutCameraConnection->setChecked(true);
     auto *connectionLayout = new QVBoxLayout(connectionBox);
     connectionLayout->addWidget(cbWarnOnExitAboutCameraConnection);
     connectionLayout->addWidget(NoteLabel(QStringLiteral(
@@ -79,7 +74,6 @@ TSettingsForm::TSettingsForm(THalvexMainForm *mainForm)
     FilmDeletePromptGroup->setObjectName(QStringLiteral("FilmDeletePromptGroup"));
     for (QRadioButton *button : {rbFilmDataDeletePrompt, rbFilmDataDeleteNever, rbFilmDataDeleteAlways})
         FilmDeletePromptGroup->addButton(button);
-    rbFilmDataDeletePrompt->setChecked(true);
     auto *deleteLayout = new QVBoxLayout(deleteBox);
     deleteLayout->addWidget(rbFilmDataDeletePrompt);
     deleteLayout->addWidget(rbFilmDataDeleteNever);
@@ -90,7 +84,6 @@ TSettingsForm::TSettingsForm(THalvexMainForm *mainForm)
     auto *backupBox = new QGroupBox(QStringLiteral("Image backups:"));
     cbEnableImageBackupOnSync = new QCheckBox(QStringLiteral("Backup all images before embedding metadata"));
     cbEnableImageBackupOnSync->setObjectName(QStringLiteral("cbEnableImageBackupOnSync"));
-    cbEnableImageBackupOnSync->setChecked(true);
     auto *backupLayout = new QVBoxLayout(backupBox);
     backupLayout->addWidget(cbEnableImageBackupOnSync);
     backupLayout->addWidget(NoteLabel(
@@ -98,7 +91,6 @@ TSettingsForm::TSettingsForm(THalvexMainForm *mainForm)
         QStringLiteral("\"Halvex Backup\"") + QStringLiteral(" folder in your images directory.")));
     cbEmbedFilmStockKeyword = new QCheckBox(QStringLiteral("Add the film stock as a keyword when embedding"));
     cbEmbedFilmStockKeyword->setObjectName(QStringLiteral("cbEmbedFilmStockKeyword"));
-    cbEmbedFilmStockKeyword->setChecked(true);
     backupLayout->addWidget(cbEmbedFilmStockKeyword);
     cbRawSidecarName = new QComboBox;
     cbRawSidecarName->setObjectName(QStringLiteral("cbRawSidecarName"));
@@ -132,33 +124,36 @@ TSettingsForm::TSettingsForm(THalvexMainForm *mainForm)
     layout->addLayout(grid, 1);
     layout->addLayout(buttons);
 
-    FMainForm->AttachSettingsForm(this);
-    FMainForm->LoadSettings();
+    SetPreferences(TPreferences());
 }
 
-TSettingsForm::~TSettingsForm()
+void TSettingsForm::SetPreferences(const TPreferences &Preferences)
 {
-    FMainForm->SaveSettings();
-    FMainForm->AttachSettingsForm(nullptr);
+    rbSkipExistingFilmDownload->setChecked(Preferences.SkipExistingFilms);
+    rbPromptToOverwriteFilm->setChecked(!Preferences.SkipExistingFilms);
+    rbFilmDataDeletePrompt->setChecked(Preferences.FilmDataDeletion == TFilmDataDeletion::Prompt);
+    rbFilmDataDeleteNever->setChecked(Preferences.FilmDataDeletion == TFilmDataDeletion::Never);
+    rbFilmDataDeleteAlways->setChecked(Preferences.FilmDataDeletion == TFilmDataDeletion::Always);
+    cbWarnOnExitAboutCameraConnection->setChecked(Preferences.WarnAboutCameraConnectionOnExit);
+    cbEnableImageBackupOnSync->setChecked(Preferences.BackupImagesBeforeEmbedding);
+    cbEmbedFilmStockKeyword->setChecked(Preferences.EmbedFilmStockKeyword);
+    cbRawSidecarName->setCurrentIndex(Preferences.RawSidecarNaming == halvex::TSidecarNaming::NameXmp ? 1 : 0);
 }
 
-void TSettingsForm::SetFilmDataDeleteWord(const QString &word)
+TPreferences TSettingsForm::Preferences() const
 {
-    // An exclusive group refuses to uncheck its last checked button.
-    FilmDeletePromptGroup->setExclusive(false);
-    rbFilmDataDeletePrompt->setChecked(word == QLatin1String("prompt"));
-    rbFilmDataDeleteNever->setChecked(word == QLatin1String("never"));
-    rbFilmDataDeleteAlways->setChecked(word == QLatin1String("always"));
-    FilmDeletePromptGroup->setExclusive(true);
-}
-
-QString TSettingsForm::FilmDataDeleteWord() const
-{
-    if (rbFilmDataDeletePrompt->isChecked())
-        return QStringLiteral("prompt");
+    TPreferences edited;
+    edited.SkipExistingFilms = rbSkipExistingFilmDownload->isChecked();
     if (rbFilmDataDeleteNever->isChecked())
-        return QStringLiteral("never");
-    if (rbFilmDataDeleteAlways->isChecked())
-        return QStringLiteral("always");
-    return {};
+        edited.FilmDataDeletion = TFilmDataDeletion::Never;
+    else if (rbFilmDataDeleteAlways->isChecked())
+        edited.FilmDataDeletion = TFilmDataDeletion::Always;
+    else
+        edited.FilmDataDeletion = TFilmDataDeletion::Prompt;
+    edited.WarnAboutCameraConnectionOnExit = cbWarnOnExitAboutCameraConnection->isChecked();
+    edited.BackupImagesBeforeEmbedding = cbEnableImageBackupOnSync->isChecked();
+    edited.EmbedFilmStockKeyword = cbEmbedFilmStockKeyword->isChecked();
+    edited.RawSidecarNaming =
+        cbRawSidecarName->currentIndex() == 1 ? halvex::TSidecarNaming::NameXmp : halvex::TSidecarNaming::NameExtXmp;
+    return edited;
 }

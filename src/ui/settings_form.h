@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/preferences.h"
+
 #include <QDialog>
 
 class QButtonGroup;
@@ -7,17 +9,16 @@ class QCheckBox;
 class QComboBox;
 class QPushButton;
 class QRadioButton;
-class THalvexMainForm;
 
-// The preferences window. It is the in-memory home of four preferences: the
-// flows read its controls directly, the settings store keeps them between
-// runs. Creating it loads the main window's settings, destroying it saves
-// them (the main window must outlive it).
+// The preferences window. It edits a copy of the preferences: whoever
+// opens it puts the value in and takes the edited value out.
 class TSettingsForm : public QDialog {
     Q_OBJECT
 public:
-    explicit TSettingsForm(THalvexMainForm *mainForm);
-    ~TSettingsForm() override;
+    explicit TSettingsForm(QWidget *parent = nullptr);
+
+    void SetPreferences(const TPreferences &Preferences);
+    TPreferences Preferences() const;
 
     QRadioButton *rbSkipExistingFilmDownload;
     QRadioButton *rbPromptToOverwriteFilm;
@@ -32,13 +33,4 @@ public:
     // Item 0 names raw files' sidecars "name.ext.xmp", item 1 "name.xmp".
     QComboBox *cbRawSidecarName;
     QPushButton *bbClose;
-
-    // Checks exactly the deletion button named by word ("prompt", "never",
-    // "always"); any other word leaves all three unchecked.
-    void SetFilmDataDeleteWord(const QString &word);
-    // The word of the checked deletion button, empty when none is checked.
-    QString FilmDataDeleteWord() const;
-
-private:
-    THalvexMainForm *FMainForm;
 };

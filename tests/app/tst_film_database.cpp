@@ -1,5 +1,5 @@
 #include "app/film_database.h"
-#include "app/sql_builders.h"
+#include "common/sql_text.h"
 #include "common/app_paths.h"
 #include "support/test_env.h"
 
@@ -140,7 +140,7 @@ void TestFilmDatabase::missingTemplate()
 
     // First start: nothing to copy.
     QCOMPARE(failureOf([] { halvex::openUserFilmDatabase(kConn); }),
-             QStringLiteral("Cannot copy template film database."));
+             QStringLiteral("Cannot copy template film database. Please reinstall the program."));
     QVERIFY(!QSqlDatabase::contains(kConn));
     QCOMPARE(QDir(data.path()).entryList(QDir::Files), QStringList());
 
@@ -206,7 +206,7 @@ void TestFilmDatabase::frameStatementBuilders()
     QFETCH(QStringList, columns);
     QFETCH(QString, insert);
     QFETCH(QString, update);
-    QCOMPARE(BuildFrameInsertSQL(columns), insert);
+    QCOMPARE(halvex::BuildFrameInsertSQL(columns), insert);
     QCOMPARE(halvex::BuildFrameUpdateSQL(columns), update);
 }
 
@@ -217,7 +217,7 @@ void TestFilmDatabase::builtStatementsExecute()
     QSqlQuery q(conn.db());
     QVERIFY(q.exec(QStringLiteral("INSERT INTO films (film_number) VALUES ('7')")));
     const QStringList columns{QStringLiteral("film_id"), QStringLiteral("frame_number"), QStringLiteral("lens"), QStringLiteral("raw_data")};
-    QVERIFY2(q.prepare(BuildFrameInsertSQL(columns)), qPrintable(q.lastError().text()));
+    QVERIFY2(q.prepare(halvex::BuildFrameInsertSQL(columns)), qPrintable(q.lastError().text()));
     q.bindValue(QStringLiteral(":FILM_ID"), 1);
     q.bindValue(QStringLiteral(":FRAME_NUMBER"), 3);
     q.bindValue(QStringLiteral(":LENS"), QStringLiteral("50mm f/1.4"));
@@ -226,7 +226,7 @@ void TestFilmDatabase::builtStatementsExecute()
     const qlonglong id = q.lastInsertId().toLongLong();
     QVERIFY(id > 0);
 
-    QVERIFY2(q.prepare(BuildFrameUpdateSQL({QStringLiteral("lens"), QStringLiteral("raw_data")}) + QStringLiteral(" WHERE id=:ID ")),
+    QVERIFY2(q.prepare(halvex::BuildFrameUpdateSQL({QStringLiteral("lens"), QStringLiteral("raw_data")}) + QStringLiteral(" WHERE id=:ID ")),
              qPrintable(q.lastError().text()));
     q.bindValue(QStringLiteral(":LENS"), QStringLiteral("85mm"));
     q.bindValue(QStringLiteral(":RAW_DATA"), QByteArray("\x02", 1));

@@ -141,8 +141,8 @@ private slots:
     void writeReplacesContent()
     {
         const QString path = FData->root() + QStringLiteral("/roll.txt");
-        QVERIFY(halvex::WriteRollExportFile(path, QStringLiteral("long old content\r\n")));
-        QVERIFY(halvex::WriteRollExportFile(path, QStringLiteral("\"ä\"\r\n")));
+        QCOMPARE(halvex::WriteRollExportFile(path, QStringLiteral("long old content\r\n")), QString());
+        QCOMPARE(halvex::WriteRollExportFile(path, QStringLiteral("\"ä\"\r\n")), QString());
         QCOMPARE(FileBytes(path), QByteArray("\"\xC3\xA4\"\r\n")); // UTF-8, no byte-order mark
     }
 
@@ -158,7 +158,7 @@ private slots:
         QDir root(FData->root());
         root.mkpath(QStringLiteral("folder"));
         const QString path = target.startsWith(QLatin1Char('/')) ? FData->root() + target : root.filePath(target);
-        QVERIFY(!halvex::WriteRollExportFile(path, QStringLiteral("x")));
+        QVERIFY(!halvex::WriteRollExportFile(path, QStringLiteral("x")).isEmpty()); // the reason is kept
         QVERIFY(!QFile::exists(FData->root() + QStringLiteral("/no such folder")));
         QVERIFY(QFileInfo(root.filePath(QStringLiteral("folder"))).isDir());
     }
@@ -172,10 +172,10 @@ private slots:
         QDir root(FData->root());
         root.mkpath(QStringLiteral("locked"));
         const QString path = root.filePath(QStringLiteral("locked/roll.csv"));
-        QVERIFY(halvex::WriteRollExportFile(path, QStringLiteral("old")));
+        QCOMPARE(halvex::WriteRollExportFile(path, QStringLiteral("old")), QString());
         QFile::setPermissions(path, QFileDevice::ReadOwner);
         QFile::setPermissions(root.filePath(QStringLiteral("locked")), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-        const bool written = halvex::WriteRollExportFile(path, QStringLiteral("new"));
+        const bool written = halvex::WriteRollExportFile(path, QStringLiteral("new")).isEmpty();
         QFile::setPermissions(root.filePath(QStringLiteral("locked")),
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         QVERIFY(!written);

@@ -132,8 +132,7 @@ void TestCameraClassList::registryFindsDriversByTag()
     bool present = false;
     for (const TCameraClass *cls : registry)
         present = present || cls->GetCameraFullName() == fullName;
-    if (!present)
-        QSKIP("driver not registered yet");
+    QVERIFY2(present, qPrintable(fullName + QStringLiteral(" is not registered")));
     const TCameraClass *cls = nullptr;
     QVERIFY(registry.GetClassByTag(tag, cls));
     QCOMPARE(cls->GetCameraFullName(), fullName);

@@ -118,7 +118,7 @@ void TestDriverRobustness::cutOffConversations_data()
             QTest::addRow("%s disconnect after %d", qPrintable(tag), cutAt) << tag << cutAt << false;
         QTest::addRow("%s wrong checksums", qPrintable(tag)) << tag << -1 << true;
     }
-    if (rows == 0)
+    if (rows == 0) // a driver or its emulator left the registry
         QTest::newRow("none") << QString() << 0 << false;
 }
 
@@ -127,8 +127,7 @@ void TestDriverRobustness::cutOffConversations()
     QFETCH(QString, tag);
     QFETCH(int, cutAt);
     QFETCH(bool, corrupt);
-    if (tag.isEmpty())
-        QSKIP("no emulated camera has a driver yet");
+    QVERIFY2(!tag.isEmpty(), "no emulated camera has a driver");
     std::unique_ptr<TCameraEmulator> emulator = halvex::CreateEmulator(tag);
     QVERIFY(emulator);
     TEmulatorFaults faults;

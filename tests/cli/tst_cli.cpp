@@ -138,8 +138,7 @@ void TestCli::detectWithoutCamera()
 void TestCli::detectNamesEmulatedCameras()
 {
     const QStringList tags = downloadableTags();
-    if (tags.isEmpty())
-        QSKIP("no camera has both a driver and an emulator yet");
+    QVERIFY2(!tags.isEmpty(), "no camera has both a driver and an emulator");
     const TCameraClassList classes;
     for (const QString &tag : tags) {
         const TCliRun r = run({QStringLiteral("detect"), QStringLiteral("--port"), QStringLiteral("sim:") + tag,
@@ -153,8 +152,7 @@ void TestCli::detectNamesEmulatedCameras()
 void TestCli::downloadStoresSkipsAndReplaces()
 {
     const QStringList tags = downloadableTags();
-    if (tags.isEmpty())
-        QSKIP("no camera has both a driver and an emulator yet");
+    QVERIFY2(!tags.isEmpty(), "no camera has both a driver and an emulator");
     const QStringList port{QStringLiteral("--port"), QStringLiteral("sim:") + tags.first()};
 
     const TCliRun first = run(QStringList{QStringLiteral("download")} + port);
@@ -224,8 +222,7 @@ void TestCli::importStoresDataFilesOnce()
 {
     const QString sample = QStringLiteral(HALVEX_TEST_SOURCE_DIR "/cameras/data/f6/N0012.TXT");
     const TCameraClass *f6 = TCameraClassList().ClassByTag(QStringLiteral("F6"));
-    if (!QFile::exists(sample) || !f6 || !f6->SupportsFileImport())
-        QSKIP("no F6 data file import yet");
+    QVERIFY2(QFile::exists(sample) && f6 && f6->SupportsFileImport(), "no F6 data file import");
     QTemporaryDir dir;
     QVERIFY(QFile::copy(sample, dir.filePath(QStringLiteral("N0012.txt"))));
     QFile junk(dir.filePath(QStringLiteral("readme.txt")));
@@ -270,8 +267,7 @@ void TestCli::importAppliesDefaultRightsAndLeavesSettings()
 {
     const QString sample = QStringLiteral(HALVEX_TEST_SOURCE_DIR "/cameras/data/f6/N0012.TXT");
     const TCameraClass *f6 = TCameraClassList().ClassByTag(QStringLiteral("F6"));
-    if (!QFile::exists(sample) || !f6 || !f6->SupportsFileImport())
-        QSKIP("no F6 data file import yet");
+    QVERIFY2(QFile::exists(sample) && f6 && f6->SupportsFileImport(), "no F6 data file import");
     QVERIFY(QDir().mkpath(FData->path()));
     const QByteArray settings = QStringLiteral("exif_author=Анна Ковальчук\r\nexif_copyright=(c) 2026\r\n").toUtf8();
     QFile file(FData->path() + QStringLiteral("/settings.txt"));

@@ -1,12 +1,12 @@
 #include "app/app_settings.h"
+#include "ui/control_states.h"
 #include "common/delphi_datetime.h"
 #include "support/test_env.h"
 
 #include <QtTest>
 #include <QtWidgets>
 
-// The settings store knows controls only by class name and Qt properties;
-// these tests use the real widgets to prove the names and properties match.
+// Control states through the settings store and back, with real widgets.
 class TestAppSettingsControls : public QObject {
     Q_OBJECT
 private slots:
@@ -43,7 +43,7 @@ void TestAppSettingsControls::controlsRoundTrip()
 
         TAppSettings settings(&form);
         settings.SetAppName(QStringLiteral("Tessaro Halvex"));
-        settings.FControls << edit << combo << check << radio << dateEdit << dateTimeEdit;
+        const QList<QWidget *> controls{edit, combo, check, radio, dateEdit, dateTimeEdit};
 
         edit->setText(QStringLiteral("Ilford HP5 — Прага"));
         combo->setCurrentIndex(2);
@@ -51,7 +51,7 @@ void TestAppSettingsControls::controlsRoundTrip()
         radio->setChecked(true);
         dateEdit->setDateTime(after);
         dateTimeEdit->setDateTime(stamp);
-        settings.SaveControls();
+        SaveControlStates(settings, controls);
 
         QCOMPARE(settings.ReadValue(QStringLiteral("ebRollNotes"), ""), edit->text());
         QCOMPARE(settings.ReadValue(QStringLiteral("cbFilmFilterCameraType"), -1), 2);
@@ -70,8 +70,7 @@ void TestAppSettingsControls::controlsRoundTrip()
     auto *dateTimeEdit = named<QDateTimeEdit>(&form, "dtStamp");
     TAppSettings settings(&form);
     settings.SetAppName(QStringLiteral("Tessaro Halvex"));
-    settings.FControls << edit << combo << check << radio << dateEdit << dateTimeEdit;
-    settings.LoadControls();
+    LoadControlStates(settings, {edit, combo, check, radio, dateEdit, dateTimeEdit});
 
     QCOMPARE(edit->text(), QStringLiteral("Ilford HP5 — Прага"));
     QCOMPARE(combo->currentIndex(), 2);
@@ -106,8 +105,8 @@ void TestAppSettingsControls::unknownAndStaleStateIgnored()
 
     TAppSettings settings(&form);
     settings.SetAppName(QStringLiteral("Tessaro Halvex"));
-    settings.FControls << spin << combo << check << edit << date << unset;
-    settings.LoadControls();
+    const QList<QWidget *> controls{spin, combo, check, edit, date, unset};
+    LoadControlStates(settings, controls);
 
     QCOMPARE(spin->value(), 3);               // kind not handled
     QCOMPARE(combo->currentIndex(), 1);       // index 5 no longer exists
@@ -116,7 +115,7 @@ void TestAppSettingsControls::unknownAndStaleStateIgnored()
     QCOMPARE(date->date(), QDate(2020, 1, 2));
     QVERIFY(!unset->isChecked());
 
-    settings.SaveControls();
+    SaveControlStates(settings, controls);
     QCOMPARE(settings.ReadValue(QStringLiteral("spin"), ""), QStringLiteral("9"));
     QCOMPARE(settings.ReadValue(QStringLiteral("edit"), "gone"), QStringLiteral("gone"));
     QCOMPARE(settings.ReadValue(QStringLiteral("notInFile"), true), false);

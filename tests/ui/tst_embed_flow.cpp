@@ -16,11 +16,9 @@
 #include "ui/image_roll_controller.h"
 #include "ui/main_window.h"
 #include "ui/scroll_list_box.h"
-#include "ui/settings_form.h"
 
 #include <QAbstractButton>
 #include <QAction>
-#include <QComboBox>
 #include <QLabel>
 #include <QProgressBar>
 #include <QtTest>
@@ -217,7 +215,9 @@ private slots:
         Component<QAction>(f.Window, "actLoadImages")->trigger();
         QCOMPARE(f.Window->ImageRoll()->ImageFilenames(),
                  (QStringList{f.Image(1), f.Image(2), raw}));
-        Component<QComboBox>(f.Session.SettingsForm(), "cbRawSidecarName")->setCurrentIndex(1); // "name.xmp"
+        TPreferences preferences = f.Window->Preferences();
+        preferences.RawSidecarNaming = halvex::TSidecarNaming::NameXmp;
+        f.Window->SetPreferences(preferences);
 
         f.Embed()->trigger();
         QVERIFY(f.WaitForRun());

@@ -52,13 +52,17 @@ private slots:
     {
         QTest::addColumn<bool>("templateAvailable");
         QTest::addColumn<QByteArray>("existingDatabase");
-        QTest::newRow("no template, no database") << false << QByteArray();
-        QTest::newRow("database is not a database") << true << QByteArray("PK\x03\x04 zip, not sqlite").repeated(100);
+        QTest::addColumn<QByteArray>("reason");
+        QTest::newRow("no template, no database")
+            << false << QByteArray() << QByteArray("Cannot copy template film database. Please reinstall the program.");
+        QTest::newRow("database is not a database")
+            << true << QByteArray("PK\x03\x04 zip, not sqlite").repeated(100) << QByteArray("not a database");
     }
     void databaseFailureEndsTheProgram()
     {
         QFETCH(bool, templateAvailable);
         QFETCH(QByteArray, existingDatabase);
+        QFETCH(QByteArray, reason);
         TestDataDir data;
         QTemporaryDir emptyResources;
         const QString dbPath = data.path() + QStringLiteral("/filmdata.db");
@@ -80,8 +84,9 @@ private slots:
         QVERIFY(halvex.waitForFinished(kStartTimeoutMsec));
         QCOMPARE(halvex.exitStatus(), QProcess::NormalExit);
         QVERIFY(halvex.exitCode() != 0);
-        QVERIFY(halvex.readAllStandardError().contains(
-            "Error: Cannot open film information database. Please reinstall the program."));
+        const QByteArray shown = halvex.readAllStandardError();
+        QVERIFY2(shown.contains("Error: Cannot open film information database."), shown.constData());
+        QVERIFY2(shown.contains(reason), shown.constData()); // the reason, not a guess
         QCOMPARE(QFile::exists(dbPath), !existingDatabase.isEmpty());
         QCOMPARE(FileBytes(dbPath), existingDatabase);
         QCOMPARE(FileBytes(data.path() + QStringLiteral("/settings.txt")), settingsBefore);

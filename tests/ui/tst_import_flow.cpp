@@ -437,6 +437,32 @@ private slots:
         QCOMPARE(garbled(), 0);
     }
 
+    // A database failure ends re-analysis with the user's error, and the
+    // frames decoded before it are put back: one transaction.
+    void reanalysisFailureChangesNothing()
+    {
+        TestDataDir data;
+        WriteSettingsFile(data.path(), {"auto_delete_film_data=never"});
+        TImportSession s;
+        s.Session.ShowMainWindow();
+        QVERIFY(s.Import());
+        THalvexMainForm *w = s.Window();
+        QSqlQuery q(w->dbConnFilmData);
+        QVERIFY(q.exec("UPDATE frames SET shutter_speed_text='?'"));
+        const int row = w->Films()->Model()->FindRow(QStringLiteral("film_number"), QStringLiteral("21"));
+        w->Films()->SelectFilmRow(row);
+        // The film's last frame refuses to change.
+        QVERIFY(q.exec("CREATE TRIGGER frames_locked BEFORE UPDATE ON frames WHEN NEW.id = "
+                       "(SELECT max(id) FROM frames WHERE film_id = NEW.film_id) "
+                       "BEGIN SELECT RAISE(ABORT, 'frames are locked'); END"));
+        w->actReparseFilm->trigger();
+        QVERIFY(q.exec("SELECT count(*) FROM frames WHERE shutter_speed_text='?'") && q.next());
+        QCOMPARE(q.value(0).toInt(), 5);
+        QVERIFY2(s.Prompts->Shown.last().startsWith(QStringLiteral("Error: "))
+                     && s.Prompts->Shown.last().contains(QStringLiteral("frames are locked")),
+                 qPrintable(s.Prompts->Shown.last()));
+    }
+
     // With "skip existing films" nothing is asked and nothing replaced.
     void skipExistingFilmsNeverAsks()
     {

@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QPropertyAnimation>
+#include <QPushButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -40,6 +41,22 @@ public:
     void CheckForUpdates(bool) override { ++UpdateChecks; }
     void ShowWalkthrough() override { ++Walkthroughs; }
 };
+
+// Calls interact with the Preferences window once it is modal, then closes it.
+void WhenPreferencesShow(const std::function<void(TSettingsForm *)> &interact)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, interact] {
+        if (auto *form = qobject_cast<TSettingsForm *>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            interact(form);
+            form->bbClose->click();
+        }
+    });
+    timer->start();
+}
 
 QByteArray FileBytes(const QString &path)
 {
@@ -323,7 +340,9 @@ private slots:
         THalvexSession session;
         session.ShowMainWindow();
         QVERIFY(QTest::qWaitForWindowExposed(session.MainForm()));
-        Component<QCheckBox>(session.SettingsForm(), "cbWarnOnExitAboutCameraConnection")->setChecked(warn);
+        TPreferences preferences = session.MainForm()->Preferences();
+        preferences.WarnAboutCameraConnectionOnExit = warn;
+        session.MainForm()->SetPreferences(preferences);
         QString shown;
         WhenMessageBoxShows([&shown](QMessageBox *box) {
             shown = box->windowTitle() + QLatin1Char('|') + box->text();
@@ -366,7 +385,6 @@ private slots:
         TestDataDir data;
         WriteSettingsFile(data.path(), settings);
         TCountingMainForm window;
-        TSettingsForm preferences(&window);
         window.show();
         QCOMPARE(window.StartProcedureScheduleCount(), scheduled);
         window.hide();
@@ -382,6 +400,8 @@ private slots:
         window.hide();
     }
 
+    // The file's words reach the window's preferences, the dialog shows and
+    // edits a copy, and the window keeps and stores what the dialog left.
     void preferencesRoundTrip_data()
     {
         QTest::addColumn<QString>("word");
@@ -389,7 +409,7 @@ private slots:
         QTest::newRow("prompt") << "prompt" << "rbFilmDataDeletePrompt";
         QTest::newRow("never") << "never" << "rbFilmDataDeleteNever";
         QTest::newRow("always") << "always" << "rbFilmDataDeleteAlways";
-        QTest::newRow("unknown word") << "sometimes" << "";
+        QTest::newRow("unknown word: the default") << "sometimes" << "rbFilmDataDeletePrompt";
     }
     void preferencesRoundTrip()
     {
@@ -400,22 +420,60 @@ private slots:
                                         "allow_camera_disconnection_prompt=0", "enable_image_backup_on_sync=0"});
         {
             THalvexSession session;
-            TSettingsForm *form = session.SettingsForm();
-            QVERIFY(!Component<QRadioButton>(form, "rbSkipExistingFilmDownload")->isChecked());
-            QVERIFY(Component<QRadioButton>(form, "rbPromptToOverwriteFilm")->isChecked());
-            for (const char *name : {"rbFilmDataDeletePrompt", "rbFilmDataDeleteNever", "rbFilmDataDeleteAlways"})
-                QCOMPARE(Component<QRadioButton>(form, name)->isChecked(), checked == QLatin1String(name));
-            QVERIFY(!Component<QCheckBox>(form, "cbWarnOnExitAboutCameraConnection")->isChecked());
-            QVERIFY(!Component<QCheckBox>(form, "cbEnableImageBackupOnSync")->isChecked());
-            Component<QCheckBox>(form, "cbEnableImageBackupOnSync")->setChecked(true);
-            Component<QRadioButton>(form, "rbSkipExistingFilmDownload")->setChecked(true);
+            THalvexMainForm *window = session.MainForm();
+            QVERIFY(!window->Preferences().SkipExistingFilms);
+            QVERIFY(!window->Preferences().BackupImagesBeforeEmbedding);
+            QVERIFY(window->Preferences().EmbedFilmStockKeyword);
+            bool shown = false;
+            WhenPreferencesShow([&](TSettingsForm *form) {
+                shown = !Component<QRadioButton>(form, "rbSkipExistingFilmDownload")->isChecked()
+                        && Component<QRadioButton>(form, "rbPromptToOverwriteFilm")->isChecked()
+                        && !Component<QCheckBox>(form, "cbWarnOnExitAboutCameraConnection")->isChecked()
+                        && !Component<QCheckBox>(form, "cbEnableImageBackupOnSync")->isChecked();
+                for (const char *name : {"rbFilmDataDeletePrompt", "rbFilmDataDeleteNever", "rbFilmDataDeleteAlways"})
+                    shown = shown && Component<QRadioButton>(form, name)->isChecked() == (checked == QLatin1String(name));
+                Component<QCheckBox>(form, "cbEnableImageBackupOnSync")->setChecked(true);
+                Component<QRadioButton>(form, "rbSkipExistingFilmDownload")->setChecked(true);
+                Component<QRadioButton>(form, "rbFilmDataDeleteNever")->setChecked(true);
+            });
+            Component<QAction>(window, "actPreferences")->trigger();
+            QVERIFY(shown);
+            QVERIFY(window->Preferences().SkipExistingFilms);
+            QVERIFY(window->Preferences().BackupImagesBeforeEmbedding);
+            QCOMPARE(window->Preferences().FilmDataDeletion, TFilmDataDeletion::Never);
         }
         const QMap<QString, QString> saved = ReadSettingsFile(data.path());
         QCOMPARE(saved.value("skip_existing_films"), QStringLiteral("1"));
         QCOMPARE(saved.value("enable_image_backup_on_sync"), QStringLiteral("1"));
         QCOMPARE(saved.value("allow_camera_disconnection_prompt"), QStringLiteral("0"));
-        // No deletion button checked: nothing is stored, the default applies next time.
-        QCOMPARE(saved.value("auto_delete_film_data"), checked.isEmpty() ? QString() : word);
+        QCOMPARE(saved.value("auto_delete_film_data"), QStringLiteral("never"));
+    }
+
+    // Opening Preferences once put the saved image-roll width back, so a
+    // divider the user had dragged snapped back.
+    void preferencesLeaveTheDividersAlone()
+    {
+        TestDataDir data;
+        WriteSettingsFile(data.path(), {"frame_roll_width=200"});
+        THalvexSession session;
+        THalvexMainForm *window = session.MainForm();
+        session.ShowMainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        auto *splitter = Component<QSplitter>(window, "FrameRollSplitter");
+        QWidget *roll = Component(window, "lbFrameRoll");
+        QList<int> sizes = splitter->sizes();
+        const int total = sizes[0] + sizes[1];
+        sizes = {sizes[0] + 120, total - sizes[0] - 120};
+        splitter->setSizes(sizes);
+        QTest::qWait(50);
+        const int dragged = roll->width();
+        QVERIFY(qAbs(dragged - 200) > 60);
+        bool shown = false;
+        WhenPreferencesShow([&shown](TSettingsForm *) { shown = true; });
+        Component<QAction>(window, "actPreferences")->trigger();
+        QVERIFY(shown);
+        QTest::qWait(50);
+        QCOMPARE(roll->width(), dragged);
     }
 
     // The sidecar name of raw files: "name.ext.xmp" unless "name.xmp" is stored.
@@ -424,15 +482,23 @@ private slots:
         {
             TestDataDir fresh;
             THalvexSession session;
-            QCOMPARE(Component<QComboBox>(session.SettingsForm(), "cbRawSidecarName")->currentIndex(), 0);
+            QCOMPARE(session.MainForm()->Preferences().RawSidecarNaming, halvex::TSidecarNaming::NameExtXmp);
         }
         TestDataDir data;
         WriteSettingsFile(data.path(), {"raw_sidecar_name=name.xmp"});
         {
             THalvexSession session;
-            auto *combo = Component<QComboBox>(session.SettingsForm(), "cbRawSidecarName");
-            QCOMPARE(combo->currentIndex(), 1);
-            combo->setCurrentIndex(0);
+            THalvexMainForm *window = session.MainForm();
+            QCOMPARE(window->Preferences().RawSidecarNaming, halvex::TSidecarNaming::NameXmp);
+            bool shown = false;
+            WhenPreferencesShow([&shown](TSettingsForm *form) {
+                auto *combo = Component<QComboBox>(form, "cbRawSidecarName");
+                shown = combo->currentIndex() == 1;
+                combo->setCurrentIndex(0);
+            });
+            Component<QAction>(window, "actPreferences")->trigger();
+            QVERIFY(shown);
+            QCOMPARE(window->Preferences().RawSidecarNaming, halvex::TSidecarNaming::NameExtXmp);
         }
         QCOMPARE(ReadSettingsFile(data.path()).value("raw_sidecar_name"), QStringLiteral("name.ext.xmp"));
     }
@@ -488,7 +554,6 @@ private slots:
         {
             THalvexSession session;
             QVERIFY(session.StartupFailed());
-            QVERIFY(!session.SettingsForm());
         }
         QCOMPARE(FileBytes(dbPath), junk);
         QCOMPARE(FileBytes(data.path() + QStringLiteral("/settings.txt")), settingsBefore);

@@ -143,8 +143,11 @@ private slots:
             box->accept();
         });
         FWindow->RollExport()->ExportSelectedRollTo(FData->root() + QStringLiteral("/busy"), 1);
-        QCOMPARE(message, QStringLiteral("Cannot write to this file - it may be used by another process. "
-                                         "Please choose a different file."));
+        QVERIFY2(message.startsWith(QStringLiteral("Cannot write to this file - it may be used by another process. "
+                                                   "Please choose a different file.\r\n\r\n")),
+                 qPrintable(message));
+        // The system's reason follows, so the user can tell a folder from a lock.
+        QVERIFY2(message.size() > message.indexOf(QStringLiteral("\r\n\r\n")) + 4, qPrintable(message));
         QVERIFY(QFileInfo(busy).isDir());
     }
 

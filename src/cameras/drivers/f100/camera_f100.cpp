@@ -1,5 +1,6 @@
 #include "cameras/drivers/f100/camera_f100.h"
 
+#include "common/film_db_errors.h"
 #include "cameras/csm_statements.h"
 #include "cameras/drivers/nikon/nikon_image_details.h"
 #include "cameras/drivers/nikon/nikon_frame_columns.h"
@@ -394,6 +395,8 @@ bool TCamera_F100::ReparseFrameData(int FrameID, const QByteArray &FrameData)
         const bool written = query.numRowsAffected() > 0;
         query.finish();
         return written;
+    } catch (const EFilmDBError &) {
+        throw; // the library failed, not the record: the user must hear it
     } catch (...) {
         return false;
     }

@@ -1,5 +1,6 @@
 #include "cameras/drivers/f6/camera_f6.h"
 
+#include "common/film_db_errors.h"
 #include "cameras/drivers/f6/f6_text.h"
 #include "cameras/film_writer.h"
 #include "common/sql_text.h"
@@ -422,6 +423,8 @@ bool TCamera_F6::ReparseFrameData(int FrameID, const QByteArray &FrameData)
             return false;
         SaveFrame(nullptr, FrameID, FrameData.size() == kLongRecordSize, FrameData);
         return true;
+    } catch (const EFilmDBError &) {
+        throw; // the library failed, not the record: the user must hear it
     } catch (...) {
         return false;
     }
