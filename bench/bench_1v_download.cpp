@@ -8,7 +8,7 @@
 // An optional argument replaces the memory with the emulator's films
 // notation, for example "01-001x36; 01-002x12+split".
 
-#include "app/film_database.h"
+#include "app/library/film_database.h"
 #include "cameras/drivers/eos1v/camera_1v.h"
 #include "cameras/drivers/eos1v/eos1v_emulator.h"
 #include "common/app_paths.h"

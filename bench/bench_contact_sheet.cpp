@@ -6,7 +6,7 @@
 
 #include "app/contact_sheet/contact_sheet_data.h"
 #include "app/contact_sheet/contact_sheet_writer.h"
-#include "app/film_database.h"
+#include "app/library/film_database.h"
 #include "images/image_manager.h"
 #include "images/image_roll_files.h"
 

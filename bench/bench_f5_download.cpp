@@ -9,7 +9,7 @@
 // An optional argument replaces the memory with the emulator's films
 // notation, for example "1x36 2x12/2".
 
-#include "app/film_database.h"
+#include "app/library/film_database.h"
 #include "cameras/drivers/f5/camera_f5.h"
 #include "cameras/drivers/f5/f5_emulator.h"
 #include "common/app_paths.h"

@@ -10,9 +10,9 @@
 // The library is built once by SQL inside SQLite, in the library's own
 // schema, and kept in the build folder ("bench-data") for later runs.
 
-#include "app/film_database.h"
-#include "app/film_list_sql.h"
-#include "app/sql_grid_model.h"
+#include "app/library/film_database.h"
+#include "app/library/film_list_sql.h"
+#include "app/library/sql_grid_model.h"
 #include "cameras/camera_class_list.h"
 
 #include <QCoreApplication>

@@ -5,9 +5,9 @@
 //     scrolls: time to the first screen, then twenty pages of scrolling.
 // Both run the film list's own statement, sorted as a header click sorts.
 
-#include "app/film_database.h"
-#include "app/film_list_sql.h"
-#include "app/sql_grid_model.h"
+#include "app/library/film_database.h"
+#include "app/library/film_list_sql.h"
+#include "app/library/sql_grid_model.h"
 #include "cameras/camera_class_list.h"
 
 #include <QCoreApplication>

@@ -7,7 +7,7 @@
 // whether memory grows with the log.
 //   bench_geotag [POINTS...]      (default: 250000 1000000)
 
-#include "app/film_database.h"
+#include "app/library/film_database.h"
 #include "app/geotag/film_geotag.h"
 
 #include <QCoreApplication>

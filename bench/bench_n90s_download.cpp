@@ -4,7 +4,7 @@
 // after each line configuration, and the silences that end the answers of
 // unknown length (the probe's purge and the identification). Ideal: 1.0.
 
-#include "app/film_database.h"
+#include "app/library/film_database.h"
 #include "cameras/drivers/n90/camera_n90s.h"
 #include "cameras/drivers/n90/n90_emulator.h"
 #include "common/app_paths.h"

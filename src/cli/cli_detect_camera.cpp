@@ -1,6 +1,6 @@
 #include "cli/cli_detect_camera.h"
 
-#include "app/camera_detection.h"
+#include "app/import/camera_detection.h"
 #include "cli/cli_session.h"
 
 TCliExitCode DetectCamera(TCliSession &Session, std::unique_ptr<TCameraBase> &Camera, bool WithFilmDB)

@@ -1,6 +1,6 @@
 #include "cli/cli_interrupt.h"
 
-#include "app/camera_import.h"
+#include "app/import/camera_import.h"
 
 #include <atomic>
 #include <csignal>

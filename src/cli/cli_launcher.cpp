@@ -4,7 +4,7 @@
 // this program cannot start on its own (no library yet, one to upgrade, an
 // option given), runs in the commands module (main.cpp), loaded on demand.
 
-#include "app/film_database.h"
+#include "app/library/film_database.h"
 #include "cli/cli_exit_codes.h"
 #include "cli/films_listing.h"
 #include "common/app_paths.h"

@@ -1,9 +1,9 @@
 #include "cli/cli_session.h"
 
 #include "app/app_settings.h"
-#include "app/default_rights.h"
+#include "app/metadata/default_rights.h"
 #include "app/preferences.h"
-#include "app/film_database.h"
+#include "app/library/film_database.h"
 #include "cli/cli_exit_codes.h"
 #include "common/app_paths.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/adapter_port.h"
-#include "app/default_rights.h"
+#include "app/metadata/default_rights.h"
 #include "cameras/camera_class_list.h"
 #include "cli/cli_prompts.h"
 #include "images/image_roll_files.h"

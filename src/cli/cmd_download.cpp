@@ -2,7 +2,7 @@
 // connected camera's films in the per-user film library. It runs the same
 // import as "Import Data" in the window, so the user reads the same summary.
 
-#include "app/camera_import.h"
+#include "app/import/camera_import.h"
 #include "cli/cli_commands.h"
 #include "cli/cli_exit_codes.h"
 #include "cli/cli_interrupt.h"

@@ -5,8 +5,8 @@
 // pairing and writes nothing. Ctrl+C or SIGTERM stops the run between images: the image in
 // progress is finished or left untouched, and the film stays not embedded.
 
-#include "app/embed_run.h"
-#include "app/image_roll_store.h"
+#include "app/embedding/embed_run.h"
+#include "app/scans/image_roll_store.h"
 #include "cli/cli_commands.h"
 #include "cli/cli_exit_codes.h"
 #include "cli/cli_interrupt.h"

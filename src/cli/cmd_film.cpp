@@ -1,8 +1,8 @@
 // halvex-cli film FILM_ID [--set KEY=VALUE]...: shows a film's own data
 // (stock, exposure index, process, lab, ...) or changes it for scripts.
 
-#include "app/film_data.h"
-#include "app/film_stocks.h"
+#include "app/metadata/film_data.h"
+#include "app/metadata/film_stocks.h"
 #include "cli/cli_commands.h"
 #include "cli/cli_exit_codes.h"
 #include "cli/cli_session.h"

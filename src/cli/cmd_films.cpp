@@ -3,7 +3,7 @@
 // SQLite's own interface; a row with a field only Qt's driver shows rightly
 // is read again through it.
 
-#include "app/film_database.h"
+#include "app/library/film_database.h"
 #include "cli/cli_commands.h"
 #include "cli/cli_exit_codes.h"
 #include "cli/cli_session.h"

@@ -1,7 +1,7 @@
 // halvex-cli frame FILM_ID N [--set KEY=VALUE]...: shows a frame's shooting
 // data or, for a hand-logged roll, changes it for scripts.
 
-#include "app/logged_frame_edit.h"
+#include "app/logged_rolls/logged_frame_edit.h"
 #include "cli/cli_commands.h"
 #include "cli/cli_exit_codes.h"
 #include "cli/cli_session.h"

@@ -2,7 +2,7 @@
 // logbook exports, and the data files directly inside folders, into the
 // per-user film library.
 
-#include "app/data_file_import.h"
+#include "app/import/data_file_import.h"
 #include "cli/cli_commands.h"
 #include "cli/cli_exit_codes.h"
 #include "cli/cli_interrupt.h"

@@ -2,7 +2,7 @@
 // [--ei N] [--frames N] [--date DATE]: a hand-logged roll for scripts; prints
 // the new film's id.
 
-#include "app/new_roll.h"
+#include "app/logged_rolls/new_roll.h"
 #include "cli/cli_commands.h"
 #include "cli/cli_exit_codes.h"
 #include "cli/cli_session.h"

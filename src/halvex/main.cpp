@@ -1,6 +1,6 @@
-#include "ui/app_session.h"
+#include "ui/shell/app_session.h"
 #include "ui/app_style.h"
-#include "ui/termination_signals.h"
+#include "ui/shell/termination_signals.h"
 #include "ui/ui_icons.h"
 
 #include <QApplication>

@@ -2,18 +2,18 @@
 
 namespace halvex {
 
-QList<TImageFramePair> PairImagesWithFrames(const QStringList &ImageFilenames, const QList<qint32> &FrameIDsToSync)
+QList<TImageFramePair> PairImagesWithFrames(const QStringList &ImageFilenames, const QList<qint32> &IncludedFrameIDs)
 {
     QList<TImageFramePair> pairs;
-    const qsizetype count = qMin(ImageFilenames.size(), FrameIDsToSync.size());
+    const qsizetype count = qMin(ImageFilenames.size(), IncludedFrameIDs.size());
     for (qsizetype i = 0; i < count; ++i)
-        pairs.append({ImageFilenames.at(i), FrameIDsToSync.at(i)});
+        pairs.append({ImageFilenames.at(i), IncludedFrameIDs.at(i)});
     return pairs;
 }
 
-qint32 PairedFrameID(int Index, const QList<qint32> &FrameIDsToSync)
+qint32 PairedFrameID(int Index, const QList<qint32> &IncludedFrameIDs)
 {
-    return Index >= 0 && Index < FrameIDsToSync.size() ? FrameIDsToSync.at(Index) : 0;
+    return Index >= 0 && Index < IncludedFrameIDs.size() ? IncludedFrameIDs.at(Index) : 0;
 }
 
 const TPairingFrame *TRollPairing::FrameOf(int ImageIndex) const

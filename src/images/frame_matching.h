@@ -15,10 +15,10 @@ struct TImageFramePair {
 };
 
 // The pairs of a roll; images or frames beyond the shorter list stay unpaired.
-QList<TImageFramePair> PairImagesWithFrames(const QStringList &ImageFilenames, const QList<qint32> &FrameIDsToSync);
+QList<TImageFramePair> PairImagesWithFrames(const QStringList &ImageFilenames, const QList<qint32> &IncludedFrameIDs);
 
 // The frame paired with roll position Index; 0 when there is none.
-qint32 PairedFrameID(int Index, const QList<qint32> &FrameIDsToSync);
+qint32 PairedFrameID(int Index, const QList<qint32> &IncludedFrameIDs);
 
 // A frame of the film as the pairing sees it, in frame-number order.
 struct TPairingFrame {

@@ -1,8 +1,8 @@
 #include "screenshots/demo_library.h"
 
 #include "app/adapter_port.h"
-#include "ui/main_window.h"
-#include "ui/file_import_controller.h"
+#include "ui/shell/main_window.h"
+#include "ui/import/file_import_controller.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -73,7 +73,7 @@ bool BuildDemoLibrary(THalvexMainForm &Window, const QString &DataFileFolder, QS
     for (const char *tag : {"F100", "N90s", "F6"}) {
         qputenv(TAdapterPort::EnvironmentVariable(), QByteArray("sim:") + tag);
         Window.actImportData->trigger();
-        if (!WaitFor([&Window] { return !Window.IsSyncTaskActive(); }, 120000)) {
+        if (!WaitFor([&Window] { return !Window.IsTaskRunning(); }, 120000)) {
             Error = QStringLiteral("The %1 import did not end.").arg(QLatin1String(tag));
             return false;
         }

@@ -2,29 +2,29 @@
 // library, for documentation and for checking the look. Runs on the
 // offscreen platform unless told otherwise, in a per-user folder of its own
 // that is removed at the end; the user's library is never touched.
-#include "app/sql_grid_model.h"
+#include "app/library/sql_grid_model.h"
 #include "app/user_prompts.h"
 #include "cameras/camera_base.h"
 #include "common/sql_text.h"
 #include "screenshots/demo_library.h"
 #include "common/app_version.h"
-#include "ui/about_form.h"
-#include "ui/app_session.h"
+#include "ui/help/about_form.h"
+#include "ui/shell/app_session.h"
 #include "ui/app_style.h"
-#include "ui/film_overwrite_prompt_form.h"
-#include "ui/frame_grid_controller.h"
-#include "ui/frame_mismatch_form.h"
-#include "ui/image_roll_controller.h"
-#include "ui/main_window.h"
-#include "ui/scroll_list_box.h"
-#include "ui/settings_form.h"
-#include "ui/camera_import_controller.h"
-#include "ui/camera_setup_controller.h"
-#include "ui/camera_setup_form.h"
-#include "ui/contact_sheet_controller.h"
+#include "ui/import/film_overwrite_prompt_form.h"
+#include "ui/library/frame_grid_controller.h"
+#include "ui/scans/frame_mismatch_form.h"
+#include "ui/scans/image_roll_controller.h"
+#include "ui/shell/main_window.h"
+#include "ui/controls/scroll_list_box.h"
+#include "ui/shell/settings_form.h"
+#include "ui/import/camera_import_controller.h"
+#include "ui/camera_setup/camera_setup_controller.h"
+#include "ui/camera_setup/camera_setup_form.h"
+#include "ui/scans/contact_sheet_controller.h"
 #include "app/adapter_port.h"
-#include "ui/film_list_controller.h"
-#include "ui/walkthrough.h"
+#include "ui/library/film_list_controller.h"
+#include "ui/help/walkthrough.h"
 
 #include <QAction>
 #include <QApplication>
@@ -159,7 +159,7 @@ int Run(const QString &OutputFolder, const QString &WorkFolder)
 
     // The same film with its scans loaded: tiles beside the frames, the preview.
     const QString scans = WorkFolder + QStringLiteral("/scans");
-    ok = WriteDemoScans(scans, int(window->Frames()->FrameIDsToSync().size())) && ok;
+    ok = WriteDemoScans(scans, int(window->Frames()->IncludedFrameIDs().size())) && ok;
     window->ImageRoll()->FolderChooser = [scans](const QString &) { return scans; };
     window->actLoadImages->trigger();
     window->ImageRoll()->FolderChooser = nullptr;
@@ -184,12 +184,12 @@ int Run(const QString &OutputFolder, const QString &WorkFolder)
     // The pairing made visible: frame 3 excluded leaves a gap, the last scan
     // gets no frame, and the bar above the roll says so.
     const qint32 third = window->Frames()->FrameIDAt(2);
-    window->ImageRoll()->SetFrameSyncFlag(third, false, 2);
+    window->ImageRoll()->SetFrameIncluded(third, false, 2);
     window->lbFrameRoll->clearSelection();
     window->lbFrameRoll->item(3)->setSelected(true);
     Settle(1500);
     ok = Save(window, OutputFolder, QStringLiteral("main_window_pairing.png")) && ok;
-    window->ImageRoll()->SetFrameSyncFlag(third, true, 2);
+    window->ImageRoll()->SetFrameIncluded(third, true, 2);
     Settle(300);
 
     // The filter callout, limited to one camera.

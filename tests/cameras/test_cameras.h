@@ -3,7 +3,7 @@
 // Test drivers and a film-library fixture shared by the camera framework,
 // detection and command-line tests.
 
-#include "app/db_updater.h"
+#include "app/library/db_updater.h"
 #include "cameras/camera_base.h"
 #include "cameras/film_writer.h"
 #include "support/test_env.h"

@@ -2,7 +2,7 @@
 // in Europe/Berlin) are what the camera wrote: stored as written by every data
 // file import, never a missing date, a rejected frame or a lost film.
 
-#include "app/db_updater.h"
+#include "app/library/db_updater.h"
 #include "cameras/data_file_fixtures.h"
 #include "cameras/drivers/f6/camera_f6.h"
 #include "cameras/drivers/lumu/camera_lumu.h"

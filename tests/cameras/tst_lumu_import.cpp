@@ -1,4 +1,4 @@
-#include "app/db_updater.h"
+#include "app/library/db_updater.h"
 #include "cameras/data_file_fixtures.h"
 #include "cameras/drivers/lumu/camera_lumu.h"
 #include "cameras/test_cameras.h"

@@ -1,5 +1,5 @@
-#include "app/film_database.h"
-#include "app/sql_grid_model.h"
+#include "app/library/film_database.h"
+#include "app/library/sql_grid_model.h"
 #include "cameras/camera_class_list.h"
 #include "cameras/test_cameras.h"
 #include "emulators/emulator_registry.h"

@@ -1,6 +1,6 @@
 // halvex-cli contact-sheet, run as a script would run it: on a machine
 // without a screen, with the options' errors a script can make.
-#include "app/film_database.h"
+#include "app/library/film_database.h"
 #include "support/cli_runner.h"
 #include "support/contact_sheet_roll.h"
 #include "support/pdf_reader.h"

@@ -1,6 +1,6 @@
 // halvex-cli films and halvex-cli embed, run as a script would run them, on
 // a library and scans made by the test.
-#include "app/film_database.h"
+#include "app/library/film_database.h"
 #include "images/exif_embedder.h"
 #include "images/exif_metadata.h"
 #include "images/image_fixtures.h"

@@ -1,7 +1,7 @@
 // halvex-cli films writes each field as Qt's SQLite driver has always shown
 // it, byte for byte, whatever a row holds: the listing is compared with the
 // lines read through Qt in this process, in a zone with daylight saving.
-#include "app/film_database.h"
+#include "app/library/film_database.h"
 #include "support/film_rows.h"
 #include "support/test_env.h"
 

@@ -1,7 +1,7 @@
 // halvex-cli new-roll and frame --set: a hand-logged roll typed by a script,
 // embedded into scans and read back with ExifTool; the errors of both
 // commands change nothing.
-#include "app/film_database.h"
+#include "app/library/film_database.h"
 #include "images/exif_embedder.h"
 #include "images/image_fixtures.h"
 #include "support/cli_runner.h"

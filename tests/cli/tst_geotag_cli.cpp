@@ -1,6 +1,6 @@
 // `halvex-cli geotag`: a line per frame and a summary; positions written only
 // without --dry-run, and nothing at all when an input is wrong.
-#include "app/film_database.h"
+#include "app/library/film_database.h"
 #include "support/cli_runner.h"
 #include "support/film_rows.h"
 #include "support/gpx_fixtures.h"

@@ -1,2 +1,2 @@
 // Must not compile: the camera layer cannot see the application layer.
-#include "app/camera_import.h"
+#include "app/import/camera_import.h"

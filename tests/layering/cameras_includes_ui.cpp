@@ -1,2 +1,2 @@
 // Must not compile: the camera layer cannot see the widgets.
-#include "ui/main_window.h"
+#include "ui/shell/main_window.h"

@@ -1,6 +1,6 @@
 #include "app/contact_sheet/contact_sheet_data.h"
 
-#include "app/image_roll_store.h"
+#include "app/scans/image_roll_store.h"
 #include "common/film_db_errors.h"
 #include "common/sql_text.h"
 #include "images/frame_matching.h"

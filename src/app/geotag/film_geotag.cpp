@@ -1,6 +1,6 @@
 #include "app/geotag/film_geotag.h"
 
-#include "app/film_lock.h"
+#include "app/embedding/film_lock.h"
 #include "common/capture_time.h"
 #include "common/film_db_query.h"
 #include "common/sql_text.h"

@@ -1,0 +1,192 @@
+#include "app/import/camera_import.h"
+
+#include "app/import/camera_detection.h"
+#include "app/library/film_database.h"
+#include "app/import/import_summary.h"
+#include "app/user_prompts.h"
+#include "cameras/camera_class_list.h"
+#include "common/halvex_error.h"
+#include "common/ui_thread.h"
+
+TCameraImport::TCameraImport(TSerialPortBase &Port, const TCameraClassList &Classes, const QString &FilmDBPath,
+                             TUserPrompts &Prompts, TCameraImportView &View)
+    : FPort(Port), FClasses(Classes), FFilmDBPath(FilmDBPath), FPrompts(Prompts), FView(View)
+{
+}
+
+void TCameraImport::OnUI(const std::function<void()> &Proc)
+{
+    halvex::CallOnUIThread(Proc);
+}
+
+void TCameraImport::Run()
+{
+    bool found = false;
+    try {
+        OnUI([this] { FView.ImportStarting(); });
+        // The import's own connection: the UI thread keeps the main one.
+        TScopedDbConnection connection(
+            halvex::openFilmDatabase(FFilmDBPath, halvex::uniqueConnectionName(QStringLiteral("import"))));
+        std::unique_ptr<TCameraBase> camera;
+        TCameraDetection detection(FPort, FClasses, &FPrompts);
+        detection.SetFilmDB(connection.db());
+        detection.SetRetryPauseMsec(FRetryPauseMsec);
+        found = detection.FindConnectedCamera(camera, false);
+        if (found)
+            Download(*camera); // the driver and its queries go before the connection
+        else
+            FResult = detection.PortReady() ? TCameraImportResult::NoCamera : TCameraImportResult::NoAdapter;
+    } catch (const std::exception &e) {
+        FResult = TCameraImportResult::Failed;
+        ShowError(QLatin1String(halvex::import_texts::kImportError) + UserErrorText(e));
+    }
+    // The film list was emptied for the download: it comes back in any case,
+    // and so do the import controls.
+    try {
+        if (found)
+            OnUI([this] { FView.ImportFinished(FCameraTypeTag); });
+    } catch (const std::exception &e) {
+        ShowError(UserErrorText(e));
+    }
+    try {
+        OnUI([this] { FView.ImportRestored(); });
+    } catch (const std::exception &e) {
+        ShowError(UserErrorText(e));
+    }
+}
+
+void TCameraImport::ShowError(const QString &Text)
+{
+    try {
+        OnUI([&] { FPrompts.ShowMessage(TUserPrompts::Kind::Error, Text); });
+    } catch (...) {
+        // Nothing is left to tell the user with.
+    }
+}
+
+void TCameraImport::Download(TCameraBase &Camera)
+{
+    using namespace halvex::import_texts;
+    FCameraFullName = Camera.CameraClass().GetCameraFullName();
+    OnUI([this] { FView.DownloadStarting(); });
+
+    std::optional<TDefaultRights> rights;
+    OnUI([&] { rights = FView.DefaultRights(); });
+    if (rights)
+        Camera.BeforeCommitFilm = [rights = *rights](const QSqlDatabase &DB, int FilmID) {
+            ApplyDefaultRightsToFilm(DB, rights, FilmID);
+        };
+    Camera.CancelRequested = [this] { return CancelRequested(); };
+    Camera.OnFilmAlreadyExists = [this](const TFilmInfo &FilmInfo, bool &AllowOverwrite) {
+        OnUI([&] { AllowOverwrite = FView.AskFilmOverwrite(FilmInfo); });
+    };
+    Camera.OnFilmDataDownloadProgressStart = [this](int, int) { OnUI([this] { FView.ProgressStart(); }); };
+    Camera.OnFilmDataDownloadProgress = [this](int FilmsDownloaded, int TotalFilms) {
+        const double percent = TotalFilms > 0 ? FilmsDownloaded * 100.0 / TotalFilms : 0.0;
+        OnUI([&] { FView.Progress(percent, FilmsDownloaded, TotalFilms); });
+    };
+    Camera.OnFilmDataDownloadProgressComplete = [this](int, int) { OnUI([this] { FView.ProgressComplete(); }); };
+
+    bool downloaded = false;
+    QString error;
+    bool raised = false;
+    bool cancelled = false;
+    try {
+        downloaded = Camera.DownloadFilmData(FRollsDownloaded, FRollsAccepted);
+    } catch (const EImportCancelled &) {
+        cancelled = true;
+    } catch (const std::exception &e) {
+        raised = true;
+        error = UserErrorText(e);
+    }
+    FFilmsAbandoned = Camera.FilmsAbandoned();
+    FFilmsLeftIncomplete = Camera.FilmsLeftIncomplete();
+    OnUI([this] { FView.DownloadEnded(); });
+
+    if (cancelled) {
+        // The driver's own counts were not finished: count what was committed.
+        FResult = TCameraImportResult::Cancelled;
+        FRollsAccepted = Camera.FilmsCommitted();
+        if (FRollsAccepted > 0)
+            FCameraTypeTag = Camera.CameraClass().GetCameraTypeTag();
+        QString text = ImportCancelled(FRollsAccepted);
+        const QString note = Camera.TakeLastErrorMessage();
+        if (!note.isEmpty())
+            text += QStringLiteral("\r\n\r\n") + note;
+        OnUI([&] { FPrompts.ShowMessage(TUserPrompts::Kind::Information, text); });
+        return;
+    }
+
+    if (raised) {
+        FResult = TCameraImportResult::Failed;
+        ShowError(QLatin1String(kImportError) + error);
+        return;
+    }
+    if (!downloaded) {
+        // Films stored before the failure stay; the camera is never erased.
+        FResult = TCameraImportResult::NotDownloaded;
+        QString text = QLatin1String(kNotDownloaded);
+        const QString reason = Camera.TakeLastErrorMessage();
+        if (!reason.isEmpty())
+            text += QStringLiteral("\r\n\r\n") + reason;
+        if (FRollsAccepted > 0)
+            FCameraTypeTag = Camera.CameraClass().GetCameraTypeTag();
+        OnUI([&] { FPrompts.ShowMessage(TUserPrompts::Kind::Confirmation, text); });
+        return;
+    }
+    const TCameraClass &cls = Camera.CameraClass();
+    FCameraTypeTag = cls.GetCameraTypeTag();
+    FResult = TCameraImportResult::Completed;
+    FInterrupted = Camera.LastFilmDataDownloadInterrupted();
+    ShowSummary(Camera);
+    // Whatever was answered or preferred: frames the library lacks are
+    // never erased.
+    if (FDeleteCameraData && cls.SupportsFilmDeletion() && EverythingStored())
+        EraseCamera(Camera);
+}
+
+void TCameraImport::ShowSummary(TCameraBase &Camera)
+{
+    const TCameraClass &cls = Camera.CameraClass();
+    TImportSummaryInput input;
+    input.ExtraAfterImportPrompt = Camera.GetExtraAfterImportPrompt();
+    input.SupportsDirectFilmDownload = cls.SupportsDirectFilmDownload();
+    input.SupportsFilmDeletion = cls.SupportsFilmDeletion();
+    input.DownloadInterrupted = Camera.LastFilmDataDownloadInterrupted();
+    input.DriverMessage = Camera.TakeLastErrorMessage();
+    input.RollsDownloaded = FRollsDownloaded;
+    input.RollsAccepted = FRollsAccepted;
+    input.FilmsAbandoned = FFilmsAbandoned;
+    input.FilmsLeftIncomplete = FFilmsLeftIncomplete;
+    OnUI([&] { input.DeletionWord = FView.FilmDataDeletionWord(); });
+
+    const TImportSummary summary = BuildImportSummary(input);
+    FExtraPrompt = summary.Extra;
+    OnUI([&] {
+        if (summary.AskToDelete) {
+            FDeletionPromptShown = true;
+            FDeleteCameraData = FPrompts.AskYesNo(TUserPrompts::Kind::Confirmation, summary.Message);
+            if (!FDeleteCameraData)
+                FPrompts.ShowMessage(TUserPrompts::Kind::Information,
+                                     QLatin1String(halvex::import_texts::kDataRemains) + summary.Extra);
+            return;
+        }
+        FDeleteCameraData = summary.DeleteWithoutAsking;
+        FPrompts.ShowMessage(TUserPrompts::Kind::Information, summary.Message + summary.Extra);
+    });
+}
+
+void TCameraImport::EraseCamera(TCameraBase &Camera)
+{
+    using namespace halvex::import_texts;
+    FErased = Camera.DeleteFilmData();
+    FEraseFailed = !FErased;
+    if (FErased) {
+        if (FDeletionPromptShown)
+            OnUI([&] {
+                FPrompts.ShowMessage(TUserPrompts::Kind::Confirmation, FilmDataDeleted(FCameraFullName, FExtraPrompt));
+            });
+    } else {
+        OnUI([&] { FPrompts.ShowMessage(TUserPrompts::Kind::Confirmation, QLatin1String(kNotDeleted)); });
+    }
+}

@@ -1,0 +1,86 @@
+#include "app/import/import_summary.h"
+
+namespace halvex::import_texts {
+
+QString FilmDataDeleted(const QString &CameraFullName, const QString &Extra)
+{
+    return QStringLiteral("Film data has been deleted from your ") + CameraFullName + QLatin1Char('.') + Extra;
+}
+
+QString FolderImported(int Count)
+{
+    return QStringLiteral("Import was completed, %1 new film record(s) were imported from the folder.").arg(Count);
+}
+
+QString ImportCancelled(int Count)
+{
+    return QStringLiteral("The import was cancelled. %1 new film record(s) were imported.").arg(Count);
+}
+
+QString FilmsNotStored(int Count)
+{
+    return QStringLiteral("WARNING: %1 film(s) in your camera could not be stored. Erasing the camera would lose "
+                          "them; keep the data and try the import again.")
+        .arg(Count);
+}
+
+QString FilmsIncomplete(int Count)
+{
+    return QStringLiteral("WARNING: %1 film(s) in your camera are incomplete in the library. Erasing the camera "
+                          "would lose their missing frames; keep the data and import again.")
+        .arg(Count);
+}
+
+} // namespace halvex::import_texts
+
+TImportSummary BuildImportSummary(const TImportSummaryInput &Input)
+{
+    using namespace halvex::import_texts;
+    const QString paragraph = QStringLiteral("\r\n\r\n");
+
+    TImportSummary summary;
+    summary.Extra = Input.ExtraAfterImportPrompt;
+    if (Input.SupportsDirectFilmDownload)
+        summary.Extra += QLatin1String(kDisconnectCamera);
+
+    QString msg = QStringLiteral("Import was completed.");
+    if (Input.DownloadInterrupted)
+        msg += paragraph + QLatin1String(kInterrupted) + paragraph;
+    if (Input.RollsAccepted <= 0)
+        msg += QStringLiteral(" No new film records were found.");
+    else
+        msg += QStringLiteral(" %1 new film record(s) were imported.").arg(Input.RollsAccepted);
+    if (!Input.DriverMessage.isEmpty())
+        msg += paragraph + Input.DriverMessage;
+
+    if (Input.DownloadInterrupted) {
+        // Never erase a camera whose memory was not read to its end.
+        if (Input.SupportsFilmDeletion)
+            msg += paragraph + QLatin1String(kDataRemains);
+    } else if (Input.SupportsFilmDeletion && (Input.FilmsAbandoned > 0 || Input.FilmsLeftIncomplete > 0)
+               && Input.DeletionWord != QLatin1String("never")) {
+        // Erasing would lose frames the library does not have: not offered.
+        if (Input.FilmsAbandoned > 0)
+            msg += paragraph + FilmsNotStored(Input.FilmsAbandoned);
+        if (Input.FilmsLeftIncomplete > 0)
+            msg += paragraph + FilmsIncomplete(Input.FilmsLeftIncomplete);
+        msg += paragraph + QLatin1String(kDataRemains);
+    } else if (Input.SupportsFilmDeletion && Input.RollsDownloaded > 0) {
+        if (Input.DeletionWord == QLatin1String("prompt")) {
+            msg += paragraph
+                   + QStringLiteral("Your camera storage contains %1 film roll(s). Do you want to delete this data? "
+                                    "This will help free more storage.")
+                         .arg(Input.RollsDownloaded);
+            summary.AskToDelete = true;
+        } else if (Input.DeletionWord == QLatin1String("always")) {
+            summary.DeleteWithoutAsking = true;
+        } else if (Input.DeletionWord == QLatin1String("never")) {
+            if (Input.RollsAccepted == 0)
+                msg += QStringLiteral(" Your camera storage contains %1 previously imported films.")
+                           .arg(Input.RollsDownloaded);
+            msg += QStringLiteral(" These film records are remaining in your camera.");
+        }
+    }
+    summary.Message = msg;
+    return summary;
+}

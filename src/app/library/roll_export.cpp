@@ -1,0 +1,182 @@
+#include "app/library/roll_export.h"
+
+#include "common/film_db_errors.h"
+#include "common/sql_text.h"
+
+#include <QSaveFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSet>
+
+namespace halvex {
+
+namespace {
+
+const QString kLineEnd = QStringLiteral("\r\n");
+
+// Columns holding a flag: written as "Yes" or "No".
+const QSet<QString> &BooleanColumns()
+{
+    static const QSet<QString> columns = {QStringLiteral("is_bulb"), QStringLiteral("mult_exposure"),
+                                          QStringLiteral("ae_lock"), QStringLiteral("vr")};
+    return columns;
+}
+
+// Columns holding a date-time: written in the user's format.
+const QSet<QString> &DateTimeColumns()
+{
+    static const QSet<QString> columns = {QStringLiteral("download_date"), QStringLiteral("sync_date"),
+                                          QStringLiteral("frame_date")};
+    return columns;
+}
+
+QString LocaleDateTimeText(const QDateTime &DateTime, const QLocale &Locale)
+{
+    QString timeFormat = Locale.timeFormat(QLocale::LongFormat);
+    timeFormat.remove(QLatin1Char('t')); // no time zone name
+    return Locale.toString(DateTime.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+           Locale.toString(DateTime.time(), timeFormat.trimmed());
+}
+
+QString ExportValue(const QString &Column, const QVariant &Value, const QLocale &Locale)
+{
+    if (BooleanColumns().contains(Column))
+        return !Value.isNull() && Value.toBool() ? QStringLiteral("Yes") : QStringLiteral("No");
+    if (Value.isNull())
+        return {};
+    if (DateTimeColumns().contains(Column)) {
+        const QDateTime dateTime = dbTextToDateTime(Value.toString());
+        if (dateTime.isValid())
+            return LocaleDateTimeText(dateTime, Locale);
+    }
+    return Value.toString();
+}
+
+QStringList RowValues(const QSqlRecord &Record, const QStringList &Columns, const QLocale &Locale)
+{
+    QStringList values;
+    for (const QString &column : Columns)
+        values << ExportValue(column, Record.value(column), Locale);
+    return values;
+}
+
+} // namespace
+
+QStringList RollExportFilters()
+{
+    return {QStringLiteral("Tab-separated files (*.txt)"), QStringLiteral("Comma-separated files (*.csv)")};
+}
+
+QString RollExportSeparator(int FilterIndex)
+{
+    return FilterIndex == 1 ? QStringLiteral(",") : QStringLiteral("\t");
+}
+
+QString QuoteRow(const QStringList &Values, const QString &Separator)
+{
+    QStringList quoted;
+    quoted.reserve(Values.size());
+    for (QString value : Values) {
+        value.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+        quoted << QLatin1Char('"') + value + QLatin1Char('"');
+    }
+    return quoted.join(Separator) + kLineEnd;
+}
+
+QString EnsureFilterExtension(const QString &FileName, const QString &FilterMask)
+{
+    if (FileName.isEmpty() || FilterMask.isEmpty())
+        return FileName;
+    const int dot = FilterMask.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return FileName;
+    const QString extension = FilterMask.mid(dot);
+    if (FileName.endsWith(extension, Qt::CaseInsensitive))
+        return FileName;
+    return FileName + extension;
+}
+
+QStringList RollExportFilmColumns()
+{
+    return {QStringLiteral("camera_name"), QStringLiteral("camera_number"), QStringLiteral("film_number"),
+            QStringLiteral("iso"),         QStringLiteral("frame_count"),   QStringLiteral("download_date"),
+            QStringLiteral("sync_date"),   QStringLiteral("notes")};
+}
+
+QStringList RollExportFrameColumns()
+{
+    return {QStringLiteral("frame_number"),
+            QStringLiteral("lens"),
+            QStringLiteral("focal_length_text"),
+            QStringLiteral("is_bulb"),
+            QStringLiteral("shutter_speed_text"),
+            QStringLiteral("aperture_text"),
+            QStringLiteral("iso"),
+            QStringLiteral("metering_mode_text"),
+            QStringLiteral("exposure_mode_text"),
+            QStringLiteral("drive_mode_text"),
+            QStringLiteral("focus_mode_text"),
+            QStringLiteral("flash_metering_mode_text"),
+            QStringLiteral("flash_sync_mode_text"),
+            QStringLiteral("flash_exp_comp"),
+            QStringLiteral("exp_comp_text"),
+            QStringLiteral("ev_diff"),
+            QStringLiteral("mult_exposure"),
+            QStringLiteral("ae_lock"),
+            QStringLiteral("vr"),
+            QStringLiteral("frame_date")};
+}
+
+QString RollExportHeading(const QString &Column)
+{
+    static const QString suffix = QStringLiteral("_text");
+    return Column.endsWith(suffix) ? Column.left(Column.size() - suffix.size()) : Column;
+}
+
+QString BuildRollExportText(const QSqlDatabase &DB, const QSqlRecord &Film, const QString &Separator,
+                            const QLocale &Locale)
+{
+    const QStringList filmColumns = RollExportFilmColumns();
+    const QStringList frameColumns = RollExportFrameColumns();
+    QStringList headings;
+    for (const QString &column : frameColumns)
+        headings << RollExportHeading(column);
+
+    QString text = QuoteRow(filmColumns, Separator);
+    text += QuoteRow(RowValues(Film, filmColumns, Locale), Separator);
+    text += kLineEnd;
+    text += QuoteRow(headings, Separator);
+
+    QSqlQuery frames(DB);
+    frames.setForwardOnly(true);
+    if (!frames.prepare(QStringLiteral("select * from frames where film_id=:FILM_ID order by frame_number asc")))
+        throw EFilmDBError(frames.lastError().text());
+    frames.bindValue(QStringLiteral(":FILM_ID"), Film.value(QStringLiteral("id")));
+    if (!frames.exec())
+        throw EFilmDBError(frames.lastError().text());
+    while (frames.next())
+        text += QuoteRow(RowValues(frames.record(), frameColumns, Locale), Separator);
+    if (frames.lastError().isValid())
+        throw EFilmDBError(frames.lastError().text());
+    return text;
+}
+
+QString WriteRollExportFile(const QString &FileName, const QString &Text)
+{
+    if (FileName.isEmpty())
+        return QStringLiteral("No file name was given.");
+    QSaveFile file(FileName);
+    if (!file.open(QIODevice::WriteOnly))
+        return file.errorString();
+    const QByteArray bytes = Text.toUtf8();
+    if (file.write(bytes) != bytes.size()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        return reason;
+    }
+    if (!file.commit())
+        return file.errorString();
+    return {};
+}
+
+} // namespace halvex

@@ -1,0 +1,384 @@
+#include "ui/library/film_list_controller.h"
+
+#include "app/library/date_time_formatter.h"
+#include "app/library/film_list_sql.h"
+#include "app/library/sql_grid_model.h"
+#include "cameras/camera_base.h"
+#include "cameras/camera_class_list.h"
+#include "common/film_db_errors.h"
+#include "ui/prompts/error_display.h"
+#include "ui/controls/expander.h"
+#include "ui/library/frame_grid_controller.h"
+#include "ui/controls/grid_ex.h"
+#include "ui/controls/mouse_press_filter.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScrollBar>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+// Runs one statement of the film list's own; the database's text on failure.
+void ExecFilmStatement(const QSqlDatabase &db, const QString &sql, const QList<QPair<QString, QVariant>> &params)
+{
+    QSqlQuery query(db);
+    if (!query.prepare(sql))
+        throw EFilmDBError(query.lastError().text());
+    for (const auto &[name, value] : params)
+        query.bindValue(QLatin1Char(':') + name, value);
+    if (!query.exec())
+        throw EFilmDBError(query.lastError().text());
+}
+
+// Keeps a flag set for the lifetime of a scope.
+class TFlagScope {
+public:
+    explicit TFlagScope(bool &Flag) : FFlag(Flag), FOld(Flag) { FFlag = true; }
+    ~TFlagScope() { FFlag = FOld; }
+
+private:
+    bool &FFlag;
+    bool FOld;
+};
+
+} // namespace
+
+TFilmListController::TFilmListController(const TFilmListWidgets &Widgets, QSqlDatabase FilmDB,
+                                         const TCameraClassList &Classes, TFrameGridController &Frames,
+                                         QObject *Parent)
+    : QObject(Parent), W(Widgets), FFilmDB(std::move(FilmDB)), FClasses(Classes), FFrames(Frames)
+{
+    // The model is the window's child so it goes before the connection closes.
+    qFilms = new TSqlGridModel(Parent);
+    qFilms->setObjectName(QStringLiteral("qFilms"));
+    qFilms->SetColumns(FilmGridColumns());
+    W.sgFilms->setModel(qFilms);
+    W.sgFilms->ApplyColumnWidths();
+    // A read the grid asks for while painting is reported once painting is over.
+    connect(qFilms, &TSqlGridModel::ReadFailed, this,
+            [](const QString &message) { ShowUnhandledError(EFilmDBError(message)); }, Qt::QueuedConnection);
+    connect(W.sgFilms, &TGridEx::SelChanged, this, [this] {
+        if (!FSilentFilmSelection)
+            Guarded([this] { sgFilmsSelChanged(); });
+    });
+    connect(W.sgFilms, &TGridEx::HeaderSortingChange, this,
+            [this] { Guarded([this] { sgFilmsHeaderSortingChange(); }); });
+    new TMousePressFilter(W.sgFilms->viewport(), Qt::RightButton,
+                          [this](const QPoint &pos, Qt::KeyboardModifiers modifiers) {
+                              Guarded([&] { sgFilmsMouseDown(pos, modifiers); });
+                          });
+    connect(W.ebRollNotes, &QLineEdit::textChanged, this, [this] { Guarded([this] { ebRollNotesChange(); }); });
+    ConnectFilterControls();
+
+    W.actArchiveSelectedFilm->setEnabled(false);
+    W.actArchiveSelectedFilmAndEarlier->setEnabled(false);
+    W.actArchiveSelectedFilmAndEarlier->setVisible(false);
+    W.actUnarchiveFilms->setEnabled(true);
+    W.actReparseFilm->setVisible(false);
+    W.actReparseAllFilmsFromCamera->setVisible(false);
+    connect(W.actArchiveSelectedFilm, &QAction::triggered, this,
+            [this] { Guarded([this] { actArchiveSelectedFilmExecute(); }); });
+    connect(W.actArchiveSelectedFilmAndEarlier, &QAction::triggered, this,
+            [this] { Guarded([this] { actArchiveSelectedFilmAndEarlierExecute(); }); });
+    connect(W.actUnarchiveFilms, &QAction::triggered, this, [this] { Guarded([this] { actUnarchiveFilmsExecute(); }); });
+}
+
+void TFilmListController::BeginFilterRestore()
+{
+    ++FDeferFilmFilter;
+    if (W.cbFilmFilterCameraType->count() == 0) {
+        for (const TCameraClass *cameraClass : FClasses)
+            W.cbFilmFilterCameraType->addItem(cameraClass->GetCameraFullName());
+        if (W.cbFilmFilterCameraType->count() > 0)
+            W.cbFilmFilterCameraType->setCurrentIndex(0);
+    }
+}
+
+void TFilmListController::EndFilterRestore()
+{
+    --FDeferFilmFilter;
+}
+
+void TFilmListController::ConnectFilterControls()
+{
+    for (QDateEdit *edit : {W.deFilmFilterImportDateAfter, W.deFilmFilterImportDateBefore})
+        edit->setDisplayFormat(TDateTimeFormatter::ShortDateFormat());
+    for (QCheckBox *box : {W.cbFilmFilterLimitByCamera, W.cbFilmFilterImportedAfter, W.cbFilmFilterImportedBefore})
+        connect(box, &QCheckBox::toggled, this, [this, box] { Guarded([this, box] { ApplyFilmFilters(box); }); });
+    connect(W.cbFilmFilterCameraType, &QComboBox::currentIndexChanged, this,
+            [this] { Guarded([this] { ApplyFilmFilters(W.cbFilmFilterCameraType); }); });
+    for (QDateEdit *edit : {W.deFilmFilterImportDateAfter, W.deFilmFilterImportDateBefore})
+        connect(edit, &QDateEdit::dateChanged, this,
+                [this, edit] { Guarded([this, edit] { ApplyFilmFilters(edit); }); });
+}
+
+QString TFilmListController::FilmsCaption() const
+{
+    return W.expFilms->Caption();
+}
+
+void TFilmListController::CloseFilmQuery()
+{
+    FFrames.Close();
+    TFlagScope silent(FSilentFilmSelection);
+    if (W.sgFilms->selectionModel())
+        W.sgFilms->selectionModel()->clear();
+    qFilms->Close();
+}
+
+void TFilmListController::UpdateFilms()
+{
+    CloseFilmQuery();
+
+    TFilmListFilter filter;
+    filter.LimitByCamera = W.cbFilmFilterLimitByCamera->isChecked();
+    filter.CameraIndex = W.cbFilmFilterCameraType->currentIndex();
+    filter.ImportedAfter = W.cbFilmFilterImportedAfter->isChecked();
+    filter.AfterDate = W.deFilmFilterImportDateAfter->date();
+    filter.ImportedBefore = W.cbFilmFilterImportedBefore->isChecked();
+    filter.BeforeDate = W.deFilmFilterImportDateBefore->date();
+    filter.SortClause = FFilmSortQueryString;
+    const TFilmListStatement statement = BuildFilmListStatement(filter, FClasses);
+    W.expFilms->SetCaption(statement.Caption);
+    qFilms->SetRecordStatement(QStringLiteral("id"), statement.RecordSQL);
+    qFilms->Open(FFilmDB, statement.SQL, statement.Params);
+    sgFilmsSelChanged(); // nothing is selected now
+}
+
+void TFilmListController::ApplyFilmFilters(QObject *Sender)
+{
+    const QDate after = W.deFilmFilterImportDateAfter->date();
+    const QDate before = W.deFilmFilterImportDateBefore->date();
+    if (before < after) {
+        // The edited date wins; the other follows it.
+        ++FDeferFilmFilter;
+        if (Sender == W.deFilmFilterImportDateAfter)
+            W.deFilmFilterImportDateBefore->setDate(after);
+        else
+            W.deFilmFilterImportDateAfter->setDate(before);
+        --FDeferFilmFilter;
+    }
+    if (FDeferFilmFilter <= 0)
+        UpdateFilms();
+}
+
+void TFilmListController::AdjustFilmFiltersForImport(const QString &CameraTypeTag)
+{
+    ++FDeferFilmFilter;
+    if (!CameraTypeTag.isEmpty()) {
+        const int index = W.cbFilmFilterCameraType->currentIndex();
+        if (W.cbFilmFilterLimitByCamera->isChecked() && index >= 0 && index < FClasses.Count() &&
+            FClasses.At(index).GetCameraTypeTag() != CameraTypeTag) {
+            for (int i = 0; i < FClasses.Count(); ++i) {
+                if (FClasses.At(i).GetCameraTypeTag() == CameraTypeTag) {
+                    W.cbFilmFilterCameraType->setCurrentIndex(i);
+                    break;
+                }
+            }
+        }
+        const QDate today = QDate::currentDate();
+        if (W.cbFilmFilterImportedBefore->isChecked() && W.deFilmFilterImportDateBefore->date() < today)
+            W.deFilmFilterImportDateBefore->setDate(today);
+        if (W.cbFilmFilterImportedAfter->isChecked() && W.deFilmFilterImportDateAfter->date() > today)
+            W.deFilmFilterImportDateAfter->setDate(today);
+    }
+    --FDeferFilmFilter;
+    UpdateFilms();
+}
+
+void TFilmListController::ResetFilmFilters()
+{
+    ++FDeferFilmFilter;
+    W.cbFilmFilterLimitByCamera->setChecked(false);
+    W.cbFilmFilterImportedAfter->setChecked(false);
+    W.cbFilmFilterImportedBefore->setChecked(false);
+    --FDeferFilmFilter;
+    UpdateFilms();
+}
+
+void TFilmListController::sgFilmsHeaderSortingChange()
+{
+    if (FImportRunning)
+        return;
+    const THeaderSorting &sorting = W.sgFilms->HeaderSorting();
+    const QString clause = FilmSortClause(sorting.ColumnIndex, sorting.Ascending);
+    if (clause.isEmpty())
+        return;
+    FFilmSortQueryString = clause;
+    UpdateFilms();
+}
+
+int TFilmListController::SelectedFilmRow() const
+{
+    if (!qFilms->IsOpen())
+        return -1;
+    return W.sgFilms->SelectedRow();
+}
+
+QSqlRecord TFilmListController::SelectedFilm() const
+{
+    const int row = SelectedFilmRow();
+    return row < 0 ? QSqlRecord() : qFilms->Record(row);
+}
+
+void TFilmListController::SelectFilmRow(int Row)
+{
+    {
+        TFlagScope silent(FSilentFilmSelection);
+        W.sgFilms->SelectRow(Row);
+    }
+    sgFilmsSelChanged();
+}
+
+void TFilmListController::SetImportRunning(bool Running)
+{
+    FImportRunning = Running;
+    W.sgFilms->SetEnableColumnSorting(!Running);
+    for (QWidget *filter : std::initializer_list<QWidget *>{
+             W.cbFilmFilterLimitByCamera, W.cbFilmFilterCameraType, W.cbFilmFilterImportedAfter,
+             W.deFilmFilterImportDateAfter, W.cbFilmFilterImportedBefore, W.deFilmFilterImportDateBefore})
+        filter->setEnabled(!Running);
+    W.actUnarchiveFilms->setEnabled(!Running);
+    W.actReparseAllFilmsFromCamera->setEnabled(!Running);
+    UpdateFilmActions(SelectedFilm());
+}
+
+void TFilmListController::sgFilmsSelChanged()
+{
+    const QSqlRecord film = SelectedFilm();
+    FFrames.ShowFilm(film);
+    UpdateFilmActions(film);
+    emit FilmSelected(film);
+}
+
+void TFilmListController::UpdateFilmActions(const QSqlRecord &film)
+{
+    const bool filmSelected = !film.isEmpty() && !FImportRunning;
+    const TCameraBase *display = FFrames.DisplayCamera();
+    const bool filmOfDisplayCamera =
+        filmSelected && display &&
+        SameCameraTypeTag(film.value(QStringLiteral("camera_type_tag")).toString(),
+                          display->CameraClass().GetCameraTypeTag());
+
+    {
+        TFlagScope setByProgram(FFilmNotesSetByProgram);
+        W.ebRollNotes->setText(film.isEmpty() ? QString() : film.value(QStringLiteral("notes")).toString());
+        W.ebRollNotes->setEnabled(filmSelected);
+    }
+
+    // "and earlier" works on the decoding driver's camera type, so only for
+    // a film of that type.
+    if (filmOfDisplayCamera) {
+        W.actArchiveSelectedFilmAndEarlier->setText(
+            QStringLiteral("Archive %1 Films #%2 and Earlier")
+                .arg(display->CameraClass().GetCameraFullName(), film.value(QStringLiteral("film_number")).toString()));
+        W.actArchiveSelectedFilmAndEarlier->setVisible(true);
+    } else {
+        W.actArchiveSelectedFilmAndEarlier->setVisible(false);
+    }
+    for (QAction *action : {W.actExportSelectedRoll, W.actArchiveSelectedFilm, W.actReparseFilm})
+        action->setEnabled(filmSelected);
+    W.actArchiveSelectedFilmAndEarlier->setEnabled(filmOfDisplayCamera);
+}
+
+void TFilmListController::sgFilmsMouseDown(const QPoint &Pos, Qt::KeyboardModifiers Modifiers)
+{
+    const QModelIndex index = W.sgFilms->indexAt(Pos);
+    if (index.isValid() && index.row() != SelectedFilmRow())
+        SelectFilmRow(index.row());
+    W.actReparseFilm->setVisible(false);
+    W.actReparseAllFilmsFromCamera->setVisible(false);
+    TCameraBase *display = FFrames.DisplayCamera();
+    if (display && display->SupportsFrameReparse() && qFilms->rowCount() > 0) {
+        // Re-analysis is a maintenance tool: offered with Shift+Ctrl only.
+        const bool offered = (Modifiers & Qt::ShiftModifier) && (Modifiers & Qt::ControlModifier);
+        W.actReparseFilm->setVisible(offered);
+        W.actReparseAllFilmsFromCamera->setVisible(offered);
+        W.actReparseAllFilmsFromCamera->setText(QStringLiteral("Re-analyze All Films from ") +
+                                                display->CameraClass().GetCameraFullName());
+    } else {
+        W.actReparseAllFilmsFromCamera->setText(QStringLiteral("Re-analyze All Films"));
+    }
+    W.popupMenu_Films->popup(W.sgFilms->viewport()->mapToGlobal(Pos));
+}
+
+void TFilmListController::RefreshFilmQuery(int FallbackRow)
+{
+    const QVariant filmID = SelectedFilm().value(QStringLiteral("id"));
+    const int scrolled = W.sgFilms->verticalScrollBar()->value();
+    TFlagScope silent(FSilentFilmSelection);
+    qFilms->Refresh();
+    int row = filmID.isValid() ? qFilms->FindRow(QStringLiteral("id"), filmID) : -1;
+    if (row < 0 && FallbackRow >= 0) {
+        while (FallbackRow >= qFilms->rowCount() && qFilms->canFetchMore({}))
+            qFilms->fetchMore({});
+        row = qMin(FallbackRow, qFilms->rowCount() - 1);
+    }
+    W.sgFilms->SelectRow(row);
+    // The list stays where the user had it (notes are saved per keystroke).
+    if (row >= 0)
+        W.sgFilms->verticalScrollBar()->setValue(scrolled);
+}
+
+void TFilmListController::ebRollNotesChange()
+{
+    if (FFilmNotesSetByProgram)
+        return;
+    const QSqlRecord film = SelectedFilm();
+    if (film.isEmpty())
+        return;
+    ExecFilmStatement(FFilmDB, QStringLiteral("UPDATE films SET notes=:NOTES WHERE id=:ID"),
+                      {{QStringLiteral("NOTES"), W.ebRollNotes->text()},
+                       {QStringLiteral("ID"), film.value(QStringLiteral("id"))}});
+    RefreshFilmQuery(-1); // the frames and the notes edit stay as they are
+}
+
+void TFilmListController::actArchiveSelectedFilmExecute()
+{
+    const int row = SelectedFilmRow();
+    const QSqlRecord film = SelectedFilm();
+    if (film.isEmpty())
+        return;
+    ExecFilmStatement(FFilmDB, QStringLiteral("UPDATE films SET archived=1 WHERE id=:ID"),
+                      {{QStringLiteral("ID"), film.value(QStringLiteral("id"))}});
+    RefreshFilmQuery(row); // the next film takes the archived one's place
+    sgFilmsSelChanged();
+}
+
+void TFilmListController::actArchiveSelectedFilmAndEarlierExecute()
+{
+    const QSqlRecord film = SelectedFilm();
+    const TCameraBase *display = FFrames.DisplayCamera();
+    if (film.isEmpty() || !display)
+        return;
+    const QVariant filmNumber = film.value(QStringLiteral("film_number_int"));
+    if (filmNumber.isNull())
+        return; // films without a number (light meter exports) have no "earlier"
+    const QString tag = display->CameraClass().GetCameraTypeTag();
+    if (!SameCameraTypeTag(tag, film.value(QStringLiteral("camera_type_tag")).toString()))
+        return;
+    ExecFilmStatement(FFilmDB,
+                      QStringLiteral("UPDATE films SET archived=1 WHERE camera_type_tag=:CTYPE AND "
+                                     "film_number_int<=:FILMNO AND download_date<=:DLDATE"),
+                      {{QStringLiteral("CTYPE"), tag},
+                       {QStringLiteral("FILMNO"), filmNumber},
+                       {QStringLiteral("DLDATE"), film.value(QStringLiteral("download_date"))}});
+    RefreshFilmQuery(-1);
+    if (SelectedFilmRow() < 0 && qFilms->rowCount() > 0)
+        SelectFilmRow(0);
+    else
+        sgFilmsSelChanged();
+}
+
+void TFilmListController::actUnarchiveFilmsExecute()
+{
+    ExecFilmStatement(FFilmDB, QStringLiteral("UPDATE films SET archived=0"), {});
+    RefreshFilmQuery(-1);
+    sgFilmsSelChanged();
+}

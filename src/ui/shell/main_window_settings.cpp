@@ -1,0 +1,80 @@
+// Preferences and window geometry between the settings store and the window.
+#include "ui/shell/main_window.h"
+
+#include "app/app_settings.h"
+
+#include <QSplitter>
+#include <QTableView>
+
+namespace {
+
+// Bounds for sizes read back from the file, which may have been edited.
+constexpr int kMaxWindowSide = 16384;
+constexpr int kMinFilmGridHeight = 60;
+
+} // namespace
+
+void THalvexMainForm::SetPreferences(const TPreferences &Preferences)
+{
+    FPreferences = Preferences;
+    if (FAppSettings)
+        FPreferences.Save(*FAppSettings);
+}
+
+void THalvexMainForm::RestoreGeometry()
+{
+    if (!FAppSettings || isVisible())
+        return;
+    if (FAppSettings->ReadValue(QStringLiteral("form_max"), isMaximized())) {
+        setWindowState(windowState() | Qt::WindowMaximized);
+    } else {
+        const int height = FAppSettings->ReadValue(QStringLiteral("form_height"), this->height());
+        const int width = FAppSettings->ReadValue(QStringLiteral("form_width"), this->width());
+        if (width > 0 && height > 0)
+            resize(qMin(width, kMaxWindowSide), qMin(height, kMaxWindowSide));
+    }
+    LayoutHiddenWindow(this);
+    SetFilmGridHeight(FAppSettings->ReadValue(QStringLiteral("films_height"), double(sgFilms->height())));
+    SetFrameRollWidth(FAppSettings->ReadValue(QStringLiteral("frame_roll_width"), double(lbFrameRoll->width())));
+    LayoutHiddenWindow(this);
+}
+
+void THalvexMainForm::SaveWindowSettings()
+{
+    if (!FAppSettings)
+        return;
+    FPreferences.Save(*FAppSettings);
+    const Qt::WindowStates state = windowState();
+    if (!(state & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))) {
+        FAppSettings->WriteValue(QStringLiteral("form_height"), height());
+        FAppSettings->WriteValue(QStringLiteral("form_width"), width());
+    }
+    FAppSettings->WriteValue(QStringLiteral("form_max"), bool(state & Qt::WindowMaximized));
+    FAppSettings->WriteValue(QStringLiteral("films_height"), double(sgFilms->height()));
+    FAppSettings->WriteValue(QStringLiteral("frame_roll_width"), double(lbFrameRoll->width()));
+}
+
+void THalvexMainForm::SetFilmGridHeight(double height)
+{
+    QList<int> sizes = LeftPanelSplitter->sizes();
+    if (sizes.size() != 2 || !(height == height)) // NaN from a damaged file
+        return;
+    const int total = sizes[0] + sizes[1];
+    const int overhead = sizes[0] - sgFilms->height(); // header, notes
+    const int wanted = overhead + qMax(kMinFilmGridHeight, qRound(qMin(height, double(kMaxWindowSide))));
+    sizes[0] = qMin(wanted, qMax(0, total - LeftPanelSplitter->widget(1)->minimumSizeHint().height()));
+    sizes[1] = total - sizes[0];
+    LeftPanelSplitter->setSizes(sizes);
+}
+
+void THalvexMainForm::SetFrameRollWidth(double width)
+{
+    QList<int> sizes = FrameRollSplitter->sizes();
+    if (sizes.size() != 2 || !(width == width))
+        return;
+    const int total = sizes[0] + sizes[1];
+    const int wanted = qMax(lbFrameRoll->minimumWidth(), qRound(qMin(width, double(kMaxWindowSide))));
+    sizes[0] = qMin(wanted, qMax(lbFrameRoll->minimumWidth(), total - imgPreview->minimumWidth()));
+    sizes[1] = total - sizes[0];
+    FrameRollSplitter->setSizes(sizes);
+}

@@ -1,0 +1,159 @@
+#include "ui/shell/settings_form.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel *NoteLabel(const QString &text)
+{
+    auto *label = new QLabel(text);
+    label->setWordWrap(true);
+    label->setProperty("note", true);
+    return label;
+}
+
+QRadioButton *Radio(const char *name, const QString &text)
+{
+    auto *button = new QRadioButton(text);
+    button->setObjectName(QString::fromLatin1(name));
+    return button;
+}
+
+} // namespace
+
+TSettingsForm::TSettingsForm(QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("SettingsForm"));
+    setWindowTitle(QStringLiteral("Preferences"));
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    setFixedSize(776, 370);
+
+    // When downloading shooting data
+    auto *downloadBox = new QGroupBox(QStringLiteral("When downloading shooting data:"));
+    rbSkipExistingFilmDownload = Radio("rbSkipExistingFilmDownload",
+                                       QStringLiteral("Do not overwrite existing shooting data (default)"));
+    rbPromptToOverwriteFilm = Radio("rbPromptToOverwriteFilm", QStringLiteral("Prompt to overwrite shooting data"));
+    FilmOverwriteGroup = new QButtonGroup(this);
+    FilmOverwriteGroup->setObjectName(QStringLiteral("FilmOverwriteGroup"));
+    FilmOverwriteGroup->addButton(rbSkipExistingFilmDownload);
+    FilmOverwriteGroup->addButton(rbPromptToOverwriteFilm);
+    auto *downloadLayout = new QVBoxLayout(downloadBox);
+    downloadLayout->addWidget(rbSkipExistingFilmDownload);
+    downloadLayout->addWidget(rbPromptToOverwriteFilm);
+    downloadLayout->addWidget(NoteLabel(QStringLiteral(
+        "NOTE: Overwriting a previously downloaded film record will erase any information about synced files")));
+    downloadLayout->addStretch();
+
+    // Camera connection
+    auto *connectionBox = new QGroupBox(QStringLiteral("Camera connection:"));
+    cbWarnOnExitAboutCameraConnection = new QCheckBox(QStringLiteral("Prompt to disconnect the camera on exit"));
+    cbWarnOnExitAboutCameraConnection->setObjectName(QStringLiteral("cbWarnOnExitAboutCameraConnection"));
+    auto *connectionLayout = new QVBoxLayout(connectionBox);
+    connectionLayout->addWidget(cbWarnOnExitAboutCameraConnection);
+    connectionLayout->addWidget(NoteLabel(QStringLiteral(
+        "NOTE: Failure to disconnect the camera from the Halvex adapter may lead to camera battery depletion "
+        "even if the camera is turned off. ")));
+    connectionLayout->addStretch();
+
+    // After film data download
+    auto *deleteBox = new QGroupBox(QStringLiteral("After film data download:"));
+    rbFilmDataDeletePrompt = Radio("rbFilmDataDeletePrompt",
+                                   QStringLiteral("Prompt to delete shooting data from camera (default)"));
+    rbFilmDataDeleteNever = Radio("rbFilmDataDeleteNever", QStringLiteral("Never delete, keep data in the camera"));
+    rbFilmDataDeleteAlways = Radio("rbFilmDataDeleteAlways", QStringLiteral("Delete film data automatically"));
+    FilmDeletePromptGroup = new QButtonGroup(this);
+    FilmDeletePromptGroup->setObjectName(QStringLiteral("FilmDeletePromptGroup"));
+    for (QRadioButton *button : {rbFilmDataDeletePrompt, rbFilmDataDeleteNever, rbFilmDataDeleteAlways})
+        FilmDeletePromptGroup->addButton(button);
+    auto *deleteLayout = new QVBoxLayout(deleteBox);
+    deleteLayout->addWidget(rbFilmDataDeletePrompt);
+    deleteLayout->addWidget(rbFilmDataDeleteNever);
+    deleteLayout->addWidget(rbFilmDataDeleteAlways);
+    deleteLayout->addStretch();
+
+    // Image backups
+    auto *backupBox = new QGroupBox(QStringLiteral("Image backups:"));
+    cbEnableImageBackupOnSync = new QCheckBox(QStringLiteral("Backup all images before embedding metadata"));
+    cbEnableImageBackupOnSync->setObjectName(QStringLiteral("cbEnableImageBackupOnSync"));
+    auto *backupLayout = new QVBoxLayout(backupBox);
+    backupLayout->addWidget(cbEnableImageBackupOnSync);
+    backupLayout->addWidget(NoteLabel(
+        QStringLiteral("Before embedding metadata, a backup of all images will be created in a ") +
+        QStringLiteral("\"Halvex Backup\"") + QStringLiteral(" folder in your images directory.")));
+    cbEmbedFilmStockKeyword = new QCheckBox(QStringLiteral("Add the film stock as a keyword when embedding"));
+    cbEmbedFilmStockKeyword->setObjectName(QStringLiteral("cbEmbedFilmStockKeyword"));
+    backupLayout->addWidget(cbEmbedFilmStockKeyword);
+    cbRawSidecarName = new QComboBox;
+    cbRawSidecarName->setObjectName(QStringLiteral("cbRawSidecarName"));
+    cbRawSidecarName->addItem(QStringLiteral("name.ext.xmp (darktable, digiKam)"));
+    cbRawSidecarName->addItem(QStringLiteral("name.xmp (Lightroom, Capture One)"));
+    auto *sidecarLabel = new QLabel(QStringLiteral("XMP sidecars of raw files:"));
+    sidecarLabel->setBuddy(cbRawSidecarName);
+    auto *sidecarRow = new QHBoxLayout;
+    sidecarRow->addWidget(sidecarLabel);
+    sidecarRow->addWidget(cbRawSidecarName, 1);
+    backupLayout->addLayout(sidecarRow);
+    backupLayout->addStretch();
+
+    bbClose = new QPushButton(QStringLiteral("Close"));
+    bbClose->setObjectName(QStringLiteral("bbClose"));
+    bbClose->setDefault(true);
+    connect(bbClose, &QPushButton::clicked, this, &QDialog::accept);
+
+    auto *grid = new QGridLayout;
+    grid->setHorizontalSpacing(12);
+    grid->setVerticalSpacing(12);
+    grid->addWidget(downloadBox, 0, 0);
+    grid->addWidget(connectionBox, 0, 1);
+    grid->addWidget(deleteBox, 1, 0);
+    grid->addWidget(backupBox, 1, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(bbClose);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 12, 16, 14);
+    layout->addLayout(grid, 1);
+    layout->addLayout(buttons);
+
+    SetPreferences(TPreferences());
+}
+
+void TSettingsForm::SetPreferences(const TPreferences &Preferences)
+{
+    rbSkipExistingFilmDownload->setChecked(Preferences.SkipExistingFilms);
+    rbPromptToOverwriteFilm->setChecked(!Preferences.SkipExistingFilms);
+    rbFilmDataDeletePrompt->setChecked(Preferences.FilmDataDeletion == TFilmDataDeletion::Prompt);
+    rbFilmDataDeleteNever->setChecked(Preferences.FilmDataDeletion == TFilmDataDeletion::Never);
+    rbFilmDataDeleteAlways->setChecked(Preferences.FilmDataDeletion == TFilmDataDeletion::Always);
+    cbWarnOnExitAboutCameraConnection->setChecked(Preferences.WarnAboutCameraConnectionOnExit);
+    cbEnableImageBackupOnSync->setChecked(Preferences.BackupImagesBeforeEmbedding);
+    cbEmbedFilmStockKeyword->setChecked(Preferences.EmbedFilmStockKeyword);
+    cbRawSidecarName->setCurrentIndex(Preferences.RawSidecarNaming == halvex::TSidecarNaming::NameXmp ? 1 : 0);
+}
+
+TPreferences TSettingsForm::Preferences() const
+{
+    TPreferences edited;
+    edited.SkipExistingFilms = rbSkipExistingFilmDownload->isChecked();
+    if (rbFilmDataDeleteNever->isChecked())
+        edited.FilmDataDeletion = TFilmDataDeletion::Never;
+    else if (rbFilmDataDeleteAlways->isChecked())
+        edited.FilmDataDeletion = TFilmDataDeletion::Always;
+    else
+        edited.FilmDataDeletion = TFilmDataDeletion::Prompt;
+    edited.WarnAboutCameraConnectionOnExit = cbWarnOnExitAboutCameraConnection->isChecked();
+    edited.BackupImagesBeforeEmbedding = cbEnableImageBackupOnSync->isChecked();
+    edited.EmbedFilmStockKeyword = cbEmbedFilmStockKeyword->isChecked();
+    edited.RawSidecarNaming =
+        cbRawSidecarName->currentIndex() == 1 ? halvex::TSidecarNaming::NameXmp : halvex::TSidecarNaming::NameExtXmp;
+    return edited;
+}

@@ -1,0 +1,484 @@
+// "Import Data" driven through the main window against the F100 emulator
+// behind the virtual adapter port: captions, busy indicator, summary texts by
+// preference, the erase offer and the duplicate-film prompt window.
+#include "app/import/import_summary.h"
+#include "app/library/sql_grid_model.h"
+#include "app/adapter_port.h"
+#include "cameras/drivers/f100/f100_emulator.h"
+#include "emulators/emulator_registry.h"
+#include "emulators/virtual_port.h"
+#include "support/scripted_prompts.h"
+#include "support/test_env.h"
+#include "ui/shell/app_session.h"
+#include "ui/import/film_overwrite_prompt_form.h"
+#include "ui/shell/main_window.h"
+#include "ui/import/camera_import_controller.h"
+#include "ui/library/film_list_controller.h"
+#include "ui/library/frame_grid_controller.h"
+#include "ui/ui_test_helpers.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+const QString kDisconnect = QString::fromLatin1(halvex::import_texts::kDisconnectCamera);
+
+// A session whose dialogs are answered by the test.
+struct TImportSession {
+    THalvexSession Session;
+    TScriptedPrompts *Prompts = nullptr;
+
+    TImportSession()
+    {
+        auto prompts = std::make_unique<TScriptedPrompts>();
+        Prompts = prompts.get();
+        Window()->SetPrompts(std::move(prompts));
+        Window()->CameraImport()->ImportRetryPauseMsec = 0;
+    }
+    THalvexMainForm *Window() const { return Session.MainForm(); }
+
+    // Starts "Import Data" and waits for the task to end.
+    bool Import()
+    {
+        Window()->actImportData->trigger();
+        if (!Window()->IsTaskRunning())
+            return false;
+        return QTest::qWaitFor([this] { return !Window()->IsTaskRunning(); }, 60000);
+    }
+
+    TF100Emulator &Camera() const
+    {
+        auto *port = static_cast<TAdapterPort *>(Window()->FSerialPort.get());
+        return static_cast<TF100Emulator &>(port->SimulatedPort()->Emulator());
+    }
+
+    int Films(const QString &where = QStringLiteral("1")) const
+    {
+        QSqlQuery q(Window()->dbConnFilmData);
+        return q.exec(QStringLiteral("SELECT count(*) FROM films WHERE ") + where) && q.next() ? q.value(0).toInt()
+                                                                                                : -1;
+    }
+};
+
+// Logs what the import shows of itself: captions and enabling of the
+// import action, the filter button and the busy indicator's showing.
+class TImportWatcher : public QObject {
+public:
+    QStringList Log;
+    explicit TImportWatcher(THalvexMainForm *window) : W(window)
+    {
+        connect(W->actImportData, &QAction::changed, this, [this] {
+            const QString entry = W->actImportData->text() + (W->actImportData->isEnabled() ? "" : " (disabled)");
+            if (Log.isEmpty() || Log.last() != entry)
+                Log << entry;
+        });
+        W->aniFilmImport->installEventFilter(this);
+    }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            Log << QStringLiteral("busy shown") + (W->bbShowFilmFilters->isEnabled() ? "" : ", filter disabled");
+        else if (event->type() == QEvent::Hide)
+            Log << QStringLiteral("busy hidden");
+        return false;
+    }
+
+private:
+    THalvexMainForm *W;
+};
+
+// Answers the duplicate prompt window whenever it is up: replace or skip,
+// with or without "Apply to all", and notes what it showed.
+class TDuplicatePromptAnswerer : public QObject {
+public:
+    struct TAnswer {
+        bool Replace;
+        bool ApplyToAll;
+    };
+    QList<TAnswer> Answers;
+    QStringList Seen;
+
+    TDuplicatePromptAnswerer()
+    {
+        auto *timer = new QTimer(this);
+        connect(timer, &QTimer::timeout, this, [this] { Poll(); });
+        timer->start(20);
+    }
+
+private:
+    void Poll()
+    {
+        auto *form = qobject_cast<TFilmOverwritePromptForm *>(QApplication::activeModalWidget());
+        if (!form || !form->isVisible() || form->property("answered").toBool())
+            return;
+        form->setProperty("answered", true);
+        Seen << QStringLiteral("%1|%2|%3|%4|%5")
+                    .arg(form->windowTitle(), form->lbFilmNumber->text(), form->lbCamera->text(),
+                         form->lbPreviousImportDate->text(), form->lbSyncDate->text());
+        const TAnswer answer = Answers.isEmpty() ? TAnswer{false, false} : Answers.takeFirst();
+        form->cbApplyToAll->setChecked(answer.ApplyToAll);
+        (answer.Replace ? form->bbReplace : form->bbSkip)->click();
+    }
+};
+
+} // namespace
+
+class TestImportFlow : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        qputenv("HALVEX_NONINTERACTIVE", "1");
+        qputenv("HALVEX_SIM_WIRE_TIMING", "0");
+        qputenv(TAdapterPort::EnvironmentVariable(), "sim:F100");
+        halvex::RegisterEmulator(QStringLiteral("F100"), [](const QString &) -> std::unique_ptr<TCameraEmulator> {
+            return TF100Emulator::FromSpec(QStringLiteral("21x3 22x2"));
+        });
+        qApp->setQuitOnLastWindowClosed(false);
+    }
+
+    void summaryByPreference_data()
+    {
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<bool>("answerYes");
+        QTest::addColumn<bool>("importTwice");
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<int>("erased");
+
+        const QString ask = "Confirmation? Import was completed. 2 new film record(s) were imported.\r\n\r\nYour "
+                            "camera storage contains 2 film roll(s). Do you want to delete this data? This will "
+                            "help free more storage.";
+        QTest::newRow("prompt, yes")
+            << "prompt" << true << false
+            << QStringList{ask, "Confirmation: Film data has been deleted from your Nikon F100." + kDisconnect} << 1;
+        QTest::newRow("prompt, no")
+            << "prompt" << false << false
+            << QStringList{ask, "Information: Your film data will remain in your camera until next film data "
+                                "import." + kDisconnect}
+            << 0;
+        QTest::newRow("never")
+            << "never" << true << false
+            << QStringList{"Information: Import was completed. 2 new film record(s) were imported. These film "
+                           "records are remaining in your camera." + kDisconnect}
+            << 0;
+        QTest::newRow("never, nothing new")
+            << "never" << true << true
+            << QStringList{"Information: Import was completed. No new film records were found. Your camera storage "
+                           "contains 2 previously imported films. These film records are remaining in your camera." +
+                           kDisconnect}
+            << 0;
+        QTest::newRow("always")
+            << "always" << false << false
+            << QStringList{"Information: Import was completed. 2 new film record(s) were imported." + kDisconnect}
+            << 1;
+    }
+    void summaryByPreference()
+    {
+        QFETCH(QString, word);
+        QFETCH(bool, answerYes);
+        QFETCH(bool, importTwice);
+        QFETCH(QStringList, shown);
+        QFETCH(int, erased);
+        TestDataDir data;
+        WriteSettingsFile(data.path(), {"auto_delete_film_data=" + word});
+        TImportSession s;
+        s.Session.ShowMainWindow();
+        if (importTwice) {
+            QVERIFY(s.Import());
+            s.Prompts->Shown.clear();
+        }
+        s.Prompts->YesNoAnswers = {answerYes};
+        QVERIFY(s.Import());
+        QCOMPARE(s.Prompts->Shown, shown);
+        QCOMPARE(s.Camera().EraseCount(), erased);
+        QCOMPARE(s.Films(), 2);
+        // The list is back, showing the imported films.
+        QCOMPARE(s.Window()->Films()->Model()->rowCount(), 2);
+    }
+
+    // A long film list is read lazily and keeps its statement open; a header
+    // click that reopens it while the import task stores films must not lock
+    // the task out of its commits.
+    void importCommitsWhileTheListReadsLazily()
+    {
+        TestDataDir data;
+        WriteSettingsFile(data.path(), {"auto_delete_film_data=never"});
+        TImportSession s;
+        {
+            QSqlQuery fill(s.Window()->dbConnFilmData);
+            QVERIFY(fill.exec("BEGIN TRANSACTION"));
+            for (int i = 0; i < 300; ++i)
+                QVERIFY(fill.exec(QStringLiteral("INSERT INTO films (film_number, camera_type_tag, camera_name) "
+                                                 "VALUES ('%1', 'F100', 'Nikon F100')")
+                                      .arg(i + 100)));
+            QVERIFY(fill.exec("COMMIT"));
+        }
+        s.Session.ShowMainWindow();
+        s.Window()->Films()->UpdateFilms();
+        QVERIFY(s.Window()->Films()->Model()->canFetchMore({}));
+        int reopened = 0;
+        connect(s.Window()->actImportData, &QAction::changed, this, [&] {
+            if (s.Window()->actImportData->text() == QLatin1String("Importing...") && reopened == 0) {
+                ++reopened;
+                emit s.Window()->sgFilms->HeaderSortingChange();
+            }
+        });
+        QVERIFY(s.Import());
+        QCOMPARE(reopened, 1);
+        QCOMPARE(s.Prompts->Shown.size(), 1);
+        QVERIFY2(s.Prompts->Shown[0].startsWith("Information: Import was completed. 2 new film record(s)"),
+                 qPrintable(s.Prompts->Shown[0]));
+        QCOMPARE(s.Films(), 302);
+    }
+
+    // "Connecting...", then "Importing..." with the busy indicator, every
+    // import control disabled meanwhile; afterwards "Import Film".
+    void captionsAndControlsDuringTheImport()
+    {
+        TestDataDir data;
+        WriteSettingsFile(data.path(), {"auto_delete_film_data=never"});
+        TImportSession s;
+        s.Session.ShowMainWindow();
+        TImportWatcher watcher(s.Window());
+        QCOMPARE(s.Window()->actImportData->text(), QStringLiteral("Import Data"));
+        QVERIFY(s.Import());
+        QCOMPARE(watcher.Log,
+                 (QStringList{"Connecting...", "Connecting... (disabled)", "Importing... (disabled)",
+                              "busy shown, filter disabled", "busy hidden", "Import Film (disabled)", "Import Film"}));
+        for (QAction *action : {s.Window()->actImportData, s.Window()->actImportDataFromFile,
+                                s.Window()->actImportDataFromFolder})
+            QVERIFY(action->isEnabled());
+        QVERIFY(s.Window()->bbShowFilmFilters->isEnabled());
+        QVERIFY(s.Window()->aniFilmImport->isHidden());
+        QVERIFY(s.Window()->pbFilmImport->isHidden());
+    }
+
+    // While the import runs nothing reopens, re-sorts or changes the film
+    // list; Cancel is offered next to the import. All comes back after it.
+    void filmListIsFrozenDuringTheImport()
+    {
+        TestDataDir data;
+        WriteSettingsFile(data.path(), {"auto_delete_film_data=never"});
+        TImportSession s;
+        THalvexMainForm *w = s.Window();
+        s.Session.ShowMainWindow();
+        QStringList during;
+        connect(w->actImportData, &QAction::changed, this, [&] {
+            if (w->actImportData->text() != QLatin1String("Importing...") || !during.isEmpty())
+                return;
+            emit w->sgFilms->HeaderSortingChange(); // a click that got through
+            during << QStringLiteral("list open %1").arg(w->Films()->Model()->IsOpen())
+                   << QStringLiteral("header %1").arg(w->sgFilms->horizontalHeader()->sectionsClickable())
+                   << QStringLiteral("unarchive %1").arg(w->actUnarchiveFilms->isEnabled())
+                   << QStringLiteral("filters %1").arg(w->cbFilmFilterLimitByCamera->isEnabled())
+                   << QStringLiteral("cancel %1").arg(w->bbCancelImport->isVisible());
+        });
+        QVERIFY(s.Import());
+        QCOMPARE(during, (QStringList{"list open 0", "header 0", "unarchive 0", "filters 0", "cancel 1"}));
+        QVERIFY(w->sgFilms->horizontalHeader()->sectionsClickable());
+        QVERIFY(w->actUnarchiveFilms->isEnabled());
+        QVERIFY(w->cbFilmFilterLimitByCamera->isEnabled());
+        QVERIFY(w->bbCancelImport->isHidden());
+        QCOMPARE(w->Films()->Model()->rowCount(), 2);
+    }
+
+    // Cancel stops the import before its next film; the user is told how
+    // many films were stored, and the camera is not offered to be erased.
+    void cancelStopsTheImport()
+    {
+        TestDataDir data;
+        WriteSettingsFile(data.path(), {"auto_delete_film_data=prompt"});
+        TImportSession s;
+        THalvexMainForm *w = s.Window();
+        s.Session.ShowMainWindow();
+        connect(w->actImportData, &QAction::changed, this, [&] {
+            if (w->actImportData->text() == QLatin1String("Importing...") && w->bbCancelImport->isEnabled())
+                w->bbCancelImport->click();
+        });
+        QVERIFY(s.Import());
+        QCOMPARE(s.Prompts->Shown, QStringList{"Information: " + halvex::import_texts::ImportCancelled(0)});
+        QCOMPARE(s.Films(), 0);
+        QCOMPARE(s.Camera().EraseCount(), 0);
+        QVERIFY(w->actImportData->isEnabled());
+    }
+
+    // SIGTERM during an import: it stops before its next film, nothing asks
+    // anything, and the window closes once the task is over.
+    void unattendedCloseDuringTheImport()
+    {
+        TestDataDir data;
+        WriteSettingsFile(data.path(), {"auto_delete_film_data=prompt"});
+        TImportSession s;
+        THalvexMainForm *w = s.Window();
+        s.Session.ShowMainWindow();
+        connect(w->actImportData, &QAction::changed, this, [&] {
+            if (w->actImportData->text() == QLatin1String("Importing...") && w->isVisible())
+                w->CloseUnattended();
+        });
+        w->actImportData->trigger();
+        QVERIFY(QTest::qWaitFor([&] { return !w->isVisible(); }, 60000));
+        QVERIFY(!w->IsTaskRunning());
+        QVERIFY(s.Prompts->Shown.isEmpty());
+        QCOMPARE(s.Films(), 0);
+        QCOMPARE(s.Camera().EraseCount(), 0);
+    }
+
+    // The camera filter follows the imported camera, the date filters let
+    // today's films in.
+    void filtersFollowTheImport()
+    {
+        TestDataDir data;
+        WriteSettingsFile(data.path(), {"auto_delete_film_data=never"});
+        TImportSession s;
+        THalvexMainForm *w = s.Window();
+        w->cbFilmFilterLimitByCamera->setChecked(true);
+        w->cbFilmFilterCameraType->setCurrentIndex(0);
+        w->cbFilmFilterImportedBefore->setChecked(true);
+        w->deFilmFilterImportDateBefore->setDate(QDate::currentDate().addDays(-3));
+        s.Session.ShowMainWindow();
+        QVERIFY(s.Import());
+        QCOMPARE(w->cbFilmFilterCameraType->currentText(), QStringLiteral("Nikon F100"));
+        QVERIFY(w->cbFilmFilterLimitByCamera->isChecked());
+        QCOMPARE(w->deFilmFilterImportDateBefore->date(), QDate::currentDate());
+        QCOMPARE(w->Films()->Model()->rowCount(), 2);
+    }
+
+    // No camera on the line: the detection's message, and the window as before.
+    void noAdapter()
+    {
+        qputenv(TAdapterPort::EnvironmentVariable(), "sim:NO_SUCH_CAMERA");
+        auto restore = qScopeGuard([] { qputenv(TAdapterPort::EnvironmentVariable(), "sim:F100"); });
+        TestDataDir data;
+        TImportSession s;
+        s.Session.ShowMainWindow();
+        QVERIFY(s.Import());
+        QCOMPARE(s.Prompts->Shown.size(), 1);
+        QVERIFY(s.Prompts->Shown[0].startsWith("Error: No Halvex camera adapters found."));
+        QCOMPARE(s.Window()->actImportData->text(), QStringLiteral("Import Film"));
+        QVERIFY(s.Window()->actImportData->isEnabled());
+    }
+
+    // The window refuses to close while the import runs (here: while the
+    // duplicate prompt waits for an answer) and closes after it.
+    void duplicatePromptAndApplyToAll()
+    {
+        qunsetenv("HALVEX_NONINTERACTIVE");
+        auto restore = qScopeGuard([] { qputenv("HALVEX_NONINTERACTIVE", "1"); });
+        TestDataDir data;
+        WriteSettingsFile(data.path(), {"auto_delete_film_data=never", "skip_existing_films=0",
+                                        "allow_camera_disconnection_prompt=0"});
+        TImportSession s;
+        s.Session.ShowMainWindow();
+        QVERIFY(s.Import());
+        QCOMPARE(s.Films(), 2);
+        QSqlQuery q(s.Window()->dbConnFilmData);
+        QVERIFY(q.exec("UPDATE films SET sync_date='2023-04-05 10:00:00' WHERE film_number='22'"));
+
+        // Replace the first, and the rest of this import without asking.
+        TDuplicatePromptAnswerer answerer;
+        answerer.Answers = {{true, true}};
+        const QString today = QDate::currentDate().toString(QStringLiteral("MM/dd/yyyy"));
+        QVERIFY(s.Import());
+        QCOMPARE(answerer.Seen, (QStringList{"Confirmation|21|Nikon F100|" + today + "|Never"}));
+        QCOMPARE(s.Films("sync_date IS NOT NULL"), 0); // film 22 was replaced as well
+        QCOMPARE(s.Films(), 2);
+
+        // The next import asks again; skipping leaves the stored films.
+        QVERIFY(q.exec("UPDATE films SET sync_date='2023-04-05 10:00:00'"));
+        answerer.Seen.clear();
+        answerer.Answers = {{false, false}, {true, false}};
+        s.Window()->actImportData->trigger();
+        QVERIFY(!s.Window()->close()); // refused while the task runs
+        QVERIFY(QTest::qWaitFor([&] { return !s.Window()->IsTaskRunning(); }, 60000));
+        QCOMPARE(answerer.Seen, (QStringList{"Confirmation|21|Nikon F100|" + today + "|04/05/2023",
+                                             "Confirmation|22|Nikon F100|" + today + "|04/05/2023"}));
+        QCOMPARE(s.Films("film_number='21' AND sync_date IS NOT NULL"), 1);
+        QCOMPARE(s.Films("film_number='22' AND sync_date IS NULL"), 1);
+        QVERIFY(s.Window()->close());
+    }
+
+    // Re-analysis decodes the stored raw records again: the selected film's,
+    // then every film of the display driver's camera type.
+    void reanalysis()
+    {
+        TestDataDir data;
+        WriteSettingsFile(data.path(), {"auto_delete_film_data=never"});
+        TImportSession s;
+        s.Session.ShowMainWindow();
+        QVERIFY(s.Import());
+        THalvexMainForm *w = s.Window();
+        QSqlQuery q(w->dbConnFilmData);
+        QVERIFY(q.exec("UPDATE frames SET shutter_speed_text='?'"));
+        const auto garbled = [&s] {
+            QSqlQuery count(s.Window()->dbConnFilmData);
+            return count.exec("SELECT count(*) FROM frames WHERE shutter_speed_text='?'") && count.next()
+                       ? count.value(0).toInt()
+                       : -1;
+        };
+        QCOMPARE(garbled(), 5);
+
+        const int row = w->Films()->Model()->FindRow(QStringLiteral("film_number"), QStringLiteral("21"));
+        w->Films()->SelectFilmRow(row);
+        QVERIFY(w->Frames()->DisplayCamera());
+        w->actReparseFilm->trigger();
+        QCOMPARE(garbled(), 2); // film 21's three frames are decoded again
+        QCOMPARE(s.Prompts->Shown.last(), QStringLiteral("Information: Data has been re-analyzed."));
+
+        w->actReparseAllFilmsFromCamera->trigger();
+        QCOMPARE(garbled(), 0);
+    }
+
+    // A database failure ends re-analysis with the user's error, and the
+    // frames decoded before it are put back: one transaction.
+    void reanalysisFailureChangesNothing()
+    {
+        TestDataDir data;
+        WriteSettingsFile(data.path(), {"auto_delete_film_data=never"});
+        TImportSession s;
+        s.Session.ShowMainWindow();
+        QVERIFY(s.Import());
+        THalvexMainForm *w = s.Window();
+        QSqlQuery q(w->dbConnFilmData);
+        QVERIFY(q.exec("UPDATE frames SET shutter_speed_text='?'"));
+        const int row = w->Films()->Model()->FindRow(QStringLiteral("film_number"), QStringLiteral("21"));
+        w->Films()->SelectFilmRow(row);
+        // The film's last frame refuses to change.
+        QVERIFY(q.exec("CREATE TRIGGER frames_locked BEFORE UPDATE ON frames WHEN NEW.id = "
+                       "(SELECT max(id) FROM frames WHERE film_id = NEW.film_id) "
+                       "BEGIN SELECT RAISE(ABORT, 'frames are locked'); END"));
+        w->actReparseFilm->trigger();
+        QVERIFY(q.exec("SELECT count(*) FROM frames WHERE shutter_speed_text='?'") && q.next());
+        QCOMPARE(q.value(0).toInt(), 5);
+        QVERIFY2(s.Prompts->Shown.last().startsWith(QStringLiteral("Error: "))
+                     && s.Prompts->Shown.last().contains(QStringLiteral("frames are locked")),
+                 qPrintable(s.Prompts->Shown.last()));
+    }
+
+    // With "skip existing films" nothing is asked and nothing replaced.
+    void skipExistingFilmsNeverAsks()
+    {
+        qunsetenv("HALVEX_NONINTERACTIVE");
+        auto restore = qScopeGuard([] { qputenv("HALVEX_NONINTERACTIVE", "1"); });
+        TestDataDir data;
+        WriteSettingsFile(data.path(), {"auto_delete_film_data=never", "skip_existing_films=1"});
+        TImportSession s;
+        s.Session.ShowMainWindow();
+        QVERIFY(s.Import());
+        TDuplicatePromptAnswerer answerer;
+        QVERIFY(s.Import());
+        QVERIFY(answerer.Seen.isEmpty());
+        QCOMPARE(s.Films(), 2);
+    }
+};
+
+QTEST_MAIN(TestImportFlow)
+#include "tst_import_flow.moc"
