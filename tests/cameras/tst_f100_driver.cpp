@@ -489,9 +489,9 @@ void TstF100Driver::reparseRejectsIncompleteRecords()
     QCOMPARE(db.scalar(QStringLiteral("SELECT shutter_speed_text FROM frames")).toString(), QStringLiteral("old"));
     QCOMPARE(db.scalar(QStringLiteral("SELECT frame_number FROM frames")).toInt(), 99);
 
-    // Without a library it fails quietly too.
+    // Without a library it is the library that failed, not the record.
     TCamera_F100 detached;
-    QVERIFY(!detached.ReparseFrameData(frameId, hex("01301e5000")));
+    QVERIFY_THROWS_EXCEPTION(EFilmDBError, detached.ReparseFrameData(frameId, hex("01301e5000")));
 }
 
 void TstF100Driver::reparseRewritesEveryColumn()

@@ -474,8 +474,9 @@ void TestF6Download::reanalysisRejectsOtherData()
     QVERIFY(!rig.Driver.ReparseFrameData(id + 100, frame(1)));                               // no such frame
     QCOMPARE(rig.column(QStringLiteral("SELECT shutter_speed_text||lens||frame_date FROM frames")), before);
 
+    // Without a library it is the library that failed, not the record.
     TCamera_F6 noDatabase;
-    QVERIFY(!noDatabase.ReparseFrameData(id, frame(1)));
+    QVERIFY_THROWS_EXCEPTION(EFilmDBError, noDatabase.ReparseFrameData(id, frame(1)));
 }
 
 void TestF6Download::presentation()
