@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -114,6 +115,38 @@ bool CopyFileContents(const QString &From, const QString &To, QString &Error, bo
     QFile in(From);
     if (!in.copy(To)) {
         Error = in.errorString();
+        return false;
+    }
+    return true;
+#endif
+}
+
+bool WriteFileContents(const QString &To, const char *Data, size_t Size, QString &Error)
+{
+#ifdef Q_OS_UNIX
+    TFd out(::open(Native(To).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+    if (out.Fd < 0) {
+        Error = SystemError(errno);
+        return false;
+    }
+    for (size_t done = 0; done < Size; done += kScanWritePiece) {
+        if (!WriteAll(out.Fd, Data + done, std::min(Size - done, kScanWritePiece))) {
+            Error = SystemError(errno);
+            return false;
+        }
+    }
+    const int closed = ::close(out.Fd);
+    out.Fd = -1;
+    if (closed != 0) {
+        Error = SystemError(errno);
+        return false;
+    }
+    return true;
+#else
+    QFile file(To);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(Data, qint64(Size)) != qint64(Size)
+        || !file.flush()) {
+        Error = file.errorString();
         return false;
     }
     return true;

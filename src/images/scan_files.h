@@ -18,6 +18,10 @@ inline constexpr size_t kScanWritePiece = 32 * 1024;
 // disk when it returns.
 bool CopyFileContents(const QString &From, const QString &To, QString &Error, bool Flush = true);
 
+// Writes Size bytes of Data as the whole content of To (created or
+// truncated), in pieces of kScanWritePiece; not flushed.
+bool WriteFileContents(const QString &To, const char *Data, size_t Size, QString &Error);
+
 // Gives To the permission bits and the access and modification times of From.
 bool CopyFileAttributes(const QString &From, const QString &To, QString &Error);
 

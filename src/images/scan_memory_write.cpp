@@ -7,7 +7,6 @@
 
 #include <exiv2/exiv2.hpp>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -219,43 +218,6 @@ void Apply(Exiv2::Image &Image, const TMetadataEdit &Edit)
     }
 }
 
-// Replaces Target's content, in pieces of kScanWritePiece.
-bool WriteNewFile(const QString &Target, const Exiv2::byte *Data, size_t Size, QString &Error)
-{
-#ifdef Q_OS_UNIX
-    const int fd = ::open(QFile::encodeName(Target).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (fd < 0) {
-        Error = SystemError(errno);
-        return false;
-    }
-    while (Size > 0) {
-        const ssize_t n = ::write(fd, Data, std::min(Size, kScanWritePiece));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            Error = SystemError(errno);
-            ::close(fd);
-            return false;
-        }
-        Data += n;
-        Size -= size_t(n);
-    }
-    if (::close(fd) != 0) {
-        Error = SystemError(errno);
-        return false;
-    }
-    return true;
-#else
-    QFile file(Target);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-        || file.write(reinterpret_cast<const char *>(Data), qint64(Size)) != qint64(Size) || !file.flush()) {
-        Error = file.errorString();
-        return false;
-    }
-    return true;
-#endif
-}
-
 } // namespace
 
 bool WriteScanFromMemory(const QString &Scan, const QList<TMetadataEdit> &Edits, const QString &Target,
@@ -283,7 +245,7 @@ bool WriteScanFromMemory(const QString &Scan, const QList<TMetadataEdit> &Edits,
             Error = QStringLiteral("the new file cannot be read");
             return false;
         }
-        if (!WriteNewFile(Target, io.mmap(), io.size(), Error))
+        if (!WriteFileContents(Target, reinterpret_cast<const char *>(io.mmap()), size_t(io.size()), Error))
             return false;
     } catch (const TEditRefused &refused) {
         Error = refused.Message;
