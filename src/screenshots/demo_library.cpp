@@ -72,7 +72,7 @@ bool BuildDemoLibrary(THalvexMainForm &Window, const QString &DataFileFolder, QS
 {
     for (const char *tag : {"F100", "N90s", "F6"}) {
         qputenv(TAdapterPort::EnvironmentVariable(), QByteArray("sim:") + tag);
-        Window.actImportData->trigger();
+        Window.findChild<QAction *>(QStringLiteral("actImportData"))->trigger();
         if (!WaitFor([&Window] { return !Window.IsTaskRunning(); }, 120000)) {
             Error = QStringLiteral("The %1 import did not end.").arg(QLatin1String(tag));
             return false;
@@ -87,7 +87,7 @@ bool BuildDemoLibrary(THalvexMainForm &Window, const QString &DataFileFolder, QS
         return false;
     }
     Window.FileImport()->DataFolderChooser = [DataFileFolder] { return DataFileFolder; };
-    Window.actImportDataFromFolder->trigger();
+    Window.findChild<QAction *>(QStringLiteral("actImportDataFromFolder"))->trigger();
     Window.FileImport()->DataFolderChooser = nullptr;
 
     QSqlQuery q(Window.dbConnFilmData);

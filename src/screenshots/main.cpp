@@ -16,6 +16,7 @@
 #include "ui/scans/frame_mismatch_form.h"
 #include "ui/scans/image_roll_controller.h"
 #include "ui/shell/main_window.h"
+#include "ui/controls/grid_ex.h"
 #include "ui/controls/scroll_list_box.h"
 #include "ui/shell/settings_form.h"
 #include "ui/import/camera_import_controller.h"
@@ -152,7 +153,7 @@ int Run(const QString &OutputFolder, const QString &WorkFolder)
     }
     window->Films()->ResetFilmFilters();
     window->Films()->SelectFilmRow(0);
-    window->sgFrames->SelectRow(2);
+    window->findChild<TGridEx *>(QStringLiteral("sgFrames"))->SelectRow(2);
     Settle(300);
 
     bool ok = Save(window, OutputFolder, QStringLiteral("main_window.png"));
@@ -161,10 +162,10 @@ int Run(const QString &OutputFolder, const QString &WorkFolder)
     const QString scans = WorkFolder + QStringLiteral("/scans");
     ok = WriteDemoScans(scans, int(window->Frames()->IncludedFrameIDs().size())) && ok;
     window->ImageRoll()->FolderChooser = [scans](const QString &) { return scans; };
-    window->actLoadImages->trigger();
+    window->findChild<QAction *>(QStringLiteral("actLoadImages"))->trigger();
     window->ImageRoll()->FolderChooser = nullptr;
     Settle(2500);
-    window->sgFrames->SelectRow(2);
+    window->findChild<TGridEx *>(QStringLiteral("sgFrames"))->SelectRow(2);
     Settle(1500);
     ok = Save(window, OutputFolder, QStringLiteral("main_window_roll.png")) && ok;
 
@@ -175,7 +176,7 @@ int Run(const QString &OutputFolder, const QString &WorkFolder)
     window->ContactSheet()->RequestChooser = [sheet](const TContactSheetRequest &) {
         return std::optional(TContactSheetRequest{{}, sheet});
     };
-    window->actContactSheet->trigger();
+    window->findChild<QAction *>(QStringLiteral("actContactSheet"))->trigger();
     window->ContactSheet()->RequestChooser = nullptr;
     const bool sheetWritten = QFile::exists(sheet);
     std::fprintf(sheetWritten ? stdout : stderr, "%s %s\n", sheetWritten ? "Wrote" : "Cannot write", qPrintable(sheet));
@@ -185,20 +186,21 @@ int Run(const QString &OutputFolder, const QString &WorkFolder)
     // gets no frame, and the bar above the roll says so.
     const qint32 third = window->Frames()->FrameIDAt(2);
     window->ImageRoll()->SetFrameIncluded(third, false, 2);
-    window->lbFrameRoll->clearSelection();
-    window->lbFrameRoll->item(3)->setSelected(true);
+    window->findChild<TScrollListBox *>(QStringLiteral("lbFrameRoll"))->clearSelection();
+    window->findChild<TScrollListBox *>(QStringLiteral("lbFrameRoll"))->item(3)->setSelected(true);
     Settle(1500);
     ok = Save(window, OutputFolder, QStringLiteral("main_window_pairing.png")) && ok;
     window->ImageRoll()->SetFrameIncluded(third, true, 2);
     Settle(300);
 
     // The filter callout, limited to one camera.
-    window->cbFilmFilterLimitByCamera->setChecked(true);
-    window->cbFilmFilterCameraType->setCurrentText(QStringLiteral("Nikon F100"));
-    window->bbShowFilmFilters->click();
+    window->findChild<QCheckBox *>(QStringLiteral("cbFilmFilterLimitByCamera"))->setChecked(true);
+    window->findChild<QComboBox *>(QStringLiteral("cbFilmFilterCameraType"))
+        ->setCurrentText(QStringLiteral("Nikon F100"));
+    window->findChild<QToolButton *>(QStringLiteral("bbShowFilmFilters"))->click();
     Settle(700);
     ok = Save(window, OutputFolder, QStringLiteral("filter_callout.png")) && ok;
-    window->bbShowFilmFilters->click();
+    window->findChild<QToolButton *>(QStringLiteral("bbShowFilmFilters"))->click();
     window->Films()->ResetFilmFilters();
     window->Films()->SelectFilmRow(0);
     Settle(700);
@@ -255,7 +257,7 @@ int Run(const QString &OutputFolder, const QString &WorkFolder)
         shown = Save(&Form, OutputFolder, QStringLiteral("camera_setup.png"));
         Form.hide();
     };
-    window->actCameraSetup->trigger();
+    window->findChild<QAction *>(QStringLiteral("actCameraSetup"))->trigger();
     for (QDeadlineTimer deadline(120000); !setupDone && !deadline.hasExpired();)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     qunsetenv(TAdapterPort::EnvironmentVariable());

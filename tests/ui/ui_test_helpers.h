@@ -67,3 +67,19 @@ inline QAbstractButton *ButtonWithText(QMessageBox *box, const QString &text)
             return button;
     return nullptr;
 }
+
+// The main window's component of that name (its objectName); a test that
+// names one the window does not have stops here with the name.
+template <class T>
+T *Named(const QObject *Root, const char *Name)
+{
+    T *child = Root->findChild<T *>(QLatin1String(Name));
+    if (!child)
+        qFatal("No component named %s", Name);
+    return child;
+}
+template <class T, class Owner>
+T *Named(const Owner &Root, const char *Name)
+{
+    return Named<T>(static_cast<const QObject *>(&*Root), Name);
+}

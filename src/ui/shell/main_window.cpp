@@ -1,4 +1,5 @@
 #include "ui/shell/main_window.h"
+#include "ui/shell/main_window_widgets.h"
 #include "ui/scans/embed_controller.h"
 
 #include "app/app_settings.h"
@@ -68,8 +69,7 @@ void LayoutHiddenWindow(QWidget *window)
     pass(window);
 }
 
-THalvexMainForm::THalvexMainForm(QWidget *parent)
-    : QMainWindow(parent)
+THalvexMainForm::THalvexMainForm(QWidget *parent) : QMainWindow(parent), FW(std::make_unique<TMainWindowWidgets>())
 {
     setObjectName(QStringLiteral("HalvexMainForm"));
     setWindowTitle(QStringLiteral("Halvex"));
@@ -86,9 +86,9 @@ THalvexMainForm::THalvexMainForm(QWidget *parent)
     ApplyHalvexStyle();
     resize(kDesignClientWidth, kDesignClientHeight);
     LayoutHiddenWindow(this);
-    FMinImageInfoStripWidth = imgPreview->width();
-    AniRectLoader->hide();
-    aniFilmImport->hide();
+    FMinImageInfoStripWidth = FW->ImageRoll.imgPreview->width();
+    FW->Embed.AniRectLoader->hide();
+    FW->CameraImport.aniFilmImport->hide();
 
     // 4. Film database. Nothing else starts without it.
     const QString openFailure = OpenFilmDatabase();
@@ -113,15 +113,16 @@ THalvexMainForm::THalvexMainForm(QWidget *parent)
     // 6. The flows, and the camera filter filled from the registry.
     CreateControllers();
     FFilms->BeginFilterRestore();
-    crFilmFilter->PopOut(false);
+    FW->Shell.crFilmFilter->PopOut(false);
 
     // 7. Film filter controls persist in this order.
-    FPersistentControls = {cbFilmFilterLimitByCamera,   cbFilmFilterCameraType,     cbFilmFilterImportedAfter,
-                           deFilmFilterImportDateAfter, cbFilmFilterImportedBefore, deFilmFilterImportDateBefore};
+    FPersistentControls = {FW->Films.cbFilmFilterLimitByCamera,  FW->Films.cbFilmFilterCameraType,
+                           FW->Films.cbFilmFilterImportedAfter,  FW->Films.deFilmFilterImportDateAfter,
+                           FW->Films.cbFilmFilterImportedBefore, FW->Films.deFilmFilterImportDateBefore};
     LoadControlStates(*FAppSettings, FPersistentControls);
     FFilms->EndFilterRestore();
 
-    MetadataTabControl->setCurrentIndex(0);
+    FW->Metadata.MetadataTabControl->setCurrentIndex(0);
 
     // 8. The film grid filled, the frame grid empty.
     Guarded([this] {

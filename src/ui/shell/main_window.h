@@ -1,13 +1,9 @@
 #pragma once
 
-#include <QFuture>
 #include <QList>
 #include <QMainWindow>
 #include <QSqlDatabase>
-#include <QSqlRecord>
 #include <QString>
-#include <QStringList>
-#include <QVariant>
 #include <functional>
 #include <memory>
 
@@ -16,26 +12,6 @@
 #include "ui/import/import_services.h"
 #include "ui/prompts/prompts_forwarder.h"
 
-#include "ui/controls/grid_ex.h"
-#include "ui/controls/scroll_list_box.h"
-
-class QAction;
-class QFileDialog;
-class QCheckBox;
-class QComboBox;
-class QDateEdit;
-class QLabel;
-class QLineEdit;
-class QListWidget;
-class QMenu;
-class QPlainTextEdit;
-class QProgressBar;
-class QSplitter;
-class QTabWidget;
-class QTableView;
-class QTimeEdit;
-class QToolButton;
-class TAniCallout;
 class TCameraImportController;
 class TCameraSetupController;
 class TEmbedController;
@@ -53,15 +29,11 @@ class THelpMenuController;
 class TRollExportController;
 class TContactSheetController;
 class TGeotagController;
-class TCameraBase;
-class TSqlGridModel;
-class TAniRectangle;
 class TAppSettings;
-class TExpander;
 class TCameraClassList;
 class TSerialPortBase;
 class TWalkthrough;
-struct TFilmInfo;
+struct TMainWindowWidgets;
 
 // The main window. It owns every long-lived object of the program (film
 // database connection, settings store, and later the driver registry, port,
@@ -70,8 +42,9 @@ struct TFilmInfo;
 // It is a shell: it owns the layout, the actions and menus, and routes them
 // to one controller per flow (film list, frame grid, camera import, file
 // import, roll export, ...), each in files of its own with the widgets it
-// drives handed over at creation. Every component carries its name as
-// objectName, so tests can reach it with findChild<T *>("name").
+// drives handed over at creation (main_window_widgets.h); no widget is public.
+// Every component carries its name as objectName, so tests reach it with
+// findChild<T *>("name").
 //   main_window.cpp             creation and destruction (FormCreate, FormDestroy)
 //   main_window_layout.cpp      the widgets and their arrangement
 //   main_window_actions.cpp     actions, main menu and popup menus
@@ -155,140 +128,6 @@ public:
     void ShowWalkthroughStep(int Index);
     void HideWalkthrough();
 
-    // ---- Components --------------------------------------------------------------
-    // Top toolbar
-    QWidget *TopToolbar = nullptr;
-    QToolButton *bbImportFilms = nullptr;
-    QToolButton *bbCancelImport = nullptr; // shown while a camera import runs
-    QProgressBar *pbFilmImport = nullptr;
-    QToolButton *bbShowFilmFilters = nullptr;
-    QToolButton *bbLoadImageFiles = nullptr;
-    QToolButton *bbEmbed = nullptr;
-    QProgressBar *pbEmbed = nullptr;
-    QWidget *layout_ImageOrder = nullptr;
-    QToolButton *bbMoveImageToTop = nullptr;
-    QToolButton *bbMoveImageUp = nullptr;
-    QToolButton *bbMoveImageDown = nullptr;
-    QToolButton *bbMoveImageToBottom = nullptr;
-    QWidget *layout_Transformations = nullptr;
-    QToolButton *bbRotateImageCCW = nullptr;
-    QToolButton *bbRotateImageCW = nullptr;
-    QWidget *layout_ApplyTransformations = nullptr;
-    QToolButton *bbApplyTransformations = nullptr;
-    QToolButton *bbCancelTransformations = nullptr;
-    QWidget *Layout_TopRightButtons = nullptr;
-    QToolButton *bbSettings = nullptr;
-    QToolButton *bbCameraSetup = nullptr;
-
-    // Left panel
-    QWidget *LeftPanel = nullptr;
-    QSplitter *LeftPanelSplitter = nullptr; // films above, frames and metadata below
-    TExpander *expFilms = nullptr;
-    TGridEx *sgFilms = nullptr;
-    QWidget *aniFilmImport = nullptr;
-    QLineEdit *ebRollNotes = nullptr;
-    TGridEx *sgFrames = nullptr;
-    TExpander *expMetadata = nullptr;
-    QTabWidget *MetadataTabControl = nullptr;
-    QLineEdit *ebMetaTitle = nullptr;
-    QPlainTextEdit *moMetaDescription = nullptr;
-    QPlainTextEdit *moKeywords = nullptr;
-    QDateEdit *deFrameDate = nullptr;
-    QTimeEdit *teFrameTime = nullptr;
-    QCheckBox *cbTimestampWholeRoll = nullptr;
-    QPlainTextEdit *moMetaSublocation = nullptr;
-    QLineEdit *ebMetaCity = nullptr;
-    QLineEdit *ebMetaCountry = nullptr;
-    QLineEdit *ebMetaState = nullptr;
-    QLineEdit *ebMetaAuthorName = nullptr;
-    QPlainTextEdit *moMetaCopyright = nullptr;
-    QLineEdit *ebMetaCreditLine = nullptr;
-    QPlainTextEdit *moMetaContactInfo = nullptr;
-    QCheckBox *cbApplyAuthorToWholeRoll = nullptr;
-    QToolButton *bbSaveAuthorAsDefault = nullptr;
-
-    // Centre and right: image roll, splitter, preview
-    QSplitter *FrameRollSplitter = nullptr; // image roll | preview
-    TScrollListBox *lbFrameRoll = nullptr;
-    QWidget *PreviewPane = nullptr;
-    QLabel *imgPreview = nullptr;
-    QLabel *imgNoImageSelected = nullptr;
-    QWidget *layoutImageInfoStrip = nullptr;
-    QLabel *imgImageInfoFlash = nullptr;
-    QLabel *lbImageInfoExpModeLetter = nullptr;
-    QList<QLabel *> lbImageInfo; // lbImageInfo1 .. lbImageInfo9
-    QLabel *lbImageInfoFlashExpComp = nullptr;
-    QLabel *lbImageInfoFlashMode = nullptr;
-    QLabel *lbPairedFrame = nullptr;
-    QWidget *layoutMismatchBar = nullptr; // above the roll while the counts differ
-    QLabel *lbMismatchBar = nullptr;
-    QToolButton *bbResolveMismatch = nullptr;
-
-    // Film filter callout
-    TAniCallout *crFilmFilter = nullptr;
-    QCheckBox *cbFilmFilterLimitByCamera = nullptr;
-    QComboBox *cbFilmFilterCameraType = nullptr;
-    QCheckBox *cbFilmFilterImportedAfter = nullptr;
-    QDateEdit *deFilmFilterImportDateAfter = nullptr;
-    QCheckBox *cbFilmFilterImportedBefore = nullptr;
-    QDateEdit *deFilmFilterImportDateBefore = nullptr;
-
-    // Overlays
-    TAniRectangle *AniRectLoader = nullptr;
-
-    // Actions
-    QAction *actImportData = nullptr;
-    QAction *actImportDataFromFile = nullptr;
-    QAction *actImportDataFromFolder = nullptr;
-    QAction *actReparseFilm = nullptr;
-    QAction *actReparseAllFilmsFromCamera = nullptr;
-    QAction *actArchiveSelectedFilm = nullptr;
-    QAction *actArchiveSelectedFilmAndEarlier = nullptr;
-    QAction *actUnarchiveFilms = nullptr;
-    QAction *actExportSelectedRoll = nullptr;
-    QAction *actNewRoll = nullptr;
-    QAction *actGeotagFromGpx = nullptr;
-    QAction *actContactSheet = nullptr;
-    QAction *actLoadImages = nullptr;
-    QAction *actMoveImageToTop = nullptr;
-    QAction *actMoveImageUp = nullptr;
-    QAction *actMoveImageDown = nullptr;
-    QAction *actMoveImageToBottom = nullptr;
-    QAction *actSortImagesByFilename = nullptr;
-    QAction *actSortImagesByFileDate = nullptr;
-    QAction *actExcludeImages = nullptr;
-    QAction *actReverseImageOrder = nullptr;
-    QAction *actStartAtFrame = nullptr;
-    QAction *actCopyMetadataAcrossImages = nullptr;
-    QAction *actEmbedImageMetadata = nullptr;
-    QAction *actCameraSetup = nullptr;
-    QAction *actPreferences = nullptr;
-    QAction *actCheckForUpdates = nullptr;
-    QAction *actQuit = nullptr;
-    QAction *actShowWalkthrough = nullptr;
-    QAction *actWatchVideoTutorials = nullptr;
-    QAction *actGetMoreInformation = nullptr;
-    QAction *actBuyAdapter = nullptr;
-    QAction *actTroubleshooting = nullptr;
-    QAction *actSuggestImprovement = nullptr;
-    QAction *actLegalInformation = nullptr;
-    QAction *actAbout = nullptr;
-    QAction *actIncludeFrame = nullptr;
-    QAction *actExcludeFrame = nullptr;
-    QAction *actIncludeAllFrames = nullptr;
-    QAction *actExcludeAllFrames = nullptr;
-
-    // Menus
-    QMenu *mnuHalvex = nullptr;
-    QMenu *mnuFile = nullptr;
-    QMenu *mnuImportFromDisk = nullptr;
-    QMenu *mnuImages = nullptr;
-    QMenu *mnuSortImages = nullptr;
-    QMenu *mnuHelp = nullptr;
-    QMenu *popupMenu_Films = nullptr;
-    QMenu *popupMenu_Frames = nullptr;
-    QMenu *popupMenu_FrameRoll = nullptr;
-
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -333,6 +172,8 @@ private:
     void UpdateImageInfoStripVisibility();
     void RunStartProcedure(bool updateCheckEnabled, bool walkthroughEnabled);
 
+    // Every widget, filled by the layout code; the flows get their parts.
+    std::unique_ptr<TMainWindowWidgets> FW;
     bool FStartupFailed = false;
     bool FRepeatedFormShow = false;
     TAppSettings *FAppSettings = nullptr;
@@ -343,6 +184,7 @@ private:
 
     // main_window_controllers.cpp
     void CreateControllers();
+    void LendSharedWidgets();
     void SetupWalkthrough();
 
     TImportServices FImportServices;

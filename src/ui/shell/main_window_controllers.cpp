@@ -1,6 +1,7 @@
 // The flows' controllers: what each is lent and how the window routes
 // between them.
 #include "ui/shell/main_window.h"
+#include "ui/shell/main_window_widgets.h"
 
 #include "ui/import/camera_import_controller.h"
 #include "ui/camera_setup/camera_setup_controller.h"
@@ -88,110 +89,59 @@ TUserPrompts &THalvexMainForm::Prompts()
     return *FPrompts;
 }
 
+// A widget is declared in the struct of the flow that owns it; these are the
+// ones another flow also drives.
+void THalvexMainForm::LendSharedWidgets()
+{
+    TMainWindowWidgets &w = *FW;
+    // Re-analysis is the frame grid's; the film list offers it for the selected film.
+    w.Films.actReparseFilm = w.Frames.actReparseFilm;
+    w.Films.actReparseAllFilmsFromCamera = w.Frames.actReparseAllFilmsFromCamera;
+    // The metadata panel's roll-wide save and copy fly between these.
+    w.Metadata.sgFrames = w.Frames.sgFrames;
+    w.Metadata.lbFrameRoll = w.ImageRoll.lbFrameRoll;
+    w.Metadata.bbEmbed = w.Embed.bbEmbed;
+    w.Metadata.AniRectLoader = w.Embed.AniRectLoader;
+    w.Metadata.actEmbedImageMetadata = w.Embed.actEmbedImageMetadata;
+    w.Embed.sgFrames = w.Frames.sgFrames;
+    w.Embed.lbFrameRoll = w.ImageRoll.lbFrameRoll;
+    // The roll's popup menu holds copying and embedding.
+    w.ImageRoll.actCopyMetadataAcrossImages = w.Metadata.actCopyMetadataAcrossImages;
+    w.ImageRoll.actEmbedImageMetadata = w.Embed.actEmbedImageMetadata;
+    // A camera import and a file import share the port's actions and the bar.
+    w.CameraImport.actImportDataFromFile = w.FileImport.actImportDataFromFile;
+    w.CameraImport.actImportDataFromFolder = w.FileImport.actImportDataFromFolder;
+    w.CameraImport.actCameraSetup = w.CameraSetup.actCameraSetup;
+    w.CameraImport.bbShowFilmFilters = w.Shell.bbShowFilmFilters;
+    w.FileImport.pbFilmImport = w.CameraImport.pbFilmImport;
+    w.CameraSetup.actImportData = w.CameraImport.actImportData;
+}
+
 void THalvexMainForm::CreateControllers()
 {
-    TFrameGridWidgets frameWidgets;
-    frameWidgets.sgFrames = sgFrames;
-    frameWidgets.imgImageInfoFlash = imgImageInfoFlash;
-    frameWidgets.lbImageInfoExpModeLetter = lbImageInfoExpModeLetter;
-    frameWidgets.lbImageInfo = lbImageInfo;
-    frameWidgets.lbImageInfoFlashExpComp = lbImageInfoFlashExpComp;
-    frameWidgets.lbImageInfoFlashMode = lbImageInfoFlashMode;
-    frameWidgets.actIncludeFrame = actIncludeFrame;
-    frameWidgets.actExcludeFrame = actExcludeFrame;
-    frameWidgets.actReparseFilm = actReparseFilm;
-    frameWidgets.actReparseAllFilmsFromCamera = actReparseAllFilmsFromCamera;
-    frameWidgets.popupMenu_Frames = popupMenu_Frames;
+    LendSharedWidgets();
     FPromptsForwarder = std::make_unique<TPromptsForwarder>([this]() -> TUserPrompts & { return Prompts(); });
-    FFrames = new TFrameGridController(frameWidgets, dbConnFilmData, *CameraClasses,
-                                       [this]() -> TUserPrompts & { return Prompts(); }, this);
+    FFrames = new TFrameGridController(
+        FW->Frames, dbConnFilmData, *CameraClasses, [this]() -> TUserPrompts & { return Prompts(); }, this);
 
-    TFilmListWidgets filmWidgets;
-    filmWidgets.sgFilms = sgFilms;
-    filmWidgets.expFilms = expFilms;
-    filmWidgets.ebRollNotes = ebRollNotes;
-    filmWidgets.cbFilmFilterLimitByCamera = cbFilmFilterLimitByCamera;
-    filmWidgets.cbFilmFilterCameraType = cbFilmFilterCameraType;
-    filmWidgets.cbFilmFilterImportedAfter = cbFilmFilterImportedAfter;
-    filmWidgets.deFilmFilterImportDateAfter = deFilmFilterImportDateAfter;
-    filmWidgets.cbFilmFilterImportedBefore = cbFilmFilterImportedBefore;
-    filmWidgets.deFilmFilterImportDateBefore = deFilmFilterImportDateBefore;
-    filmWidgets.actArchiveSelectedFilm = actArchiveSelectedFilm;
-    filmWidgets.actArchiveSelectedFilmAndEarlier = actArchiveSelectedFilmAndEarlier;
-    filmWidgets.actUnarchiveFilms = actUnarchiveFilms;
-    filmWidgets.actExportSelectedRoll = actExportSelectedRoll;
-    filmWidgets.actReparseFilm = actReparseFilm;
-    filmWidgets.actReparseAllFilmsFromCamera = actReparseAllFilmsFromCamera;
-    filmWidgets.popupMenu_Films = popupMenu_Films;
-    FFilms = new TFilmListController(filmWidgets, dbConnFilmData, *CameraClasses, *FFrames, this);
+    FFilms = new TFilmListController(FW->Films, dbConnFilmData, *CameraClasses, *FFrames, this);
     FSelection = new TWindowFilmSelection(*FFilms, *FFrames, this);
 
-    // The image roll: scans paired with the included frames, the preview.
     FImageManager = new TImageManager(this);
-    TImageRollWidgets rollWidgets;
-    rollWidgets.lbFrameRoll = lbFrameRoll;
-    rollWidgets.imgPreview = imgPreview;
-    rollWidgets.imgNoImageSelected = imgNoImageSelected;
-    rollWidgets.layout_Transformations = layout_Transformations;
-    rollWidgets.layout_ApplyTransformations = layout_ApplyTransformations;
-    rollWidgets.bbRotateImageCCW = bbRotateImageCCW;
-    rollWidgets.bbRotateImageCW = bbRotateImageCW;
-    rollWidgets.bbApplyTransformations = bbApplyTransformations;
-    rollWidgets.bbCancelTransformations = bbCancelTransformations;
-    rollWidgets.actLoadImages = actLoadImages;
-    rollWidgets.actMoveImageToTop = actMoveImageToTop;
-    rollWidgets.actMoveImageUp = actMoveImageUp;
-    rollWidgets.actMoveImageDown = actMoveImageDown;
-    rollWidgets.actMoveImageToBottom = actMoveImageToBottom;
-    rollWidgets.actSortImagesByFilename = actSortImagesByFilename;
-    rollWidgets.actSortImagesByFileDate = actSortImagesByFileDate;
-    rollWidgets.actExcludeImages = actExcludeImages;
-    rollWidgets.actCopyMetadataAcrossImages = actCopyMetadataAcrossImages;
-    rollWidgets.actEmbedImageMetadata = actEmbedImageMetadata;
-    rollWidgets.popupMenu_FrameRoll = popupMenu_FrameRoll;
-    rollWidgets.actReverseImageOrder = actReverseImageOrder;
-    rollWidgets.actStartAtFrame = actStartAtFrame;
-    rollWidgets.layoutMismatchBar = layoutMismatchBar;
-    rollWidgets.lbMismatchBar = lbMismatchBar;
-    rollWidgets.bbResolveMismatch = bbResolveMismatch;
-    rollWidgets.lbPairedFrame = lbPairedFrame;
     // The metadata panel; it owns the rule that clears the embedded state.
-    TMetadataWidgets metaWidgets;
-    metaWidgets.MetadataTabControl = MetadataTabControl;
-    metaWidgets.ebMetaTitle = ebMetaTitle;
-    metaWidgets.moMetaDescription = moMetaDescription;
-    metaWidgets.moKeywords = moKeywords;
-    metaWidgets.deFrameDate = deFrameDate;
-    metaWidgets.teFrameTime = teFrameTime;
-    metaWidgets.cbTimestampWholeRoll = cbTimestampWholeRoll;
-    metaWidgets.moMetaSublocation = moMetaSublocation;
-    metaWidgets.ebMetaCity = ebMetaCity;
-    metaWidgets.ebMetaCountry = ebMetaCountry;
-    metaWidgets.ebMetaState = ebMetaState;
-    metaWidgets.ebMetaAuthorName = ebMetaAuthorName;
-    metaWidgets.moMetaCopyright = moMetaCopyright;
-    metaWidgets.ebMetaCreditLine = ebMetaCreditLine;
-    metaWidgets.moMetaContactInfo = moMetaContactInfo;
-    metaWidgets.cbApplyAuthorToWholeRoll = cbApplyAuthorToWholeRoll;
-    metaWidgets.bbSaveAuthorAsDefault = bbSaveAuthorAsDefault;
-    metaWidgets.sgFrames = sgFrames;
-    metaWidgets.lbFrameRoll = lbFrameRoll;
-    metaWidgets.bbEmbed = bbEmbed;
-    metaWidgets.AniRectLoader = AniRectLoader;
-    metaWidgets.actCopyMetadataAcrossImages = actCopyMetadataAcrossImages;
-    metaWidgets.actEmbedImageMetadata = actEmbedImageMetadata;
-    FMetadata = new TMetadataController(metaWidgets, dbConnFilmData, *FAppSettings, *FFilms, *FFrames,
-                                        [this]() -> TUserPrompts & { return Prompts(); }, this);
+    FMetadata = new TMetadataController(
+        FW->Metadata, dbConnFilmData, *FAppSettings, *FFilms, *FFrames,
+        [this]() -> TUserPrompts & { return Prompts(); }, this);
 
-    FFilmData = new TFilmDataController(MetadataTabControl, dbConnFilmData,
-                                        [this]() -> TUserPrompts & { return Prompts(); }, this);
+    FFilmData = new TFilmDataController(
+        FW->Metadata.MetadataTabControl, dbConnFilmData, [this]() -> TUserPrompts & { return Prompts(); }, this);
     FFilmData->OnChanged = [this] { FMetadata->ShowReEmbedNeeded(); };
     connect(FFilms, &TFilmListController::FilmSelected, FFilmData,
             [this](const QSqlRecord &Film) { FFilmData->FilmSelected(Film); });
 
     // Shooting data of hand-logged frames, beside the film's own data.
-    FFrameEdit = new TFrameEditController(MetadataTabControl, dbConnFilmData,
-                                          [this]() -> TUserPrompts & { return Prompts(); }, this);
+    FFrameEdit = new TFrameEditController(
+        FW->Metadata.MetadataTabControl, dbConnFilmData, [this]() -> TUserPrompts & { return Prompts(); }, this);
     FFrameEdit->OnChanged = [this] {
         FFrames->RefreshFrameValues();
         FFrames->UpdateFrameDetails();
@@ -200,9 +150,10 @@ void THalvexMainForm::CreateControllers()
     connect(FFilms, &TFilmListController::FilmSelected, FFrameEdit,
             [this](const QSqlRecord &Film) { FFrameEdit->FilmSelected(Film); });
 
+    // The image roll: scans paired with the included frames, the preview.
     auto *filmSide = new TFilmSideOfWindow(*FFilms, *FFrames, *FMetadata, this);
-    FImageRoll = new TImageRollController(rollWidgets, *filmSide, *FImageManager, dbConnFilmData,
-                                          *FPromptsForwarder, this);
+    FImageRoll =
+        new TImageRollController(FW->ImageRoll, *filmSide, *FImageManager, dbConnFilmData, *FPromptsForwarder, this);
     connect(FFilms, &TFilmListController::FilmSelected, FImageRoll, [this] { FImageRoll->FilmSelected(); });
     FMetadata->PairedFrameIDs = [this] { return FImageRoll->Pairing().FrameIDs(); };
     // Frames read again (inclusion, re-analysis, edits): the tiles' labels follow.
@@ -217,53 +168,76 @@ void THalvexMainForm::CreateControllers()
         if (row >= 0)
             FImageRoll->SetFrameIncluded(FFrames->FrameIDAt(row), Include, row);
     };
-    for (QAction *action : {actIncludeFrame, actExcludeFrame, actIncludeAllFrames, actExcludeAllFrames})
+    for (QAction *action : {FW->Frames.actIncludeFrame, FW->Frames.actExcludeFrame, FW->Shell.actIncludeAllFrames,
+                            FW->Shell.actExcludeAllFrames})
         action->setEnabled(true);
-    connect(actIncludeFrame, &QAction::triggered, this, [includeSelectedFrame] { includeSelectedFrame(true); });
-    connect(actExcludeFrame, &QAction::triggered, this, [includeSelectedFrame] { includeSelectedFrame(false); });
-    connect(actIncludeAllFrames, &QAction::triggered, this, [this] { FImageRoll->SetAllFramesIncluded(true); });
-    connect(actExcludeAllFrames, &QAction::triggered, this, [this] { FImageRoll->SetAllFramesIncluded(false); });
+    connect(FW->Frames.actIncludeFrame, &QAction::triggered, this,
+            [includeSelectedFrame] { includeSelectedFrame(true); });
+    connect(FW->Frames.actExcludeFrame, &QAction::triggered, this,
+            [includeSelectedFrame] { includeSelectedFrame(false); });
+    connect(FW->Shell.actIncludeAllFrames, &QAction::triggered, this,
+            [this] { FImageRoll->SetAllFramesIncluded(true); });
+    connect(FW->Shell.actExcludeAllFrames, &QAction::triggered, this,
+            [this] { FImageRoll->SetAllFramesIncluded(false); });
 
-    TEmbedWidgets embedWidgets;
-    embedWidgets.actEmbedImageMetadata = actEmbedImageMetadata;
-    embedWidgets.bbEmbed = bbEmbed;
-    embedWidgets.pbEmbed = pbEmbed;
-    embedWidgets.AniRectLoader = AniRectLoader;
-    embedWidgets.sgFrames = sgFrames;
-    embedWidgets.lbFrameRoll = lbFrameRoll;
-    embedWidgets.LockedActions = {actImportData, actNewRoll, actImportDataFromFile, actImportDataFromFolder, actReparseFilm,
-                                  actReparseAllFilmsFromCamera, actArchiveSelectedFilm,
-                                  actArchiveSelectedFilmAndEarlier, actUnarchiveFilms, actLoadImages,
-                                  actMoveImageToTop, actMoveImageUp, actMoveImageDown, actMoveImageToBottom,
-                                  actSortImagesByFilename, actSortImagesByFileDate, actExcludeImages,
-                                  actReverseImageOrder, actStartAtFrame,
-                                  actCopyMetadataAcrossImages, actIncludeFrame, actExcludeFrame, actContactSheet,
-                                  actIncludeAllFrames, actExcludeAllFrames, actGeotagFromGpx};
-    embedWidgets.LockedWidgets = {sgFilms, sgFrames, lbFrameRoll, bbShowFilmFilters, crFilmFilter, bbResolveMismatch,
-                                  MetadataTabControl, layout_Transformations};
+    FW->Embed.LockedActions = {FW->CameraImport.actImportData,
+                               FW->Shell.actNewRoll,
+                               FW->FileImport.actImportDataFromFile,
+                               FW->FileImport.actImportDataFromFolder,
+                               FW->Frames.actReparseFilm,
+                               FW->Frames.actReparseAllFilmsFromCamera,
+                               FW->Films.actArchiveSelectedFilm,
+                               FW->Films.actArchiveSelectedFilmAndEarlier,
+                               FW->Films.actUnarchiveFilms,
+                               FW->ImageRoll.actLoadImages,
+                               FW->ImageRoll.actMoveImageToTop,
+                               FW->ImageRoll.actMoveImageUp,
+                               FW->ImageRoll.actMoveImageDown,
+                               FW->ImageRoll.actMoveImageToBottom,
+                               FW->ImageRoll.actSortImagesByFilename,
+                               FW->ImageRoll.actSortImagesByFileDate,
+                               FW->ImageRoll.actExcludeImages,
+                               FW->ImageRoll.actReverseImageOrder,
+                               FW->ImageRoll.actStartAtFrame,
+                               FW->Metadata.actCopyMetadataAcrossImages,
+                               FW->Frames.actIncludeFrame,
+                               FW->Frames.actExcludeFrame,
+                               FW->Shell.actContactSheet,
+                               FW->Shell.actIncludeAllFrames,
+                               FW->Shell.actExcludeAllFrames,
+                               FW->Shell.actGeotagFromGpx};
+    FW->Embed.LockedWidgets = {FW->Films.sgFilms,
+                               FW->Frames.sgFrames,
+                               FW->ImageRoll.lbFrameRoll,
+                               FW->Shell.bbShowFilmFilters,
+                               FW->Shell.crFilmFilter,
+                               FW->ImageRoll.bbResolveMismatch,
+                               FW->Metadata.MetadataTabControl,
+                               FW->ImageRoll.layout_Transformations};
     FEmbed = new TEmbedController(
-        embedWidgets, *FSelection, *FImageRoll, dbConnFilmData, *CameraClasses,
-        [this]() -> TUserPrompts & { return Prompts(); },
-        [this] { return FPreferences.BackupImagesBeforeEmbedding; }, this);
+        FW->Embed, *FSelection, *FImageRoll, dbConnFilmData, *CameraClasses,
+        [this]() -> TUserPrompts & { return Prompts(); }, [this] { return FPreferences.BackupImagesBeforeEmbedding; },
+        this);
     FEmbed->SetStockKeywordEnabled([this] { return FPreferences.EmbedFilmStockKeyword; });
     FEmbed->SetSidecarNaming([this] { return FPreferences.RawSidecarNaming; });
 
-    FNewRoll = new TNewRollController(actNewRoll, dbConnFilmData, *FFilms,
-                                      [this]() -> TUserPrompts & { return Prompts(); }, this);
-    FRollExport = new TRollExportController(actExportSelectedRoll, dbConnFilmData, *FSelection, this);
-    FGeotag = new TGeotagController(actGeotagFromGpx, dbConnFilmData, *FSelection, this);
+    FNewRoll = new TNewRollController(
+        FW->Shell.actNewRoll, dbConnFilmData, *FFilms, [this]() -> TUserPrompts & { return Prompts(); }, this);
+    FRollExport = new TRollExportController(FW->Films.actExportSelectedRoll, dbConnFilmData, *FSelection, this);
+    FGeotag = new TGeotagController(FW->Shell.actGeotagFromGpx, dbConnFilmData, *FSelection, this);
     FGeotag->OnFilmChanged = [this] { FMetadata->ShowReEmbedNeeded(); };
     // Offered while the selected film has scans in the roll and no embedding
     // rewrites them; checked again after the roll's loads and exclusions, and
     // whenever a menu that holds it opens.
-    FContactSheet = new TContactSheetController(actContactSheet, dbConnFilmData, *FSelection, *FImageRoll,
-                                                [this] { return FEmbed && FEmbed->IsRunning(); }, this);
+    FContactSheet = new TContactSheetController(
+        FW->Shell.actContactSheet, dbConnFilmData, *FSelection, *FImageRoll,
+        [this] { return FEmbed && FEmbed->IsRunning(); }, this);
     const auto updateContactSheet = [this] { FContactSheet->UpdateEnabled(); };
     connect(FFilms, &TFilmListController::FilmSelected, FContactSheet, updateContactSheet);
-    for (QAction *rollChange : {actLoadImages, actExcludeImages})
+    for (QAction *rollChange : {FW->ImageRoll.actLoadImages, FW->ImageRoll.actExcludeImages})
         connect(rollChange, &QAction::triggered, FContactSheet, updateContactSheet);
-    connect(mnuFile, &QMenu::aboutToShow, FContactSheet, updateContactSheet);
-    connect(popupMenu_Films, &QMenu::aboutToShow, FContactSheet, updateContactSheet);
+    connect(FW->Shell.mnuFile, &QMenu::aboutToShow, FContactSheet, updateContactSheet);
+    connect(FW->Films.popupMenu_Films, &QMenu::aboutToShow, FContactSheet, updateContactSheet);
 
     FImportServices.FilmDB = dbConnFilmData;
     FImportServices.Classes = CameraClasses.get();
@@ -274,39 +248,12 @@ void THalvexMainForm::CreateControllers()
     FImportServices.Films = FFilms;
     FImportServices.DialogParent = this;
 
-    TCameraImportWidgets importWidgets;
-    importWidgets.actImportData = actImportData;
-    importWidgets.actImportDataFromFile = actImportDataFromFile;
-    importWidgets.actImportDataFromFolder = actImportDataFromFolder;
-    importWidgets.bbShowFilmFilters = bbShowFilmFilters;
-    importWidgets.pbFilmImport = pbFilmImport;
-    importWidgets.bbCancelImport = bbCancelImport;
-    importWidgets.aniFilmImport = aniFilmImport;
-    importWidgets.actCameraSetup = actCameraSetup;
-    FCameraImport = new TCameraImportController(importWidgets, FImportServices, this);
+    FCameraImport = new TCameraImportController(FW->CameraImport, FImportServices, this);
+    FFileImport = new TFileImportController(FW->FileImport, FImportServices, this);
 
-    TFileImportWidgets fileWidgets;
-    fileWidgets.actImportDataFromFile = actImportDataFromFile;
-    fileWidgets.actImportDataFromFolder = actImportDataFromFolder;
-    fileWidgets.pbFilmImport = pbFilmImport;
-    FFileImport = new TFileImportController(fileWidgets, FImportServices, this);
-
-    THelpMenuWidgets helpWidgets;
-    helpWidgets.actWatchVideoTutorials = actWatchVideoTutorials;
-    helpWidgets.actGetMoreInformation = actGetMoreInformation;
-    helpWidgets.actBuyAdapter = actBuyAdapter;
-    helpWidgets.actTroubleshooting = actTroubleshooting;
-    helpWidgets.actSuggestImprovement = actSuggestImprovement;
-    helpWidgets.actLegalInformation = actLegalInformation;
-    helpWidgets.actCheckForUpdates = actCheckForUpdates;
-    helpWidgets.actAbout = actAbout;
     FHelp = new THelpMenuController(
-        helpWidgets, *FAppSettings, [this]() -> TUserPrompts & { return Prompts(); },
+        FW->Help, *FAppSettings, [this]() -> TUserPrompts & { return Prompts(); },
         [this](bool automatic) { CheckForUpdates(automatic); }, this);
-    TCameraSetupWidgets setupWidgets;
-    setupWidgets.actCameraSetup = actCameraSetup;
-    setupWidgets.bbCameraSetup = bbCameraSetup;
-    setupWidgets.actImportData = actImportData;
-    FCameraSetup = new TCameraSetupController(setupWidgets, FImportServices, [this] { return IsTaskRunning(); },
-                                              this);
+    FCameraSetup = new TCameraSetupController(
+        FW->CameraSetup, FImportServices, [this] { return IsTaskRunning(); }, this);
 }

@@ -1,6 +1,7 @@
 // The main window's widgets and their arrangement. Behaviour lives in the
 // topic files; here everything is created, named and placed.
 #include "ui/shell/main_window.h"
+#include "ui/shell/main_window_widgets.h"
 
 #include "ui/controls/ani_callout.h"
 #include "ui/controls/ani_rectangle.h"
@@ -148,277 +149,289 @@ void THalvexMainForm::BuildLayout()
     bodyLayout->setSpacing(10);
     bodyLayout->addWidget(BuildLeftPanel());
 
-    FrameRollSplitter = Named(new QSplitter(Qt::Horizontal), "FrameRollSplitter");
-    FrameRollSplitter->setChildrenCollapsible(false);
-    FrameRollSplitter->setHandleWidth(6);
-    lbFrameRoll = Named(new TScrollListBox, "lbFrameRoll");
-    lbFrameRoll->setMinimumWidth(kFrameRollMinWidth);
-    lbFrameRoll->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    lbFrameRoll->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    FrameRollSplitter->addWidget(lbFrameRoll);
-    FrameRollSplitter->addWidget(BuildPreviewPane());
-    FrameRollSplitter->setStretchFactor(0, 0);
-    FrameRollSplitter->setStretchFactor(1, 1);
-    FrameRollSplitter->setSizes({kFrameRollDesignWidth, 1000});
+    FW->Shell.FrameRollSplitter = Named(new QSplitter(Qt::Horizontal), "FrameRollSplitter");
+    FW->Shell.FrameRollSplitter->setChildrenCollapsible(false);
+    FW->Shell.FrameRollSplitter->setHandleWidth(6);
+    FW->ImageRoll.lbFrameRoll = Named(new TScrollListBox, "lbFrameRoll");
+    FW->ImageRoll.lbFrameRoll->setMinimumWidth(kFrameRollMinWidth);
+    FW->ImageRoll.lbFrameRoll->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    FW->ImageRoll.lbFrameRoll->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    FW->Shell.FrameRollSplitter->addWidget(FW->ImageRoll.lbFrameRoll);
+    FW->Shell.FrameRollSplitter->addWidget(BuildPreviewPane());
+    FW->Shell.FrameRollSplitter->setStretchFactor(0, 0);
+    FW->Shell.FrameRollSplitter->setStretchFactor(1, 1);
+    FW->Shell.FrameRollSplitter->setSizes({kFrameRollDesignWidth, 1000});
     // The roll with the bar that shows a count mismatch above it.
     auto *rollColumn = new QWidget;
     auto *rollLayout = new QVBoxLayout(rollColumn);
     rollLayout->setContentsMargins(0, 0, 0, 0);
     rollLayout->setSpacing(6);
     rollLayout->addWidget(BuildMismatchBar());
-    rollLayout->addWidget(FrameRollSplitter, 1);
+    rollLayout->addWidget(FW->Shell.FrameRollSplitter, 1);
     bodyLayout->addWidget(rollColumn, 1);
     centralLayout->addWidget(body, 1);
     setCentralWidget(central);
 
     BuildFilmFilterCallout();
-    AniRectLoader = Named(new TAniRectangle(central), "AniRectLoader");
-    AniRectLoader->FadeOutDelay = 0.05;
+    FW->Embed.AniRectLoader = Named(new TAniRectangle(central), "AniRectLoader");
+    FW->Embed.AniRectLoader->FadeOutDelay = 0.05;
 }
 
 QWidget *THalvexMainForm::BuildToolbar()
 {
-    TopToolbar = Named(new QWidget, "TopToolbar");
-    TopToolbar->setAttribute(Qt::WA_StyledBackground, true);
-    auto *layout = new QHBoxLayout(TopToolbar);
+    FW->Shell.TopToolbar = Named(new QWidget, "TopToolbar");
+    FW->Shell.TopToolbar->setAttribute(Qt::WA_StyledBackground, true);
+    auto *layout = new QHBoxLayout(FW->Shell.TopToolbar);
     layout->setContentsMargins(10, 6, 10, 6);
     layout->setSpacing(4);
 
-    bbImportFilms = ActionButton("bbImportFilms", actImportData);
-    pbFilmImport = OverlayProgressBar("pbFilmImport", bbImportFilms);
-    bbCancelImport = TextButton("bbCancelImport", QStringLiteral("Cancel"), QStringLiteral("revert"));
-    bbCancelImport->hide();
-    bbShowFilmFilters = TextButton("bbShowFilmFilters", QStringLiteral("Filter"), QStringLiteral("filter"));
-    connect(bbShowFilmFilters, &QToolButton::clicked, this, [this] {
-        if (crFilmFilter->IsChecked()) {
-            crFilmFilter->PopOut(true);
+    FW->Shell.bbImportFilms = ActionButton("bbImportFilms", FW->CameraImport.actImportData);
+    FW->CameraImport.pbFilmImport = OverlayProgressBar("pbFilmImport", FW->Shell.bbImportFilms);
+    FW->CameraImport.bbCancelImport = TextButton("bbCancelImport", QStringLiteral("Cancel"), QStringLiteral("revert"));
+    FW->CameraImport.bbCancelImport->hide();
+    FW->Shell.bbShowFilmFilters = TextButton("bbShowFilmFilters", QStringLiteral("Filter"), QStringLiteral("filter"));
+    connect(FW->Shell.bbShowFilmFilters, &QToolButton::clicked, this, [this] {
+        if (FW->Shell.crFilmFilter->IsChecked()) {
+            FW->Shell.crFilmFilter->PopOut(true);
         } else {
-            crFilmFilter->PlaceBelow(bbShowFilmFilters);
-            crFilmFilter->PopIn(true);
+            FW->Shell.crFilmFilter->PlaceBelow(FW->Shell.bbShowFilmFilters);
+            FW->Shell.crFilmFilter->PopIn(true);
         }
     });
-    bbLoadImageFiles = ActionButton("bbLoadImageFiles", actLoadImages);
-    bbEmbed = ActionButton("bbEmbed", actEmbedImageMetadata);
-    pbEmbed = OverlayProgressBar("pbEmbed", bbEmbed);
-    for (QWidget *button : {static_cast<QWidget *>(bbImportFilms), static_cast<QWidget *>(bbEmbed)})
+    FW->Shell.bbLoadImageFiles = ActionButton("bbLoadImageFiles", FW->ImageRoll.actLoadImages);
+    FW->Embed.bbEmbed = ActionButton("bbEmbed", FW->Embed.actEmbedImageMetadata);
+    FW->Embed.pbEmbed = OverlayProgressBar("pbEmbed", FW->Embed.bbEmbed);
+    for (QWidget *button : {static_cast<QWidget *>(FW->Shell.bbImportFilms), static_cast<QWidget *>(FW->Embed.bbEmbed)})
         button->installEventFilter(this); // keeps the progress bars on their buttons
-    layout->addWidget(Group("layout_FilmButtons",
-                            {bbImportFilms, bbCancelImport, bbShowFilmFilters, bbLoadImageFiles, bbEmbed}));
+    layout->addWidget(
+        Group("layout_FilmButtons", {FW->Shell.bbImportFilms, FW->CameraImport.bbCancelImport,
+                                     FW->Shell.bbShowFilmFilters, FW->Shell.bbLoadImageFiles, FW->Embed.bbEmbed}));
     layout->addWidget(ToolbarSeparator());
 
-    bbMoveImageToTop = ActionButton("bbMoveImageToTop", actMoveImageToTop, Qt::ToolButtonIconOnly);
-    bbMoveImageUp = ActionButton("bbMoveImageUp", actMoveImageUp, Qt::ToolButtonIconOnly);
-    bbMoveImageDown = ActionButton("bbMoveImageDown", actMoveImageDown, Qt::ToolButtonIconOnly);
-    bbMoveImageToBottom = ActionButton("bbMoveImageToBottom", actMoveImageToBottom, Qt::ToolButtonIconOnly);
-    layout_ImageOrder =
-        Group("layout_ImageOrder", {bbMoveImageToTop, bbMoveImageUp, bbMoveImageDown, bbMoveImageToBottom});
-    layout->addWidget(layout_ImageOrder);
+    FW->Shell.bbMoveImageToTop =
+        ActionButton("bbMoveImageToTop", FW->ImageRoll.actMoveImageToTop, Qt::ToolButtonIconOnly);
+    FW->Shell.bbMoveImageUp = ActionButton("bbMoveImageUp", FW->ImageRoll.actMoveImageUp, Qt::ToolButtonIconOnly);
+    FW->Shell.bbMoveImageDown = ActionButton("bbMoveImageDown", FW->ImageRoll.actMoveImageDown, Qt::ToolButtonIconOnly);
+    FW->Shell.bbMoveImageToBottom =
+        ActionButton("bbMoveImageToBottom", FW->ImageRoll.actMoveImageToBottom, Qt::ToolButtonIconOnly);
+    FW->Shell.layout_ImageOrder =
+        Group("layout_ImageOrder", {FW->Shell.bbMoveImageToTop, FW->Shell.bbMoveImageUp, FW->Shell.bbMoveImageDown,
+                                    FW->Shell.bbMoveImageToBottom});
+    layout->addWidget(FW->Shell.layout_ImageOrder);
 
-    bbRotateImageCCW = TextButton("bbRotateImageCCW", QStringLiteral("Rotate CCW"), QStringLiteral("rotate_ccw"));
-    bbRotateImageCW = TextButton("bbRotateImageCW", QStringLiteral("Rotate CW"), QStringLiteral("rotate_cw"));
-    bbApplyTransformations = TextButton("bbApplyTransformations", QStringLiteral("Apply"), QStringLiteral("apply"));
-    bbCancelTransformations = TextButton("bbCancelTransformations", QStringLiteral("Revert"), QStringLiteral("revert"));
-    for (QToolButton *button : {bbRotateImageCCW, bbRotateImageCW, bbApplyTransformations, bbCancelTransformations})
+    QToolButton *rotateCCW = TextButton("bbRotateImageCCW", QStringLiteral("Rotate CCW"), QStringLiteral("rotate_ccw"));
+    QToolButton *rotateCW = TextButton("bbRotateImageCW", QStringLiteral("Rotate CW"), QStringLiteral("rotate_cw"));
+    QToolButton *apply = TextButton("bbApplyTransformations", QStringLiteral("Apply"), QStringLiteral("apply"));
+    QToolButton *revert = TextButton("bbCancelTransformations", QStringLiteral("Revert"), QStringLiteral("revert"));
+    for (QToolButton *button : {rotateCCW, rotateCW, apply, revert})
         button->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    layout_ApplyTransformations =
-        Group("layout_ApplyTransformations", {bbApplyTransformations, bbCancelTransformations});
-    layout_ApplyTransformations->hide();
-    layout_Transformations =
-        Group("layout_Transformations", {bbRotateImageCCW, bbRotateImageCW, layout_ApplyTransformations});
-    layout_Transformations->hide(); // shown while an image is selected
-    layout->addWidget(layout_Transformations);
+    FW->ImageRoll.bbRotateImageCCW = rotateCCW;
+    FW->ImageRoll.bbRotateImageCW = rotateCW;
+    FW->ImageRoll.bbApplyTransformations = apply;
+    FW->ImageRoll.bbCancelTransformations = revert;
+    FW->ImageRoll.layout_ApplyTransformations = Group(
+        "layout_ApplyTransformations", {FW->ImageRoll.bbApplyTransformations, FW->ImageRoll.bbCancelTransformations});
+    FW->ImageRoll.layout_ApplyTransformations->hide();
+    FW->ImageRoll.layout_Transformations =
+        Group("layout_Transformations", {FW->ImageRoll.bbRotateImageCCW, FW->ImageRoll.bbRotateImageCW,
+                                         FW->ImageRoll.layout_ApplyTransformations});
+    FW->ImageRoll.layout_Transformations->hide(); // shown while an image is selected
+    layout->addWidget(FW->ImageRoll.layout_Transformations);
     layout->addStretch(1);
 
-    bbSettings = ActionButton("bbSettings", actPreferences);
-    bbCameraSetup = ActionButton("bbCameraSetup", actCameraSetup);
-    Layout_TopRightButtons = Group("Layout_TopRightButtons", {bbSettings, bbCameraSetup});
-    layout->addWidget(Layout_TopRightButtons);
-    return TopToolbar;
+    FW->Shell.bbSettings = ActionButton("bbSettings", FW->Shell.actPreferences);
+    FW->CameraSetup.bbCameraSetup = ActionButton("bbCameraSetup", FW->CameraSetup.actCameraSetup);
+    FW->Shell.Layout_TopRightButtons =
+        Group("Layout_TopRightButtons", {FW->Shell.bbSettings, FW->CameraSetup.bbCameraSetup});
+    layout->addWidget(FW->Shell.Layout_TopRightButtons);
+    return FW->Shell.TopToolbar;
 }
 
 QWidget *THalvexMainForm::BuildLeftPanel()
 {
-    LeftPanel = Named(new QWidget, "LeftPanel");
-    LeftPanel->setFixedWidth(kLeftPanelWidth);
-    auto *panelLayout = new QVBoxLayout(LeftPanel);
+    FW->Shell.LeftPanel = Named(new QWidget, "LeftPanel");
+    FW->Shell.LeftPanel->setFixedWidth(kLeftPanelWidth);
+    auto *panelLayout = new QVBoxLayout(FW->Shell.LeftPanel);
     panelLayout->setContentsMargins(0, 0, 0, 0);
 
-    expFilms = Named(new TExpander(QStringLiteral("Films")), "expFilms");
-    sgFilms = GridPlaceholder("sgFilms");
-    sgFilms->SetEnableColumnSorting(true);
+    FW->Films.expFilms = Named(new TExpander(QStringLiteral("Films")), "expFilms");
+    FW->Films.sgFilms = GridPlaceholder("sgFilms");
+    FW->Films.sgFilms->SetEnableColumnSorting(true);
     auto *busy = Named(new QProgressBar, "aniFilmImport");
     busy->setRange(0, 0);
     busy->setTextVisible(false);
-    aniFilmImport = busy;
-    ebRollNotes = Named(new QLineEdit, "ebRollNotes");
-    ebRollNotes->setPlaceholderText(QStringLiteral("Roll Notes"));
-    ebRollNotes->setMaxLength(255);
-    ebRollNotes->setEnabled(false); // notes belong to a selected film
-    expFilms->ContentLayout()->addWidget(sgFilms, 1);
-    expFilms->ContentLayout()->addWidget(aniFilmImport);
-    expFilms->ContentLayout()->addWidget(ebRollNotes);
+    FW->CameraImport.aniFilmImport = busy;
+    FW->Films.ebRollNotes = Named(new QLineEdit, "ebRollNotes");
+    FW->Films.ebRollNotes->setPlaceholderText(QStringLiteral("Roll Notes"));
+    FW->Films.ebRollNotes->setMaxLength(255);
+    FW->Films.ebRollNotes->setEnabled(false); // notes belong to a selected film
+    FW->Films.expFilms->ContentLayout()->addWidget(FW->Films.sgFilms, 1);
+    FW->Films.expFilms->ContentLayout()->addWidget(FW->CameraImport.aniFilmImport);
+    FW->Films.expFilms->ContentLayout()->addWidget(FW->Films.ebRollNotes);
 
     auto *lower = Named(new QWidget, "FramesAndMetadata");
     auto *lowerLayout = new QVBoxLayout(lower);
     lowerLayout->setContentsMargins(0, 0, 0, 0);
     lowerLayout->setSpacing(8);
-    sgFrames = GridPlaceholder("sgFrames");
-    lowerLayout->addWidget(sgFrames, 1);
-    expMetadata = Named(new TExpander(QStringLiteral("Metadata")), "expMetadata");
-    expMetadata->ContentLayout()->addWidget(BuildMetadataTabs());
-    expMetadata->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
-    lowerLayout->addWidget(expMetadata, 0);
+    FW->Frames.sgFrames = GridPlaceholder("sgFrames");
+    lowerLayout->addWidget(FW->Frames.sgFrames, 1);
+    FW->Shell.expMetadata = Named(new TExpander(QStringLiteral("Metadata")), "expMetadata");
+    FW->Shell.expMetadata->ContentLayout()->addWidget(BuildMetadataTabs());
+    FW->Shell.expMetadata->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    lowerLayout->addWidget(FW->Shell.expMetadata, 0);
 
-    LeftPanelSplitter = Named(new QSplitter(Qt::Vertical), "LeftPanelSplitter");
-    LeftPanelSplitter->setChildrenCollapsible(false);
-    LeftPanelSplitter->setHandleWidth(6);
-    LeftPanelSplitter->addWidget(expFilms);
-    LeftPanelSplitter->addWidget(lower);
-    LeftPanelSplitter->setStretchFactor(0, 0);
-    LeftPanelSplitter->setStretchFactor(1, 1);
-    LeftPanelSplitter->setSizes({240, 1000});
-    panelLayout->addWidget(LeftPanelSplitter);
-    return LeftPanel;
+    FW->Shell.LeftPanelSplitter = Named(new QSplitter(Qt::Vertical), "LeftPanelSplitter");
+    FW->Shell.LeftPanelSplitter->setChildrenCollapsible(false);
+    FW->Shell.LeftPanelSplitter->setHandleWidth(6);
+    FW->Shell.LeftPanelSplitter->addWidget(FW->Films.expFilms);
+    FW->Shell.LeftPanelSplitter->addWidget(lower);
+    FW->Shell.LeftPanelSplitter->setStretchFactor(0, 0);
+    FW->Shell.LeftPanelSplitter->setStretchFactor(1, 1);
+    FW->Shell.LeftPanelSplitter->setSizes({240, 1000});
+    panelLayout->addWidget(FW->Shell.LeftPanelSplitter);
+    return FW->Shell.LeftPanel;
 }
 
 QWidget *THalvexMainForm::BuildMetadataTabs()
 {
-    MetadataTabControl = Named(new QTabWidget, "MetadataTabControl");
-    MetadataTabControl->setDocumentMode(false);
+    FW->Metadata.MetadataTabControl = Named(new QTabWidget, "MetadataTabControl");
+    FW->Metadata.MetadataTabControl->setDocumentMode(false);
 
     auto *content = Named(new QWidget, "tabContent");
     QFormLayout *contentForm = TabForm(content);
-    ebMetaTitle = Named(new QLineEdit, "ebMetaTitle");
-    moMetaDescription = Memo("moMetaDescription");
-    contentForm->addRow(QStringLiteral("Title"), ebMetaTitle);
-    contentForm->addRow(QStringLiteral("Description"), moMetaDescription);
+    FW->Metadata.ebMetaTitle = Named(new QLineEdit, "ebMetaTitle");
+    FW->Metadata.moMetaDescription = Memo("moMetaDescription");
+    contentForm->addRow(QStringLiteral("Title"), FW->Metadata.ebMetaTitle);
+    contentForm->addRow(QStringLiteral("Description"), FW->Metadata.moMetaDescription);
 
     auto *details = Named(new QWidget, "tabDetails");
     QFormLayout *detailsForm = TabForm(details);
-    moKeywords = Memo("moKeywords");
-    deFrameDate = Named(new QDateEdit, "deFrameDate");
-    deFrameDate->setCalendarPopup(true);
-    teFrameTime = Named(new QTimeEdit, "teFrameTime");
-    teFrameTime->setDisplayFormat(QStringLiteral("HH:mm:ss"));
-    cbTimestampWholeRoll = Named(new QCheckBox(QStringLiteral("Timestamp All")), "cbTimestampWholeRoll");
+    FW->Metadata.moKeywords = Memo("moKeywords");
+    FW->Metadata.deFrameDate = Named(new QDateEdit, "deFrameDate");
+    FW->Metadata.deFrameDate->setCalendarPopup(true);
+    FW->Metadata.teFrameTime = Named(new QTimeEdit, "teFrameTime");
+    FW->Metadata.teFrameTime->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    FW->Metadata.cbTimestampWholeRoll = Named(new QCheckBox(QStringLiteral("Timestamp All")), "cbTimestampWholeRoll");
     auto *when = new QHBoxLayout;
-    when->addWidget(deFrameDate, 1);
+    when->addWidget(FW->Metadata.deFrameDate, 1);
     when->addWidget(new QLabel(QStringLiteral("Time")));
-    when->addWidget(teFrameTime, 1);
-    when->addWidget(cbTimestampWholeRoll);
-    detailsForm->addRow(QStringLiteral("Keywords"), moKeywords);
+    when->addWidget(FW->Metadata.teFrameTime, 1);
+    when->addWidget(FW->Metadata.cbTimestampWholeRoll);
+    detailsForm->addRow(QStringLiteral("Keywords"), FW->Metadata.moKeywords);
     detailsForm->addRow(QStringLiteral("Date"), when);
 
     auto *location = Named(new QWidget, "tabLocation");
     QFormLayout *locationForm = TabForm(location);
-    moMetaSublocation = Memo("moMetaSublocation");
-    ebMetaCity = Named(new QLineEdit, "ebMetaCity");
-    ebMetaCountry = Named(new QLineEdit, "ebMetaCountry");
-    ebMetaState = Named(new QLineEdit, "ebMetaState");
-    locationForm->addRow(QStringLiteral("Location"), moMetaSublocation);
-    locationForm->addRow(QStringLiteral("City"), ebMetaCity);
-    locationForm->addRow(QStringLiteral("Country"), ebMetaCountry);
-    locationForm->addRow(QStringLiteral("State"), ebMetaState);
+    FW->Metadata.moMetaSublocation = Memo("moMetaSublocation");
+    FW->Metadata.ebMetaCity = Named(new QLineEdit, "ebMetaCity");
+    FW->Metadata.ebMetaCountry = Named(new QLineEdit, "ebMetaCountry");
+    FW->Metadata.ebMetaState = Named(new QLineEdit, "ebMetaState");
+    locationForm->addRow(QStringLiteral("Location"), FW->Metadata.moMetaSublocation);
+    locationForm->addRow(QStringLiteral("City"), FW->Metadata.ebMetaCity);
+    locationForm->addRow(QStringLiteral("Country"), FW->Metadata.ebMetaCountry);
+    locationForm->addRow(QStringLiteral("State"), FW->Metadata.ebMetaState);
 
     auto *rights = Named(new QWidget, "tabRights");
     QFormLayout *rightsForm = TabForm(rights);
-    ebMetaAuthorName = Named(new QLineEdit, "ebMetaAuthorName");
-    moMetaCopyright = Memo("moMetaCopyright");
-    ebMetaCreditLine = Named(new QLineEdit, "ebMetaCreditLine");
-    moMetaContactInfo = Memo("moMetaContactInfo");
-    cbApplyAuthorToWholeRoll = Named(new QCheckBox(QStringLiteral("Apply to Whole Roll")), "cbApplyAuthorToWholeRoll");
-    bbSaveAuthorAsDefault = Named(new QToolButton, "bbSaveAuthorAsDefault");
-    bbSaveAuthorAsDefault->setText(QStringLiteral("Set as Default"));
+    FW->Metadata.ebMetaAuthorName = Named(new QLineEdit, "ebMetaAuthorName");
+    FW->Metadata.moMetaCopyright = Memo("moMetaCopyright");
+    FW->Metadata.ebMetaCreditLine = Named(new QLineEdit, "ebMetaCreditLine");
+    FW->Metadata.moMetaContactInfo = Memo("moMetaContactInfo");
+    FW->Metadata.cbApplyAuthorToWholeRoll =
+        Named(new QCheckBox(QStringLiteral("Apply to Whole Roll")), "cbApplyAuthorToWholeRoll");
+    FW->Metadata.bbSaveAuthorAsDefault = Named(new QToolButton, "bbSaveAuthorAsDefault");
+    FW->Metadata.bbSaveAuthorAsDefault->setText(QStringLiteral("Set as Default"));
     auto *rightsButtons = new QHBoxLayout;
-    rightsButtons->addWidget(cbApplyAuthorToWholeRoll);
+    rightsButtons->addWidget(FW->Metadata.cbApplyAuthorToWholeRoll);
     rightsButtons->addStretch();
-    rightsButtons->addWidget(bbSaveAuthorAsDefault);
-    rightsForm->addRow(QStringLiteral("Creator/Photographer"), ebMetaAuthorName);
-    rightsForm->addRow(QStringLiteral("Copyright"), moMetaCopyright);
-    rightsForm->addRow(QStringLiteral("Credit Line"), ebMetaCreditLine);
-    rightsForm->addRow(QStringLiteral("Contact Information"), moMetaContactInfo);
+    rightsButtons->addWidget(FW->Metadata.bbSaveAuthorAsDefault);
+    rightsForm->addRow(QStringLiteral("Creator/Photographer"), FW->Metadata.ebMetaAuthorName);
+    rightsForm->addRow(QStringLiteral("Copyright"), FW->Metadata.moMetaCopyright);
+    rightsForm->addRow(QStringLiteral("Credit Line"), FW->Metadata.ebMetaCreditLine);
+    rightsForm->addRow(QStringLiteral("Contact Information"), FW->Metadata.moMetaContactInfo);
     rightsForm->addRow(rightsButtons);
 
-    MetadataTabControl->addTab(content, QStringLiteral("Content"));
-    MetadataTabControl->addTab(details, QStringLiteral("Details"));
-    MetadataTabControl->addTab(location, QStringLiteral("Location"));
-    MetadataTabControl->addTab(rights, QStringLiteral("Rights"));
+    FW->Metadata.MetadataTabControl->addTab(content, QStringLiteral("Content"));
+    FW->Metadata.MetadataTabControl->addTab(details, QStringLiteral("Details"));
+    FW->Metadata.MetadataTabControl->addTab(location, QStringLiteral("Location"));
+    FW->Metadata.MetadataTabControl->addTab(rights, QStringLiteral("Rights"));
     // Editing needs a selected frame; the pages stay browsable.
     for (QWidget *page : {content, details, location, rights})
         page->setEnabled(false);
-    return MetadataTabControl;
+    return FW->Metadata.MetadataTabControl;
 }
 
 QWidget *THalvexMainForm::BuildPreviewPane()
 {
-    PreviewPane = Named(new QWidget, "PreviewPane");
-    PreviewPane->setAttribute(Qt::WA_StyledBackground, true);
-    auto *layout = new QVBoxLayout(PreviewPane);
+    FW->Shell.PreviewPane = Named(new QWidget, "PreviewPane");
+    FW->Shell.PreviewPane->setAttribute(Qt::WA_StyledBackground, true);
+    auto *layout = new QVBoxLayout(FW->Shell.PreviewPane);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    imgPreview = Named(new QLabel, "imgPreview");
-    imgPreview->setAlignment(Qt::AlignCenter);
-    imgPreview->setMinimumSize(200, 200);
-    imgPreview->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-    imgPreview->installEventFilter(this); // the info strip follows the preview's width
-    auto *previewLayout = new QVBoxLayout(imgPreview);
-    imgNoImageSelected = Named(new QLabel, "imgNoImageSelected");
-    imgNoImageSelected->setAlignment(Qt::AlignCenter);
-    imgNoImageSelected->setPixmap(HalvexIcon(QStringLiteral("images")).pixmap(64, 64, QIcon::Disabled));
-    previewLayout->addWidget(imgNoImageSelected, 0, Qt::AlignCenter);
-    layout->addWidget(imgPreview, 1);
+    FW->ImageRoll.imgPreview = Named(new QLabel, "imgPreview");
+    FW->ImageRoll.imgPreview->setAlignment(Qt::AlignCenter);
+    FW->ImageRoll.imgPreview->setMinimumSize(200, 200);
+    FW->ImageRoll.imgPreview->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    FW->ImageRoll.imgPreview->installEventFilter(this); // the info strip follows the preview's width
+    auto *previewLayout = new QVBoxLayout(FW->ImageRoll.imgPreview);
+    FW->ImageRoll.imgNoImageSelected = Named(new QLabel, "imgNoImageSelected");
+    FW->ImageRoll.imgNoImageSelected->setAlignment(Qt::AlignCenter);
+    FW->ImageRoll.imgNoImageSelected->setPixmap(HalvexIcon(QStringLiteral("images")).pixmap(64, 64, QIcon::Disabled));
+    previewLayout->addWidget(FW->ImageRoll.imgNoImageSelected, 0, Qt::AlignCenter);
+    layout->addWidget(FW->ImageRoll.imgPreview, 1);
 
-    layoutImageInfoStrip = Named(new QWidget, "layoutImageInfoStrip");
-    layoutImageInfoStrip->setAttribute(Qt::WA_StyledBackground, true);
-    layoutImageInfoStrip->setFixedHeight(64);
-    auto *strip = new QHBoxLayout(layoutImageInfoStrip);
+    FW->Shell.layoutImageInfoStrip = Named(new QWidget, "layoutImageInfoStrip");
+    FW->Shell.layoutImageInfoStrip->setAttribute(Qt::WA_StyledBackground, true);
+    FW->Shell.layoutImageInfoStrip->setFixedHeight(64);
+    auto *strip = new QHBoxLayout(FW->Shell.layoutImageInfoStrip);
     strip->setContentsMargins(12, 6, 12, 6);
     strip->setSpacing(14);
-    lbPairedFrame = Named(new QLabel, "lbPairedFrame"); // the frame the shown image receives
-    lbPairedFrame->setStyleSheet(QStringLiteral("font-weight: 600;"));
-    strip->addWidget(lbPairedFrame);
-    lbImageInfoExpModeLetter = Named(new QLabel, "lbImageInfoExpModeLetter");
-    lbImageInfoExpModeLetter->setFixedWidth(28);
-    strip->addWidget(lbImageInfoExpModeLetter);
+    FW->ImageRoll.lbPairedFrame = Named(new QLabel, "lbPairedFrame"); // the frame the shown image receives
+    FW->ImageRoll.lbPairedFrame->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    strip->addWidget(FW->ImageRoll.lbPairedFrame);
+    FW->Frames.lbImageInfoExpModeLetter = Named(new QLabel, "lbImageInfoExpModeLetter");
+    FW->Frames.lbImageInfoExpModeLetter->setFixedWidth(28);
+    strip->addWidget(FW->Frames.lbImageInfoExpModeLetter);
     auto *values = new QGridLayout;
     values->setHorizontalSpacing(16);
     values->setVerticalSpacing(2);
     for (int i = 1; i <= 9; ++i) {
         auto *label = new QLabel;
         label->setObjectName(QStringLiteral("lbImageInfo%1").arg(i));
-        lbImageInfo.append(label);
+        FW->Frames.lbImageInfo.append(label);
         values->addWidget(label, (i - 1) / 5, (i - 1) % 5);
     }
-    lbImageInfo.last()->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+    FW->Frames.lbImageInfo.last()->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
     strip->addLayout(values, 1);
-    imgImageInfoFlash = Named(new QLabel, "imgImageInfoFlash");
-    imgImageInfoFlash->setFixedSize(20, 20);
-    lbImageInfoFlashExpComp = Named(new QLabel, "lbImageInfoFlashExpComp");
-    lbImageInfoFlashMode = Named(new QLabel, "lbImageInfoFlashMode");
+    FW->Frames.imgImageInfoFlash = Named(new QLabel, "imgImageInfoFlash");
+    FW->Frames.imgImageInfoFlash->setFixedSize(20, 20);
+    FW->Frames.lbImageInfoFlashExpComp = Named(new QLabel, "lbImageInfoFlashExpComp");
+    FW->Frames.lbImageInfoFlashMode = Named(new QLabel, "lbImageInfoFlashMode");
     auto *flash = new QGridLayout;
-    flash->addWidget(imgImageInfoFlash, 0, 0, 2, 1);
-    flash->addWidget(lbImageInfoFlashExpComp, 0, 1);
-    flash->addWidget(lbImageInfoFlashMode, 1, 1);
+    flash->addWidget(FW->Frames.imgImageInfoFlash, 0, 0, 2, 1);
+    flash->addWidget(FW->Frames.lbImageInfoFlashExpComp, 0, 1);
+    flash->addWidget(FW->Frames.lbImageInfoFlashMode, 1, 1);
     strip->addLayout(flash);
-    layout->addWidget(layoutImageInfoStrip);
-    return PreviewPane;
+    layout->addWidget(FW->Shell.layoutImageInfoStrip);
+    return FW->Shell.PreviewPane;
 }
 
 QWidget *THalvexMainForm::BuildMismatchBar()
 {
-    layoutMismatchBar = Named(new QWidget, "layoutMismatchBar");
-    layoutMismatchBar->setAttribute(Qt::WA_StyledBackground, true);
-    auto *bar = new QHBoxLayout(layoutMismatchBar);
+    FW->ImageRoll.layoutMismatchBar = Named(new QWidget, "layoutMismatchBar");
+    FW->ImageRoll.layoutMismatchBar->setAttribute(Qt::WA_StyledBackground, true);
+    auto *bar = new QHBoxLayout(FW->ImageRoll.layoutMismatchBar);
     bar->setContentsMargins(10, 4, 6, 4);
     bar->setSpacing(6);
-    lbMismatchBar = Named(new QLabel, "lbMismatchBar");
-    lbMismatchBar->setWordWrap(true);
-    bar->addWidget(lbMismatchBar, 1);
-    bbResolveMismatch = Named(new QToolButton, "bbResolveMismatch");
-    bbResolveMismatch->setAutoRaise(true);
-    bar->addWidget(bbResolveMismatch);
-    for (QAction *action : {actStartAtFrame, actLoadImages}) {
+    FW->ImageRoll.lbMismatchBar = Named(new QLabel, "lbMismatchBar");
+    FW->ImageRoll.lbMismatchBar->setWordWrap(true);
+    bar->addWidget(FW->ImageRoll.lbMismatchBar, 1);
+    auto *resolve = Named(new QToolButton, "bbResolveMismatch");
+    resolve->setAutoRaise(true);
+    bar->addWidget(resolve);
+    FW->ImageRoll.bbResolveMismatch = resolve;
+    for (QAction *action : {FW->ImageRoll.actStartAtFrame, FW->ImageRoll.actLoadImages}) {
         auto *button = new QToolButton;
         button->setObjectName(QStringLiteral("bbMismatch_") + action->objectName());
         button->setDefaultAction(action);
@@ -426,41 +439,44 @@ QWidget *THalvexMainForm::BuildMismatchBar()
         button->setAutoRaise(true);
         bar->addWidget(button);
     }
-    layoutMismatchBar->hide(); // shown while the counts differ
-    return layoutMismatchBar;
+    FW->ImageRoll.layoutMismatchBar->hide(); // shown while the counts differ
+    return FW->ImageRoll.layoutMismatchBar;
 }
 
 void THalvexMainForm::BuildFilmFilterCallout()
 {
-    crFilmFilter = Named(new TAniCallout(centralWidget()), "crFilmFilter");
-    crFilmFilter->SetLockedControl(centralWidget()->findChild<QWidget *>(QStringLiteral("Body")));
-    auto *grid = new QGridLayout(crFilmFilter);
+    FW->Shell.crFilmFilter = Named(new TAniCallout(centralWidget()), "crFilmFilter");
+    FW->Shell.crFilmFilter->SetLockedControl(centralWidget()->findChild<QWidget *>(QStringLiteral("Body")));
+    auto *grid = new QGridLayout(FW->Shell.crFilmFilter);
     grid->setHorizontalSpacing(10);
     grid->setVerticalSpacing(8);
     auto *title = new QLabel(QStringLiteral("Show Only"));
     title->setStyleSheet(QStringLiteral("font-weight: 600;"));
-    cbFilmFilterLimitByCamera = Named(new QCheckBox(QStringLiteral("Camera:")), "cbFilmFilterLimitByCamera");
-    cbFilmFilterCameraType = Named(new QComboBox, "cbFilmFilterCameraType");
-    cbFilmFilterCameraType->setMinimumWidth(170);
-    cbFilmFilterImportedAfter = Named(new QCheckBox(QStringLiteral("Imported after:")), "cbFilmFilterImportedAfter");
-    deFilmFilterImportDateAfter = Named(new QDateEdit(QDate::currentDate()), "deFilmFilterImportDateAfter");
-    cbFilmFilterImportedBefore = Named(new QCheckBox(QStringLiteral("Imported before:")), "cbFilmFilterImportedBefore");
-    deFilmFilterImportDateBefore = Named(new QDateEdit(QDate::currentDate()), "deFilmFilterImportDateBefore");
-    for (QDateEdit *edit : {deFilmFilterImportDateAfter, deFilmFilterImportDateBefore})
+    FW->Films.cbFilmFilterLimitByCamera = Named(new QCheckBox(QStringLiteral("Camera:")), "cbFilmFilterLimitByCamera");
+    FW->Films.cbFilmFilterCameraType = Named(new QComboBox, "cbFilmFilterCameraType");
+    FW->Films.cbFilmFilterCameraType->setMinimumWidth(170);
+    FW->Films.cbFilmFilterImportedAfter =
+        Named(new QCheckBox(QStringLiteral("Imported after:")), "cbFilmFilterImportedAfter");
+    FW->Films.deFilmFilterImportDateAfter = Named(new QDateEdit(QDate::currentDate()), "deFilmFilterImportDateAfter");
+    FW->Films.cbFilmFilterImportedBefore =
+        Named(new QCheckBox(QStringLiteral("Imported before:")), "cbFilmFilterImportedBefore");
+    FW->Films.deFilmFilterImportDateBefore = Named(new QDateEdit(QDate::currentDate()), "deFilmFilterImportDateBefore");
+    for (QDateEdit *edit : {FW->Films.deFilmFilterImportDateAfter, FW->Films.deFilmFilterImportDateBefore})
         edit->setCalendarPopup(true);
     grid->addWidget(title, 0, 0, 1, 2);
-    grid->addWidget(cbFilmFilterLimitByCamera, 1, 0);
-    grid->addWidget(cbFilmFilterCameraType, 1, 1);
-    grid->addWidget(cbFilmFilterImportedAfter, 2, 0);
-    grid->addWidget(deFilmFilterImportDateAfter, 2, 1);
-    grid->addWidget(cbFilmFilterImportedBefore, 3, 0);
-    grid->addWidget(deFilmFilterImportDateBefore, 3, 1);
+    grid->addWidget(FW->Films.cbFilmFilterLimitByCamera, 1, 0);
+    grid->addWidget(FW->Films.cbFilmFilterCameraType, 1, 1);
+    grid->addWidget(FW->Films.cbFilmFilterImportedAfter, 2, 0);
+    grid->addWidget(FW->Films.deFilmFilterImportDateAfter, 2, 1);
+    grid->addWidget(FW->Films.cbFilmFilterImportedBefore, 3, 0);
+    grid->addWidget(FW->Films.deFilmFilterImportDateBefore, 3, 1);
 }
 
 void THalvexMainForm::PlaceOverlayProgressBars()
 {
-    for (auto [bar, button] : {std::pair<QProgressBar *, QWidget *>{pbFilmImport, bbImportFilms},
-                               std::pair<QProgressBar *, QWidget *>{pbEmbed, bbEmbed}}) {
+    for (auto [bar, button] :
+         {std::pair<QProgressBar *, QWidget *>{FW->CameraImport.pbFilmImport, FW->Shell.bbImportFilms},
+          std::pair<QProgressBar *, QWidget *>{FW->Embed.pbEmbed, FW->Embed.bbEmbed}}) {
         if (bar && button)
             bar->setGeometry(6, button->height() - 6, qMax(0, button->width() - 12), 4);
     }

@@ -1,5 +1,6 @@
 // Showing, closing and resizing the main window, and the start procedure.
 #include "ui/shell/main_window.h"
+#include "ui/shell/main_window_widgets.h"
 #include "ui/scans/embed_controller.h"
 
 #include "app/app_settings.h"
@@ -141,22 +142,22 @@ void THalvexMainForm::resizeEvent(QResizeEvent *event)
 void THalvexMainForm::FormResize()
 {
     UpdateImageInfoStripVisibility();
-    if (Layout_TopRightButtons)
-        Layout_TopRightButtons->setVisible(width() >= kTopRightButtonsMinWindowWidth);
+    if (FW->Shell.Layout_TopRightButtons)
+        FW->Shell.Layout_TopRightButtons->setVisible(width() >= kTopRightButtonsMinWindowWidth);
 }
 
 void THalvexMainForm::UpdateImageInfoStripVisibility()
 {
-    if (layoutImageInfoStrip && imgPreview)
-        layoutImageInfoStrip->setVisible(FMinImageInfoStripWidth <= imgPreview->width());
+    if (FW->Shell.layoutImageInfoStrip && FW->ImageRoll.imgPreview)
+        FW->Shell.layoutImageInfoStrip->setVisible(FMinImageInfoStripWidth <= FW->ImageRoll.imgPreview->width());
 }
 
 bool THalvexMainForm::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::Resize) {
-        if (watched == imgPreview)
+        if (watched == FW->ImageRoll.imgPreview)
             UpdateImageInfoStripVisibility();
-        else if (watched == bbImportFilms || watched == bbEmbed)
+        else if (watched == FW->Shell.bbImportFilms || watched == FW->Embed.bbEmbed)
             PlaceOverlayProgressBars();
     }
     return QMainWindow::eventFilter(watched, event);

@@ -1,5 +1,9 @@
 // Preferences and window geometry between the settings store and the window.
 #include "ui/shell/main_window.h"
+#include "ui/shell/main_window_widgets.h"
+
+#include "ui/controls/grid_ex.h"
+#include "ui/controls/scroll_list_box.h"
 
 #include "app/app_settings.h"
 
@@ -34,8 +38,9 @@ void THalvexMainForm::RestoreGeometry()
             resize(qMin(width, kMaxWindowSide), qMin(height, kMaxWindowSide));
     }
     LayoutHiddenWindow(this);
-    SetFilmGridHeight(FAppSettings->ReadValue(QStringLiteral("films_height"), double(sgFilms->height())));
-    SetFrameRollWidth(FAppSettings->ReadValue(QStringLiteral("frame_roll_width"), double(lbFrameRoll->width())));
+    SetFilmGridHeight(FAppSettings->ReadValue(QStringLiteral("films_height"), double(FW->Films.sgFilms->height())));
+    SetFrameRollWidth(
+        FAppSettings->ReadValue(QStringLiteral("frame_roll_width"), double(FW->ImageRoll.lbFrameRoll->width())));
     LayoutHiddenWindow(this);
 }
 
@@ -50,31 +55,32 @@ void THalvexMainForm::SaveWindowSettings()
         FAppSettings->WriteValue(QStringLiteral("form_width"), width());
     }
     FAppSettings->WriteValue(QStringLiteral("form_max"), bool(state & Qt::WindowMaximized));
-    FAppSettings->WriteValue(QStringLiteral("films_height"), double(sgFilms->height()));
-    FAppSettings->WriteValue(QStringLiteral("frame_roll_width"), double(lbFrameRoll->width()));
+    FAppSettings->WriteValue(QStringLiteral("films_height"), double(FW->Films.sgFilms->height()));
+    FAppSettings->WriteValue(QStringLiteral("frame_roll_width"), double(FW->ImageRoll.lbFrameRoll->width()));
 }
 
 void THalvexMainForm::SetFilmGridHeight(double height)
 {
-    QList<int> sizes = LeftPanelSplitter->sizes();
+    QList<int> sizes = FW->Shell.LeftPanelSplitter->sizes();
     if (sizes.size() != 2 || !(height == height)) // NaN from a damaged file
         return;
     const int total = sizes[0] + sizes[1];
-    const int overhead = sizes[0] - sgFilms->height(); // header, notes
+    const int overhead = sizes[0] - FW->Films.sgFilms->height(); // header, notes
     const int wanted = overhead + qMax(kMinFilmGridHeight, qRound(qMin(height, double(kMaxWindowSide))));
-    sizes[0] = qMin(wanted, qMax(0, total - LeftPanelSplitter->widget(1)->minimumSizeHint().height()));
+    sizes[0] = qMin(wanted, qMax(0, total - FW->Shell.LeftPanelSplitter->widget(1)->minimumSizeHint().height()));
     sizes[1] = total - sizes[0];
-    LeftPanelSplitter->setSizes(sizes);
+    FW->Shell.LeftPanelSplitter->setSizes(sizes);
 }
 
 void THalvexMainForm::SetFrameRollWidth(double width)
 {
-    QList<int> sizes = FrameRollSplitter->sizes();
+    QList<int> sizes = FW->Shell.FrameRollSplitter->sizes();
     if (sizes.size() != 2 || !(width == width))
         return;
     const int total = sizes[0] + sizes[1];
-    const int wanted = qMax(lbFrameRoll->minimumWidth(), qRound(qMin(width, double(kMaxWindowSide))));
-    sizes[0] = qMin(wanted, qMax(lbFrameRoll->minimumWidth(), total - imgPreview->minimumWidth()));
+    const int wanted = qMax(FW->ImageRoll.lbFrameRoll->minimumWidth(), qRound(qMin(width, double(kMaxWindowSide))));
+    sizes[0] =
+        qMin(wanted, qMax(FW->ImageRoll.lbFrameRoll->minimumWidth(), total - FW->ImageRoll.imgPreview->minimumWidth()));
     sizes[1] = total - sizes[0];
-    FrameRollSplitter->setSizes(sizes);
+    FW->Shell.FrameRollSplitter->setSizes(sizes);
 }

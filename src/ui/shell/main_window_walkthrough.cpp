@@ -1,5 +1,9 @@
 // The main window's guided tour for a first-time user.
 #include "ui/shell/main_window.h"
+#include "ui/shell/main_window_widgets.h"
+
+#include "ui/controls/grid_ex.h"
+#include "ui/controls/scroll_list_box.h"
 
 #include "app/app_settings.h"
 #include "ui/help/walkthrough.h"
@@ -19,25 +23,32 @@ void THalvexMainForm::SetupWalkthrough()
     };
     HideWalkthrough();
 
-    AddWalkthroughStep(bbImportFilms, QStringLiteral("With your camera and Halvex adapter connected, start by "
-                                                     "importing your film data."));
-    AddWalkthroughStep(sgFilms, QStringLiteral("When import is completed, your film roll data will be shown here."));
-    AddWalkthroughStep(ebRollNotes, QStringLiteral("You can add optional roll notes by typing them here."));
-    AddWalkthroughStep(sgFrames, QStringLiteral("Choose a film roll above to see all available frames."));
-    AddWalkthroughStep(MetadataTabControl, QStringLiteral("Choose a frame above then use these fields to fill in "
-                                                          "additional metadata, if desired."));
-    AddWalkthroughStep(bbLoadImageFiles, QStringLiteral("With a selected film roll, click here to select a folder "
-                                                        "with scanned images."));
-    AddWalkthroughStep(lbFrameRoll,
+    AddWalkthroughStep(FW->Shell.bbImportFilms,
+                       QStringLiteral("With your camera and Halvex adapter connected, start by "
+                                      "importing your film data."));
+    AddWalkthroughStep(FW->Films.sgFilms,
+                       QStringLiteral("When import is completed, your film roll data will be shown here."));
+    AddWalkthroughStep(FW->Films.ebRollNotes, QStringLiteral("You can add optional roll notes by typing them here."));
+    AddWalkthroughStep(FW->Frames.sgFrames, QStringLiteral("Choose a film roll above to see all available frames."));
+    AddWalkthroughStep(FW->Metadata.MetadataTabControl,
+                       QStringLiteral("Choose a frame above then use these fields to fill in "
+                                      "additional metadata, if desired."));
+    AddWalkthroughStep(FW->Shell.bbLoadImageFiles,
+                       QStringLiteral("With a selected film roll, click here to select a folder "
+                                      "with scanned images."));
+    AddWalkthroughStep(FW->ImageRoll.lbFrameRoll,
                        QStringLiteral("After images are loaded, use this list to reorder them if required."));
-    AddWalkthroughStep(imgPreview, QStringLiteral("This area will show a preview of the selected image."));
-    AddWalkthroughStep(bbEmbed, QStringLiteral("Click here to embed the metadata into the corresponding image "
-                                                  "files to complete the process."));
-    AddWalkthroughStep(bbCameraSetup, QStringLiteral("If desired, connect your camera and click here to change "
-                                                     "camera settings."));
+    AddWalkthroughStep(FW->ImageRoll.imgPreview,
+                       QStringLiteral("This area will show a preview of the selected image."));
+    AddWalkthroughStep(FW->Embed.bbEmbed,
+                       QStringLiteral("Click here to embed the metadata into the corresponding image "
+                                      "files to complete the process."));
+    AddWalkthroughStep(FW->CameraSetup.bbCameraSetup,
+                       QStringLiteral("If desired, connect your camera and click here to change "
+                                      "camera settings."));
 
-    actShowWalkthrough->setEnabled(true);
-    connect(actShowWalkthrough, &QAction::triggered, this, &THalvexMainForm::ShowWalkthrough);
+    FW->Shell.actShowWalkthrough->setEnabled(true);
+    connect(FW->Shell.actShowWalkthrough, &QAction::triggered, this, &THalvexMainForm::ShowWalkthrough);
 }
 
 void THalvexMainForm::AddWalkthroughStep(QWidget *Control, const QString &Text)

@@ -1,4 +1,5 @@
 // The "Help" menu, the about window and the update check behind the window.
+#include "ui/ui_test_helpers.h"
 #include "app/help/update_check.h"
 #include "common/app_paths.h"
 #include "common/app_version.h"
@@ -91,14 +92,14 @@ private slots:
         TestDataDir data;
         THalvexSession session;
         QStringList entries;
-        for (QAction *action : session.MainForm()->mnuHelp->actions())
+        for (QAction *action : Named<QMenu>(session.MainForm(), "mnuHelp")->actions())
             entries << (action->isSeparator() ? QStringLiteral("-") : action->text());
         QCOMPARE(entries, (QStringList{"Show walkthrough", "Watch video tutorials", "Get more information",
                                        "Buy Halvex camera adapter", "Troubleshooting", "Suggest an improvement",
                                        "Legal Information", "-", "Check for Updates", "-", "About"}));
         QList<QUrl> opened;
         session.MainForm()->Help()->SetUrlOpener([&opened](const QUrl &u) { opened << u; });
-        session.MainForm()->actWatchVideoTutorials->trigger();
+        Named<QAction>(session.MainForm(), "actWatchVideoTutorials")->trigger();
         QCOMPARE(opened.size(), 1);
         QVERIFY(opened.first().scheme().startsWith(QLatin1String("http")));
     }
@@ -107,7 +108,7 @@ private slots:
     {
         TestDataDir data;
         TCountingMainForm window;
-        window.actCheckForUpdates->trigger();
+        Named<QAction>(&window, "actCheckForUpdates")->trigger();
         QCOMPARE(window.Checks, QList<bool>{false});
     }
 
@@ -124,7 +125,7 @@ private slots:
         TUpdateCheck &check = session.MainForm()->Help()->UpdateCheck();
         check.Client().SetUrl(server.Url());
         QSignalSpy finished(&check, &TUpdateCheck::Finished);
-        session.MainForm()->actCheckForUpdates->trigger();
+        Named<QAction>(session.MainForm(), "actCheckForUpdates")->trigger();
         QVERIFY(shown->Shown.isEmpty()); // nothing waits for the server
         QVERIFY(finished.wait(10000));
         QCOMPARE(shown->Shown, QStringList{QStringLiteral("Information: Your Halvex software is up to date.")});
@@ -166,7 +167,7 @@ private slots:
             version = about->lbVersion->text();
             about->close();
         });
-        session.MainForm()->actAbout->trigger();
+        Named<QAction>(session.MainForm(), "actAbout")->trigger();
         aboutWindows = session.MainForm()->findChildren<TAboutForm *>().size();
         QCOMPARE(version, QStringLiteral("Version ") + TAppVersion::Current().VersionText());
         QCOMPARE(aboutWindows, 0);

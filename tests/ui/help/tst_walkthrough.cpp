@@ -120,7 +120,7 @@ private slots:
         TWalkthrough *tour = session.MainForm()->Walkthrough();
         QVERIFY(tour);
         QCOMPARE(tour->Steps().size(), 10);
-        session.MainForm()->actShowWalkthrough->trigger(); // the skip key does not matter here
+        Named<QAction>(session.MainForm(), "actShowWalkthrough")->trigger(); // the skip key does not matter here
         QStringList controls;
         QStringList states;
         for (int i = 0; i < tour->Steps().size(); ++i) {
@@ -139,7 +139,7 @@ private slots:
         QCOMPARE(states.last(), QStringLiteral("If desired, connect your camera and click here to change camera "
                                                "settings. [<] right"));
         // The callout points at the centre of the control.
-        QWidget *camera = session.MainForm()->bbCameraSetup;
+        QWidget *camera = Named<QToolButton>(session.MainForm(), "bbCameraSetup");
         const QPoint centre = camera->mapTo(session.MainForm(), QPoint(camera->width() / 2, camera->height() / 2));
         QTRY_COMPARE(tour->crWalkthrough->pos(), QPoint(centre.x() - 249, qMax(8, centre.y() - 20)));
     }

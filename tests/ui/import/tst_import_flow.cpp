@@ -15,6 +15,7 @@
 #include "ui/import/camera_import_controller.h"
 #include "ui/library/film_list_controller.h"
 #include "ui/library/frame_grid_controller.h"
+#include "ui/controls/grid_ex.h"
 #include "ui/ui_test_helpers.h"
 
 #include <QAction>
@@ -49,7 +50,7 @@ struct TImportSession {
     // Starts "Import Data" and waits for the task to end.
     bool Import()
     {
-        Window()->actImportData->trigger();
+        Named<QAction>(Window(), "actImportData")->trigger();
         if (!Window()->IsTaskRunning())
             return false;
         return QTest::qWaitFor([this] { return !Window()->IsTaskRunning(); }, 60000);
@@ -76,17 +77,19 @@ public:
     QStringList Log;
     explicit TImportWatcher(THalvexMainForm *window) : W(window)
     {
-        connect(W->actImportData, &QAction::changed, this, [this] {
-            const QString entry = W->actImportData->text() + (W->actImportData->isEnabled() ? "" : " (disabled)");
+        connect(Named<QAction>(W, "actImportData"), &QAction::changed, this, [this] {
+            const QString entry = Named<QAction>(W, "actImportData")->text() +
+                                  (Named<QAction>(W, "actImportData")->isEnabled() ? "" : " (disabled)");
             if (Log.isEmpty() || Log.last() != entry)
                 Log << entry;
         });
-        W->aniFilmImport->installEventFilter(this);
+        Named<QWidget>(W, "aniFilmImport")->installEventFilter(this);
     }
     bool eventFilter(QObject *, QEvent *event) override
     {
         if (event->type() == QEvent::Show)
-            Log << QStringLiteral("busy shown") + (W->bbShowFilmFilters->isEnabled() ? "" : ", filter disabled");
+            Log << QStringLiteral("busy shown") +
+                       (Named<QToolButton>(W, "bbShowFilmFilters")->isEnabled() ? "" : ", filter disabled");
         else if (event->type() == QEvent::Hide)
             Log << QStringLiteral("busy hidden");
         return false;
@@ -226,10 +229,10 @@ private slots:
         s.Window()->Films()->UpdateFilms();
         QVERIFY(s.Window()->Films()->Model()->canFetchMore({}));
         int reopened = 0;
-        connect(s.Window()->actImportData, &QAction::changed, this, [&] {
-            if (s.Window()->actImportData->text() == QLatin1String("Importing...") && reopened == 0) {
+        connect(Named<QAction>(s.Window(), "actImportData"), &QAction::changed, this, [&] {
+            if (Named<QAction>(s.Window(), "actImportData")->text() == QLatin1String("Importing...") && reopened == 0) {
                 ++reopened;
-                emit s.Window()->sgFilms->HeaderSortingChange();
+                emit Named<TGridEx>(s.Window(), "sgFilms")->HeaderSortingChange();
             }
         });
         QVERIFY(s.Import());
@@ -249,17 +252,18 @@ private slots:
         TImportSession s;
         s.Session.ShowMainWindow();
         TImportWatcher watcher(s.Window());
-        QCOMPARE(s.Window()->actImportData->text(), QStringLiteral("Import Data"));
+        QCOMPARE(Named<QAction>(s.Window(), "actImportData")->text(), QStringLiteral("Import Data"));
         QVERIFY(s.Import());
         QCOMPARE(watcher.Log,
                  (QStringList{"Connecting...", "Connecting... (disabled)", "Importing... (disabled)",
                               "busy shown, filter disabled", "busy hidden", "Import Film (disabled)", "Import Film"}));
-        for (QAction *action : {s.Window()->actImportData, s.Window()->actImportDataFromFile,
-                                s.Window()->actImportDataFromFolder})
+        for (QAction *action :
+             {Named<QAction>(s.Window(), "actImportData"), Named<QAction>(s.Window(), "actImportDataFromFile"),
+              Named<QAction>(s.Window(), "actImportDataFromFolder")})
             QVERIFY(action->isEnabled());
-        QVERIFY(s.Window()->bbShowFilmFilters->isEnabled());
-        QVERIFY(s.Window()->aniFilmImport->isHidden());
-        QVERIFY(s.Window()->pbFilmImport->isHidden());
+        QVERIFY(Named<QToolButton>(s.Window(), "bbShowFilmFilters")->isEnabled());
+        QVERIFY(Named<QWidget>(s.Window(), "aniFilmImport")->isHidden());
+        QVERIFY(Named<QProgressBar>(s.Window(), "pbFilmImport")->isHidden());
     }
 
     // While the import runs nothing reopens, re-sorts or changes the film
@@ -272,22 +276,23 @@ private slots:
         THalvexMainForm *w = s.Window();
         s.Session.ShowMainWindow();
         QStringList during;
-        connect(w->actImportData, &QAction::changed, this, [&] {
-            if (w->actImportData->text() != QLatin1String("Importing...") || !during.isEmpty())
+        connect(Named<QAction>(w, "actImportData"), &QAction::changed, this, [&] {
+            if (Named<QAction>(w, "actImportData")->text() != QLatin1String("Importing...") || !during.isEmpty())
                 return;
-            emit w->sgFilms->HeaderSortingChange(); // a click that got through
+            emit Named<TGridEx>(w, "sgFilms")->HeaderSortingChange(); // a click that got through
             during << QStringLiteral("list open %1").arg(w->Films()->Model()->IsOpen())
-                   << QStringLiteral("header %1").arg(w->sgFilms->horizontalHeader()->sectionsClickable())
-                   << QStringLiteral("unarchive %1").arg(w->actUnarchiveFilms->isEnabled())
-                   << QStringLiteral("filters %1").arg(w->cbFilmFilterLimitByCamera->isEnabled())
-                   << QStringLiteral("cancel %1").arg(w->bbCancelImport->isVisible());
+                   << QStringLiteral("header %1")
+                          .arg(Named<TGridEx>(w, "sgFilms")->horizontalHeader()->sectionsClickable())
+                   << QStringLiteral("unarchive %1").arg(Named<QAction>(w, "actUnarchiveFilms")->isEnabled())
+                   << QStringLiteral("filters %1").arg(Named<QCheckBox>(w, "cbFilmFilterLimitByCamera")->isEnabled())
+                   << QStringLiteral("cancel %1").arg(Named<QToolButton>(w, "bbCancelImport")->isVisible());
         });
         QVERIFY(s.Import());
         QCOMPARE(during, (QStringList{"list open 0", "header 0", "unarchive 0", "filters 0", "cancel 1"}));
-        QVERIFY(w->sgFilms->horizontalHeader()->sectionsClickable());
-        QVERIFY(w->actUnarchiveFilms->isEnabled());
-        QVERIFY(w->cbFilmFilterLimitByCamera->isEnabled());
-        QVERIFY(w->bbCancelImport->isHidden());
+        QVERIFY(Named<TGridEx>(w, "sgFilms")->horizontalHeader()->sectionsClickable());
+        QVERIFY(Named<QAction>(w, "actUnarchiveFilms")->isEnabled());
+        QVERIFY(Named<QCheckBox>(w, "cbFilmFilterLimitByCamera")->isEnabled());
+        QVERIFY(Named<QToolButton>(w, "bbCancelImport")->isHidden());
         QCOMPARE(w->Films()->Model()->rowCount(), 2);
     }
 
@@ -300,15 +305,16 @@ private slots:
         TImportSession s;
         THalvexMainForm *w = s.Window();
         s.Session.ShowMainWindow();
-        connect(w->actImportData, &QAction::changed, this, [&] {
-            if (w->actImportData->text() == QLatin1String("Importing...") && w->bbCancelImport->isEnabled())
-                w->bbCancelImport->click();
+        connect(Named<QAction>(w, "actImportData"), &QAction::changed, this, [&] {
+            if (Named<QAction>(w, "actImportData")->text() == QLatin1String("Importing...") &&
+                Named<QToolButton>(w, "bbCancelImport")->isEnabled())
+                Named<QToolButton>(w, "bbCancelImport")->click();
         });
         QVERIFY(s.Import());
         QCOMPARE(s.Prompts->Shown, QStringList{"Information: " + halvex::import_texts::ImportCancelled(0)});
         QCOMPARE(s.Films(), 0);
         QCOMPARE(s.Camera().EraseCount(), 0);
-        QVERIFY(w->actImportData->isEnabled());
+        QVERIFY(Named<QAction>(w, "actImportData")->isEnabled());
     }
 
     // SIGTERM during an import: it stops before its next film, nothing asks
@@ -320,11 +326,11 @@ private slots:
         TImportSession s;
         THalvexMainForm *w = s.Window();
         s.Session.ShowMainWindow();
-        connect(w->actImportData, &QAction::changed, this, [&] {
-            if (w->actImportData->text() == QLatin1String("Importing...") && w->isVisible())
+        connect(Named<QAction>(w, "actImportData"), &QAction::changed, this, [&] {
+            if (Named<QAction>(w, "actImportData")->text() == QLatin1String("Importing...") && w->isVisible())
                 w->CloseUnattended();
         });
-        w->actImportData->trigger();
+        Named<QAction>(w, "actImportData")->trigger();
         QVERIFY(QTest::qWaitFor([&] { return !w->isVisible(); }, 60000));
         QVERIFY(!w->IsTaskRunning());
         QVERIFY(s.Prompts->Shown.isEmpty());
@@ -340,15 +346,15 @@ private slots:
         WriteSettingsFile(data.path(), {"auto_delete_film_data=never"});
         TImportSession s;
         THalvexMainForm *w = s.Window();
-        w->cbFilmFilterLimitByCamera->setChecked(true);
-        w->cbFilmFilterCameraType->setCurrentIndex(0);
-        w->cbFilmFilterImportedBefore->setChecked(true);
-        w->deFilmFilterImportDateBefore->setDate(QDate::currentDate().addDays(-3));
+        Named<QCheckBox>(w, "cbFilmFilterLimitByCamera")->setChecked(true);
+        Named<QComboBox>(w, "cbFilmFilterCameraType")->setCurrentIndex(0);
+        Named<QCheckBox>(w, "cbFilmFilterImportedBefore")->setChecked(true);
+        Named<QDateEdit>(w, "deFilmFilterImportDateBefore")->setDate(QDate::currentDate().addDays(-3));
         s.Session.ShowMainWindow();
         QVERIFY(s.Import());
-        QCOMPARE(w->cbFilmFilterCameraType->currentText(), QStringLiteral("Nikon F100"));
-        QVERIFY(w->cbFilmFilterLimitByCamera->isChecked());
-        QCOMPARE(w->deFilmFilterImportDateBefore->date(), QDate::currentDate());
+        QCOMPARE(Named<QComboBox>(w, "cbFilmFilterCameraType")->currentText(), QStringLiteral("Nikon F100"));
+        QVERIFY(Named<QCheckBox>(w, "cbFilmFilterLimitByCamera")->isChecked());
+        QCOMPARE(Named<QDateEdit>(w, "deFilmFilterImportDateBefore")->date(), QDate::currentDate());
         QCOMPARE(w->Films()->Model()->rowCount(), 2);
     }
 
@@ -363,8 +369,8 @@ private slots:
         QVERIFY(s.Import());
         QCOMPARE(s.Prompts->Shown.size(), 1);
         QVERIFY(s.Prompts->Shown[0].startsWith("Error: No Halvex camera adapters found."));
-        QCOMPARE(s.Window()->actImportData->text(), QStringLiteral("Import Film"));
-        QVERIFY(s.Window()->actImportData->isEnabled());
+        QCOMPARE(Named<QAction>(s.Window(), "actImportData")->text(), QStringLiteral("Import Film"));
+        QVERIFY(Named<QAction>(s.Window(), "actImportData")->isEnabled());
     }
 
     // The window refuses to close while the import runs (here: while the
@@ -396,7 +402,7 @@ private slots:
         QVERIFY(q.exec("UPDATE films SET sync_date='2023-04-05 10:00:00'"));
         answerer.Seen.clear();
         answerer.Answers = {{false, false}, {true, false}};
-        s.Window()->actImportData->trigger();
+        Named<QAction>(s.Window(), "actImportData")->trigger();
         QVERIFY(!s.Window()->close()); // refused while the task runs
         QVERIFY(QTest::qWaitFor([&] { return !s.Window()->IsTaskRunning(); }, 60000));
         QCOMPARE(answerer.Seen, (QStringList{"Confirmation|21|Nikon F100|" + today + "|04/05/2023",
@@ -429,11 +435,11 @@ private slots:
         const int row = w->Films()->Model()->FindRow(QStringLiteral("film_number"), QStringLiteral("21"));
         w->Films()->SelectFilmRow(row);
         QVERIFY(w->Frames()->DisplayCamera());
-        w->actReparseFilm->trigger();
+        Named<QAction>(w, "actReparseFilm")->trigger();
         QCOMPARE(garbled(), 2); // film 21's three frames are decoded again
         QCOMPARE(s.Prompts->Shown.last(), QStringLiteral("Information: Data has been re-analyzed."));
 
-        w->actReparseAllFilmsFromCamera->trigger();
+        Named<QAction>(w, "actReparseAllFilmsFromCamera")->trigger();
         QCOMPARE(garbled(), 0);
     }
 
@@ -455,7 +461,7 @@ private slots:
         QVERIFY(q.exec("CREATE TRIGGER frames_locked BEFORE UPDATE ON frames WHEN NEW.id = "
                        "(SELECT max(id) FROM frames WHERE film_id = NEW.film_id) "
                        "BEGIN SELECT RAISE(ABORT, 'frames are locked'); END"));
-        w->actReparseFilm->trigger();
+        Named<QAction>(w, "actReparseFilm")->trigger();
         QVERIFY(q.exec("SELECT count(*) FROM frames WHERE shutter_speed_text='?'") && q.next());
         QCOMPARE(q.value(0).toInt(), 5);
         QVERIFY2(s.Prompts->Shown.last().startsWith(QStringLiteral("Error: "))

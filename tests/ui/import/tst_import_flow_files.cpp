@@ -88,22 +88,26 @@ struct TFileImportSession {
     void SetFilters()
     {
         THalvexMainForm *w = Window();
-        w->cbFilmFilterLimitByCamera->setChecked(true);
-        w->cbFilmFilterCameraType->setCurrentIndex(0);
-        w->deFilmFilterImportDateAfter->setDate(QDate::currentDate().addDays(-10));
-        w->cbFilmFilterImportedAfter->setChecked(true);
-        w->deFilmFilterImportDateBefore->setDate(QDate::currentDate().addDays(-5));
-        w->cbFilmFilterImportedBefore->setChecked(true);
+        Named<QCheckBox>(w, "cbFilmFilterLimitByCamera")->setChecked(true);
+        Named<QComboBox>(w, "cbFilmFilterCameraType")->setCurrentIndex(0);
+        Named<QDateEdit>(w, "deFilmFilterImportDateAfter")->setDate(QDate::currentDate().addDays(-10));
+        Named<QCheckBox>(w, "cbFilmFilterImportedAfter")->setChecked(true);
+        Named<QDateEdit>(w, "deFilmFilterImportDateBefore")->setDate(QDate::currentDate().addDays(-5));
+        Named<QCheckBox>(w, "cbFilmFilterImportedBefore")->setChecked(true);
     }
     // "<camera filter>|<after>|<before>" with "-" for an unchecked one.
     QString Filters() const
     {
         THalvexMainForm *w = Window();
         const auto state = [](QCheckBox *box, const QString &value) { return box->isChecked() ? value : "-"; };
-        return state(w->cbFilmFilterLimitByCamera, w->cbFilmFilterCameraType->currentText()) + "|" +
-               state(w->cbFilmFilterImportedAfter, w->deFilmFilterImportDateAfter->date().toString(Qt::ISODate)) +
+        return state(Named<QCheckBox>(w, "cbFilmFilterLimitByCamera"),
+                     Named<QComboBox>(w, "cbFilmFilterCameraType")->currentText()) +
                "|" +
-               state(w->cbFilmFilterImportedBefore, w->deFilmFilterImportDateBefore->date().toString(Qt::ISODate));
+               state(Named<QCheckBox>(w, "cbFilmFilterImportedAfter"),
+                     Named<QDateEdit>(w, "deFilmFilterImportDateAfter")->date().toString(Qt::ISODate)) +
+               "|" +
+               state(Named<QCheckBox>(w, "cbFilmFilterImportedBefore"),
+                     Named<QDateEdit>(w, "deFilmFilterImportDateBefore")->date().toString(Qt::ISODate));
     }
 };
 
@@ -160,11 +164,11 @@ private slots:
         TFileImportSession s;
         s.SetFilters();
         s.Window()->FileImport()->DataFolderChooser = [&folder] { return folder.path(); };
-        s.Window()->actImportDataFromFolder->trigger();
+        Named<QAction>(s.Window(), "actImportDataFromFolder")->trigger();
         QCOMPARE(s.Prompts->Shown, QStringList{message});
         QCOMPARE(s.Filters(), filters);
         QCOMPARE(s.Window()->Films()->Model()->rowCount(), listed);
-        QVERIFY(s.Window()->pbFilmImport->isHidden());
+        QVERIFY(Named<QProgressBar>(s.Window(), "pbFilmImport")->isHidden());
     }
 
     // A file whose import raises: the error is shown, the films of the files
@@ -182,7 +186,7 @@ private slots:
                        "(SELECT film_number FROM films WHERE id=NEW.film_id)='Ektar' BEGIN SELECT "
                        "RAISE(ABORT, 'database or disk is full'); END"));
         s.Window()->FileImport()->DataFolderChooser = [&folder] { return folder.path(); };
-        s.Window()->actImportDataFromFolder->trigger();
+        Named<QAction>(s.Window(), "actImportDataFromFolder")->trigger();
         QCOMPARE(s.Prompts->Shown.size(), 1);
         QVERIFY2(s.Prompts->Shown[0].startsWith("Error: ") && s.Prompts->Shown[0].contains("disk is full"),
                  qPrintable(s.Prompts->Shown[0]));
@@ -190,7 +194,7 @@ private slots:
         QCOMPARE(s.Count("SELECT count(*) FROM films"), 1); // Ektar rolled back, Tri-X never read
         QCOMPARE(s.Count("SELECT count(*) FROM frames WHERE film_id NOT IN (SELECT id FROM films)"), 0);
         QCOMPARE(s.Window()->Films()->Model()->rowCount(), 1);
-        QVERIFY(s.Window()->pbFilmImport->isHidden());
+        QVERIFY(Named<QProgressBar>(s.Window(), "pbFilmImport")->isHidden());
     }
 
     // A recognised file that is refused is reported as an error with its
@@ -202,7 +206,7 @@ private slots:
         WriteFolder(folder.path(), {"N0012.txt=F6 cut:12", "N0013.txt=F6:13"});
         TFileImportSession s;
         s.Window()->FileImport()->DataFolderChooser = [&folder] { return folder.path(); };
-        s.Window()->actImportDataFromFolder->trigger();
+        Named<QAction>(s.Window(), "actImportDataFromFolder")->trigger();
         QCOMPARE(s.Prompts->Shown.size(), 2);
         QVERIFY2(s.Prompts->Shown[0].startsWith("Error: There was an error while importing film data.")
                      && s.Prompts->Shown[0].endsWith("N0012.txt: The file holds no frame that can be read."),
@@ -225,14 +229,14 @@ private slots:
         const QString incomplete = QStringLiteral("Film %1 is incomplete: 2 line(s) of the file could not be read.");
 
         s.Window()->FileImport()->DataFileChooser = [&single] { return single.filePath("N0012.txt"); };
-        s.Window()->actImportDataFromFile->trigger();
+        Named<QAction>(s.Window(), "actImportDataFromFile")->trigger();
         QCOMPARE(s.Prompts->Shown,
                  QStringList{"Confirmation: Film data has been imported.\r\n\r\n" + incomplete.arg(12)});
         QCOMPARE(s.Count("SELECT frame_count FROM films WHERE film_number='12'"), 1);
 
         s.Prompts->Shown.clear();
         s.Window()->FileImport()->DataFolderChooser = [&folder] { return folder.path(); };
-        s.Window()->actImportDataFromFolder->trigger();
+        Named<QAction>(s.Window(), "actImportDataFromFolder")->trigger();
         QCOMPARE(s.Prompts->Shown,
                  QStringList{"Confirmation: Import was completed, 2 new film record(s) were imported from the "
                              "folder.\r\n\r\n" + QDir::toNativeSeparators(folder.filePath("N0014.txt")) + ": " +
@@ -253,11 +257,11 @@ private slots:
         QString chosen;
         s.Window()->FileImport()->DataFileChooser = [&chosen] { return chosen; };
 
-        s.Window()->actImportDataFromFile->trigger();
+        Named<QAction>(s.Window(), "actImportDataFromFile")->trigger();
         QVERIFY(s.Prompts->Shown.isEmpty());
 
         chosen = folder.filePath("N0012.txt");
-        s.Window()->actImportDataFromFile->trigger();
+        Named<QAction>(s.Window(), "actImportDataFromFile")->trigger();
         QCOMPARE(s.Prompts->Shown, QStringList{"Confirmation: Film data has been imported."});
         QCOMPARE(s.Filters(), "Nikon F6|" + Iso(-10) + "|" + Iso(0));
         QCOMPARE(s.Window()->Films()->Model()->rowCount(), 1);
@@ -266,9 +270,9 @@ private slots:
                  2);
 
         s.Prompts->Shown.clear();
-        s.Window()->actImportDataFromFile->trigger(); // the same film again: skipped
+        Named<QAction>(s.Window(), "actImportDataFromFile")->trigger(); // the same film again: skipped
         chosen = folder.filePath("notes.txt");
-        s.Window()->actImportDataFromFile->trigger();
+        Named<QAction>(s.Window(), "actImportDataFromFile")->trigger();
         const QString nothing = "Confirmation: No new film data has been found in the specified file.";
         QCOMPARE(s.Prompts->Shown, (QStringList{nothing, nothing}));
         QCOMPARE(s.Count("SELECT count(*) FROM films"), 1);

@@ -7,8 +7,10 @@
 #include "ui/shell/app_session.h"
 #include "ui/controls/expander.h"
 #include "ui/shell/main_window.h"
+#include "ui/controls/grid_ex.h"
 #include "ui/library/film_list_controller.h"
 
+#include <QHeaderView>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>

@@ -5,6 +5,7 @@
 #include "support/test_env.h"
 #include "ui/shell/app_session.h"
 #include "ui/shell/main_window.h"
+#include "ui/controls/grid_ex.h"
 #include "ui/library/film_list_controller.h"
 #include "ui/library/frame_grid_controller.h"
 #include "ui/scans/image_roll_controller.h"

@@ -1,6 +1,7 @@
 // "New Roll..." and the "Frame" page in the real window: a roll typed by the
 // user, its frames filled in, embedded into scans and read back with
 // ExifTool; the dialog's and the page's errors change nothing.
+#include "ui/ui_test_helpers.h"
 #include "images/image_fixtures.h"
 
 #include "app/logged_rolls/logged_frame_edit.h"
@@ -131,8 +132,8 @@ private slots:
             return TypeRoll(Dialog, QStringLiteral("Olympus"), QStringLiteral("OM-2n"), QStringLiteral("kodak tri-x 400"),
                             QString(), QStringLiteral("800"), 3);
         };
-        QVERIFY(f.Window->mnuFile->actions().contains(f.NewRollAction()));
-        QVERIFY(f.Window->popupMenu_Films->actions().contains(f.NewRollAction()));
+        QVERIFY(Named<QMenu>(f.Window, "mnuFile")->actions().contains(f.NewRollAction()));
+        QVERIFY(Named<QMenu>(f.Window, "popupMenu_Films")->actions().contains(f.NewRollAction()));
         f.NewRollAction()->trigger();
         QCOMPARE(offeredModels, QStringList{QStringLiteral("OM-1")});
         QVERIFY2(f.Prompts->Shown.isEmpty(), qPrintable(f.Prompts->Shown.join(QLatin1Char('\n'))));

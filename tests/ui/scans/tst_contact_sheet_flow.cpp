@@ -1,5 +1,6 @@
 // "Contact Sheet..." in the main window: offered for a film with scans, the
 // sheet written with a progress window whose Cancel leaves no file.
+#include "ui/ui_test_helpers.h"
 #include "app/library/sql_grid_model.h"
 #include "support/contact_sheet_roll.h"
 #include "support/pdf_reader.h"
@@ -10,6 +11,7 @@
 #include "ui/library/film_list_controller.h"
 #include "ui/scans/image_roll_controller.h"
 #include "ui/shell/main_window.h"
+#include "ui/controls/scroll_list_box.h"
 
 #include <QtTest>
 #include <QtWidgets>
@@ -59,9 +61,9 @@ private slots:
 
     void offeredForAFilmWithScans()
     {
-        QAction *action = FWindow->actContactSheet;
-        QVERIFY(FWindow->mnuFile->actions().contains(action));
-        QVERIFY(FWindow->popupMenu_Films->actions().contains(action));
+        QAction *action = Named<QAction>(FWindow, "actContactSheet");
+        QVERIFY(Named<QMenu>(FWindow, "mnuFile")->actions().contains(action));
+        QVERIFY(Named<QMenu>(FWindow, "popupMenu_Films")->actions().contains(action));
         SelectFilm(FNoScans);
         QVERIFY(!action->isEnabled());
         SelectFilm(FRoll);
@@ -69,8 +71,8 @@ private slots:
         QVERIFY(action->isEnabled());
         // Every scan excluded from the roll: nothing to put on a sheet, as
         // the menu says when it opens.
-        FWindow->lbFrameRoll->clear();
-        emit FWindow->mnuFile->aboutToShow();
+        Named<TScrollListBox>(FWindow, "lbFrameRoll")->clear();
+        emit Named<QMenu>(FWindow, "mnuFile")->aboutToShow();
         QVERIFY(!action->isEnabled());
     }
 
@@ -92,7 +94,7 @@ private slots:
             steps << Dialog.value();
             maximum = Dialog.maximum();
         };
-        FWindow->actContactSheet->trigger();
+        Named<QAction>(FWindow, "actContactSheet")->trigger();
         QCOMPARE(QFileInfo(suggested.FileName).fileName(), QStringLiteral("Film 12 contact sheet.pdf"));
         QCOMPARE(QFileInfo(suggested.FileName).absolutePath(), QFileInfo(FData->root() + QStringLiteral("/scans")).absoluteFilePath());
         QCOMPARE(maximum, 33);
@@ -113,7 +115,7 @@ private slots:
             if (Dialog.value() == 3)
                 Dialog.cancel();
         };
-        FWindow->actContactSheet->trigger();
+        Named<QAction>(FWindow, "actContactSheet")->trigger();
         QCOMPARE(QDir(Out(QString())).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 
