@@ -131,9 +131,10 @@ private slots:
         QVERIFY(saved.contains("frame_roll_width"));
     }
 
-    // Closing with a film selected, its frames and metadata shown: every
-    // holder of the library's connection is gone before it is removed, so
-    // the program ends without Qt's warning about a connection in use.
+    // Closing with a roll in the library: every holder of the library's
+    // connection (controllers, models, the import services) is gone before
+    // it is removed, so the program ends without Qt's warning about a
+    // connection in use.
     void closingLeavesNoConnectionInUse()
     {
         TestDataDir data;
