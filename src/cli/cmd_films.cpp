@@ -86,6 +86,7 @@ int RunFilmsCommand(const QStringList &Args)
     parser.setApplicationDescription(QStringLiteral(
         "Lists the films of the library: id, camera type, film number, frames, download date, embedded date, "
         "film stock."));
+    parser.addOption({QStringLiteral("header"), QStringLiteral("Print the fields' names first, as a line like the rest.")});
     if (const std::optional<int> done = session.ParseOrHelp(parser, Args))
         return *done;
     if (!parser.positionalArguments().isEmpty()) {
@@ -99,6 +100,8 @@ int RunFilmsCommand(const QStringList &Args)
         // memory (SQLite's own default instead of the library's setting).
         if (!query.exec(QStringLiteral("PRAGMA cache_size=-2000")))
             throw EHalvexError(query.lastError().text());
+        if (parser.isSet(QStringLiteral("header")))
+            session.Out << halvex::kFilmListHeader;
         session.Out.flush();
         std::string error;
         const halvex::TFilmListResult result = halvex::WriteFilmList(

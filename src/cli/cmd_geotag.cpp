@@ -88,6 +88,15 @@ int RunGeotagCommand(const QStringList &Args)
                 session.Out << "no position: " << halvex::GeotagFrameText(frame) << "\n";
         }
         session.Out << halvex::GeotagSummaryText(plan) << "\n";
+        if (plan.Positioned() == 0) {
+            session.Out.flush();
+            if (plan.Kept() > 0)
+                session.Err << "halvex-cli: no frame gets a new position; nothing written (frames that have one "
+                               "keep it: --replace gives them the track's)\n";
+            else
+                session.Err << "halvex-cli: no frame matched the track logs; nothing written\n";
+            return kExitNoMatch;
+        }
         if (dryRun) {
             session.Out << "Dry run: nothing written.\n";
             return kExitOk;

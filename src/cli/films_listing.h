@@ -16,6 +16,10 @@ namespace halvex {
 inline constexpr const char *kFilmListColumns =
     "id, camera_type_tag, film_number, frame_count, download_date, sync_date, film_stock";
 
+// The header line of `films --header`: the fields' names in the lines' order
+// and separator.
+inline constexpr const char *kFilmListHeader = "id\tcamera\tfilm_number\tframes\tdownloaded\tembedded\tfilm_stock\n";
+
 // The whole line of film Id (with its line break) as Qt's driver reads and
 // shows it, for a row with a field the stream does not write itself (a
 // number stored in a text column, a text that is not UTF-8, a date near a

@@ -20,7 +20,7 @@ void printUsage(QTextStream &out)
            "  download [--port DEVICE] [--replace] [--delete]\n"
            "                                              store the camera's films in the library\n"
            "  import PATH... [--replace]                  import data files and folders of them\n"
-           "  films                                       list the films of the library\n"
+           "  films [--header]                            list the films of the library\n"
            "  film FILM_ID [--set KEY=VALUE]...           show or change a film's stock, EI, process, lab...\n"
            "  new-roll --camera \"MAKER MODEL\" [--lens L] [--stock S] [--speed ISO] [--ei ISO]\n"
            "           [--frames N] [--date DATE]         add a hand-logged roll; prints its film id\n"
@@ -30,6 +30,8 @@ void printUsage(QTextStream &out)
            "         [--replace] [--dry-run]             frame positions from GPX track logs\n"
            "  contact-sheet FILM_ID OUT.pdf [--paper a4|letter] [--columns N] [--sleeve]\n"
            "                                              a film's contact sheet or sleeve index as PDF\n"
+           "  export FILM_ID [FILE] [--format csv|tsv]    a film and its frames as a table (standard output\n"
+           "                                              without FILE)\n"
            "  version                                     print the program version\n"
            "  help                                        print this text\n"
            "\n"
@@ -48,12 +50,18 @@ std::unique_ptr<QCoreApplication> MakeApplication(int &argc, char *argv[])
     return std::make_unique<QCoreApplication>(argc, argv);
 }
 
+// The program's name in every command's usage line (Qt's help takes it from
+// the first argument), not the path it was started by.
+char kProgramName[] = "halvex-cli";
+
 } // namespace
 
 // halvex-cli itself is a small program without Qt (cli_launcher.cpp): it
 // lists films on its own and loads this module for every other command.
 extern "C" __attribute__((visibility("default"))) int halvex_cli_main(int argc, char *argv[])
 {
+    if (argc > 0)
+        argv[0] = kProgramName;
     const std::unique_ptr<QCoreApplication> app = MakeApplication(argc, argv);
     QTextStream out(stdout);
     const QStringList args = app->arguments().mid(1);
@@ -63,7 +71,12 @@ extern "C" __attribute__((visibility("default"))) int halvex_cli_main(int argc, 
         out << "Halvex " << halvex::kVersionText << "\n";
         return kExitOk;
     }
-    if (command.isEmpty() || command == QLatin1String("help") || command == QLatin1String("--help")) {
+    if (command.isEmpty()) {
+        QTextStream err(stderr);
+        printUsage(err);
+        return kExitUsage;
+    }
+    if (command == QLatin1String("help") || command == QLatin1String("--help")) {
         printUsage(out);
         return kExitOk;
     }
@@ -87,8 +100,11 @@ extern "C" __attribute__((visibility("default"))) int halvex_cli_main(int argc, 
         return RunGeotagCommand(rest);
     if (command == QLatin1String("contact-sheet"))
         return RunContactSheetCommand(rest);
-    QTextStream(stderr) << "halvex-cli: unknown command '" << command << "'\n";
-    printUsage(out);
+    if (command == QLatin1String("export"))
+        return RunExportCommand(rest);
+    QTextStream err(stderr);
+    err << "halvex-cli: unknown command '" << command << "'\n";
+    printUsage(err);
     return kExitUsage;
 }
 

@@ -37,6 +37,8 @@ private slots:
     void cleanup();
     void usageErrors_data();
     void usageErrors();
+    void helpNamesTheProgram_data();
+    void helpNamesTheProgram();
     void detectWithoutCamera_data();
     void detectWithoutCamera();
     void detectNamesEmulatedCameras();
@@ -91,18 +93,44 @@ QVariant TestCli::scalar(const QString &sql)
 void TestCli::usageErrors_data()
 {
     QTest::addColumn<QStringList>("args");
-    QTest::newRow("unknown command") << QStringList{"frobnicate"};
-    QTest::newRow("unknown option") << QStringList{"detect", "--colour"};
-    QTest::newRow("import without paths") << QStringList{"import"};
-    QTest::newRow("port without device") << QStringList{"download", "--port"};
+    QTest::addColumn<bool>("usage"); // the whole usage text on stderr
+    QTest::newRow("unknown command") << QStringList{"frobnicate"} << true;
+    QTest::newRow("unknown option") << QStringList{"detect", "--colour"} << false;
+    QTest::newRow("import without paths") << QStringList{"import"} << false;
+    QTest::newRow("port without device") << QStringList{"download", "--port"} << false;
+    QTest::newRow("no arguments") << QStringList{} << true;
 }
 
 void TestCli::usageErrors()
 {
     QFETCH(QStringList, args);
+    QFETCH(bool, usage);
     const TCliRun r = run(args);
     QCOMPARE(r.Code, int(kUsage));
     QVERIFY(!r.Err.isEmpty());
+    QCOMPARE(r.Out, QString()); // a script's pipe gets no usage text
+    if (usage)
+        QVERIFY2(r.Err.contains(QStringLiteral("Usage: halvex-cli <command>")), qPrintable(r.Err));
+}
+
+// Started by its full path, as from the build folder: every help names the
+// program, never the folder it was started from.
+void TestCli::helpNamesTheProgram_data()
+{
+    QTest::addColumn<QString>("command");
+    for (const char *command : {"detect", "download", "import", "films", "film", "new-roll", "frame", "embed",
+                                "geotag", "contact-sheet", "export"})
+        QTest::newRow(command) << QString::fromLatin1(command);
+}
+
+void TestCli::helpNamesTheProgram()
+{
+    QFETCH(QString, command);
+    const TCliRun r = run({command, QStringLiteral("--help")});
+    QCOMPARE(r.Code, int(kOk));
+    QVERIFY2(!r.Err.contains(testBinDir()), qPrintable(r.Err));
+    QVERIFY2(r.Out.startsWith(QStringLiteral("Usage: halvex-cli ")), qPrintable(r.Out));
+    QVERIFY2(!r.Out.contains(testBinDir()), qPrintable(r.Out));
 }
 
 void TestCli::detectWithoutCamera_data()

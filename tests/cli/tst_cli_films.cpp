@@ -157,6 +157,24 @@ private slots:
         QCOMPARE(JournalMode(path), QStringLiteral("wal")); // the Qt side opened it
     }
 
+    // The header comes from the commands module, the bare listing from the
+    // program itself: the rows must be the same bytes.
+    void headerThenTheSameRows()
+    {
+        AddFilm(QStringLiteral("1"));
+        const qint64 odd = AddFilm(QStringLiteral("2"));
+        QSqlQuery update(Db());
+        QVERIFY(update.exec(QStringLiteral("UPDATE films SET film_stock=NULL, sync_date='2016-06-01 09:00:00' "
+                                           "WHERE id=%1").arg(odd)));
+        const TFilmsRun bare = RunFilms();
+        const TFilmsRun headed = RunFilms({QStringLiteral("--header")});
+        QCOMPARE(bare.Err, QByteArray());
+        QCOMPARE(headed.Err, QByteArray());
+        QCOMPARE(headed.Code, 0);
+        QCOMPARE(headed.Out, "id\tcamera\tfilm_number\tframes\tdownloaded\tembedded\tfilm_stock\n" + bare.Out);
+        QCOMPARE(bare.Out, ListingThroughQt(Db()));
+    }
+
     void errors()
     {
         AddFilm(QStringLiteral("1"));

@@ -17,6 +17,8 @@ private slots:
     void dryRunThenWrite();
     void wrongInputWritesNothing_data();
     void wrongInputWritesNothing();
+    void noMatchFailsAndWritesNothing_data();
+    void noMatchFailsAndWritesNothing();
 
 private:
     QStringList Positions() const;
@@ -116,6 +118,35 @@ void TestGeotagCli::wrongInputWritesNothing()
     const TCliRun r = runCli(args);
     QCOMPARE(r.Code, code);
     QVERIFY2(r.Err.contains(message), qPrintable(r.Err));
+    QCOMPARE(Positions(), (QStringList{"none", "none", "1.5 2.5"}));
+    QVERIFY(!libraryScalar(Db(), QStringLiteral("SELECT sync_date FROM films")).isNull());
+}
+
+// The track covers 10:00 to 10:10 UTC; the frames' clocks say 12:05 and
+// 12:10 (frame 3 holds the meter's position), frame 2 has no date.
+void TestGeotagCli::noMatchFailsAndWritesNothing_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("all after the track") << QStringList{"--tz", "UTC", "--replace"}
+                                         << "halvex-cli: no frame matched the track logs; nothing written\n";
+    QTest::newRow("dry run alike") << QStringList{"--tz", "UTC", "--replace", "--dry-run"}
+                                   << "halvex-cli: no frame matched the track logs; nothing written\n";
+    QTest::newRow("the one match keeps its position")
+        << QStringList{"--tz", "UTC", "--offset", "-7800"}
+        << "halvex-cli: no frame gets a new position; nothing written (frames that have one keep it: --replace "
+           "gives them the track's)\n";
+}
+
+void TestGeotagCli::noMatchFailsAndWritesNothing()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QString, message);
+    const TCliRun r = runCli(QStringList{QStringLiteral("geotag"), QString::number(FFilm), FTrack} + options);
+    QCOMPARE(r.Code, 6);
+    QCOMPARE(r.Err, message);
+    QVERIFY2(r.Out.contains(QStringLiteral("0 of 3 included frames get a position")), qPrintable(r.Out));
+    QVERIFY(!r.Out.contains(QStringLiteral("Positions written")));
     QCOMPARE(Positions(), (QStringList{"none", "none", "1.5 2.5"}));
     QVERIFY(!libraryScalar(Db(), QStringLiteral("SELECT sync_date FROM films")).isNull());
 }

@@ -50,6 +50,8 @@ TCliRun TCliProcess::Finish(int timeoutMsec)
     result.Code = FProcess.exitStatus() == QProcess::NormalExit ? FProcess.exitCode() : -2;
     result.Out = readOutput(FOutput.filePath(QStringLiteral("out")));
     result.Err = readOutput(FOutput.filePath(QStringLiteral("err")));
+    if (result.Err.contains(QStringLiteral("QSqlDatabasePrivate::removeDatabase")))
+        result.Code = -3;
     return result;
 }
 

@@ -9,7 +9,9 @@
 #include <QTemporaryDir>
 
 // What one halvex-cli run left behind. Code is -1 when the run did not end
-// in time and -2 when it crashed, so neither can pass for success.
+// in time, -2 when it crashed and -3 when Qt warned that a database
+// connection was still in use at its removal (a query or copy outlived its
+// owner: a fault whatever the command), so none can pass for an expected code.
 struct TCliRun {
     int Code = -1;
     QString Out;

@@ -3,9 +3,11 @@
 #include "common/film_db_errors.h"
 #include "common/sql_text.h"
 
+#include <QDir>
 #include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QSet>
 
 namespace halvex {
@@ -62,14 +64,34 @@ QStringList RowValues(const QSqlRecord &Record, const QStringList &Columns, cons
 
 } // namespace
 
-QStringList RollExportFilters()
+std::optional<TRollExportFormat> RollExportFormatNamed(const QString &Name)
 {
-    return {QStringLiteral("Tab-separated files (*.txt)"), QStringLiteral("Comma-separated files (*.csv)")};
+    if (Name.compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0)
+        return TRollExportFormat::Csv;
+    if (Name.compare(QLatin1String("tsv"), Qt::CaseInsensitive) == 0)
+        return TRollExportFormat::Tsv;
+    return std::nullopt;
 }
 
-QString RollExportSeparator(int FilterIndex)
+QString RollExportFilter(TRollExportFormat Format)
 {
-    return FilterIndex == 1 ? QStringLiteral(",") : QStringLiteral("\t");
+    return Format == TRollExportFormat::Tsv ? QStringLiteral("Tab-separated files (*.txt)")
+                                            : QStringLiteral("Comma-separated files (*.csv)");
+}
+
+QStringList RollExportFilters()
+{
+    return {RollExportFilter(TRollExportFormat::Csv), RollExportFilter(TRollExportFormat::Tsv)};
+}
+
+TRollExportFormat RollExportFormatOfFilter(int FilterIndex)
+{
+    return FilterIndex == 1 ? TRollExportFormat::Tsv : TRollExportFormat::Csv;
+}
+
+QString RollExportSeparator(TRollExportFormat Format)
+{
+    return Format == TRollExportFormat::Tsv ? QStringLiteral("\t") : QStringLiteral(",");
 }
 
 QString QuoteRow(const QStringList &Values, const QString &Separator)
@@ -127,37 +149,58 @@ QStringList RollExportFrameColumns()
             QStringLiteral("frame_date")};
 }
 
-QString RollExportHeading(const QString &Column)
+QStringList RollExportHeadings()
 {
     static const QString suffix = QStringLiteral("_text");
-    return Column.endsWith(suffix) ? Column.left(Column.size() - suffix.size()) : Column;
+    QStringList headings;
+    for (const QString &column : RollExportFilmColumns())
+        headings << (column == QLatin1String("iso") ? QStringLiteral("film_iso") : column);
+    for (const QString &column : RollExportFrameColumns())
+        headings << (column.endsWith(suffix) ? column.left(column.size() - suffix.size()) : column);
+    return headings;
 }
 
-QString BuildRollExportText(const QSqlDatabase &DB, const QSqlRecord &Film, const QString &Separator,
-                            const QLocale &Locale)
+QString BuildRollExportText(const QSqlDatabase &DB, qint64 FilmID, TRollExportFormat Format, const QLocale &Locale)
 {
-    const QStringList filmColumns = RollExportFilmColumns();
+    const QString separator = RollExportSeparator(Format);
+    QSqlQuery film(DB);
+    film.setForwardOnly(true);
+    if (!film.prepare(QStringLiteral("select * from films where id=:FILM_ID")))
+        throw EFilmDBError(film.lastError().text());
+    film.bindValue(QStringLiteral(":FILM_ID"), FilmID);
+    if (!film.exec())
+        throw EFilmDBError(film.lastError().text());
+    if (!film.next()) {
+        if (film.lastError().isValid())
+            throw EFilmDBError(film.lastError().text());
+        throw EFilmDBError(QStringLiteral("Film %1 is not in the library.").arg(FilmID));
+    }
+    const QStringList filmValues = RowValues(film.record(), RollExportFilmColumns(), Locale);
+    film.finish();
+
     const QStringList frameColumns = RollExportFrameColumns();
-    QStringList headings;
-    for (const QString &column : frameColumns)
-        headings << RollExportHeading(column);
-
-    QString text = QuoteRow(filmColumns, Separator);
-    text += QuoteRow(RowValues(Film, filmColumns, Locale), Separator);
-    text += kLineEnd;
-    text += QuoteRow(headings, Separator);
-
+    QString text = QuoteRow(RollExportHeadings(), separator);
     QSqlQuery frames(DB);
     frames.setForwardOnly(true);
     if (!frames.prepare(QStringLiteral("select * from frames where film_id=:FILM_ID order by frame_number asc")))
         throw EFilmDBError(frames.lastError().text());
-    frames.bindValue(QStringLiteral(":FILM_ID"), Film.value(QStringLiteral("id")));
+    frames.bindValue(QStringLiteral(":FILM_ID"), FilmID);
     if (!frames.exec())
         throw EFilmDBError(frames.lastError().text());
-    while (frames.next())
-        text += QuoteRow(RowValues(frames.record(), frameColumns, Locale), Separator);
+    bool anyFrame = false;
+    while (frames.next()) {
+        text += QuoteRow(filmValues + RowValues(frames.record(), frameColumns, Locale), separator);
+        anyFrame = true;
+    }
     if (frames.lastError().isValid())
         throw EFilmDBError(frames.lastError().text());
+    // The film's own values are not lost for want of a frame.
+    if (!anyFrame) {
+        QStringList values = filmValues;
+        for (qsizetype i = 0; i < frameColumns.size(); ++i)
+            values << QString();
+        text += QuoteRow(values, separator);
+    }
     return text;
 }
 
@@ -177,6 +220,12 @@ QString WriteRollExportFile(const QString &FileName, const QString &Text)
     if (!file.commit())
         return file.errorString();
     return {};
+}
+
+QString RollExportCompletedText(const QString &FileName)
+{
+    return QString::fromLatin1(kExportCompletedMessage) + QStringLiteral("\r\n\r\nSaved to ")
+           + QDir::toNativeSeparators(FileName);
 }
 
 } // namespace halvex

@@ -2,25 +2,37 @@
 
 #include <QLocale>
 #include <QSqlDatabase>
-#include <QSqlRecord>
 #include <QString>
 #include <QStringList>
 
-// Writing a roll (one film and its frames) as a tab- or comma-separated table.
+#include <optional>
+
+// Writing a roll (one film and its frames) as one comma- or tab-separated
+// table: a header line, then a line per frame that repeats the film's values,
+// so every line has the same columns and any CSV reader takes it whole.
 namespace halvex {
 
 inline constexpr char kExportCompletedMessage[] = "Export completed.";
 inline constexpr char kExportWriteFailedMessage[] =
     "Cannot write to this file - it may be used by another process. Please choose a different file.";
 
-// The save dialog's file types, in order; the first is tab-separated.
+enum class TRollExportFormat { Csv, Tsv };
+
+// "csv" or "tsv", letter case ignored; nothing for any other name.
+std::optional<TRollExportFormat> RollExportFormatNamed(const QString &Name);
+// The save dialog's file type of Format: "Comma-separated files (*.csv)".
+QString RollExportFilter(TRollExportFormat Format);
+// The save dialog's file types, in order; the first, comma-separated, is the default.
 QStringList RollExportFilters();
-// TAB for the first file type, "," for the second.
-QString RollExportSeparator(int FilterIndex);
+// The format of the save dialog's file type at FilterIndex (the default for
+// an index out of range).
+TRollExportFormat RollExportFormatOfFilter(int FilterIndex);
+// "," or TAB.
+QString RollExportSeparator(TRollExportFormat Format);
 
 // Every value in double quotes, joined by Separator, ended by CR LF. A quote
-// inside a value is doubled so that readers keep the table's shape; line
-// breaks stay inside the quotes.
+// inside a value is doubled (RFC 4180) so that readers keep the table's
+// shape; line breaks stay inside the quotes.
 QString QuoteRow(const QStringList &Values, const QString &Separator);
 
 // FileName with the extension of the file type's mask ("*.csv" -> ".csv")
@@ -31,17 +43,22 @@ QString EnsureFilterExtension(const QString &FileName, const QString &FilterMask
 // The film columns and the frame columns of the table, in order.
 QStringList RollExportFilmColumns();
 QStringList RollExportFrameColumns();
-// A frame column's heading: the name without a "_text" ending.
-QString RollExportHeading(const QString &Column);
+// The header line's names: the film columns (the film's "iso" as "film_iso",
+// apart from the frame's own), then the frame columns without a "_text" ending.
+QStringList RollExportHeadings();
 
-// The whole table for the film row Film (its "id" names the frames).
-// EFilmDBError when the frames cannot be read.
-QString BuildRollExportText(const QSqlDatabase &DB, const QSqlRecord &Film, const QString &Separator,
+// The whole table of film FilmID. A film without frames gives one line of
+// its own values with the frame columns empty. EFilmDBError when the film is
+// not in the library or the database cannot be read.
+QString BuildRollExportText(const QSqlDatabase &DB, qint64 FilmID, TRollExportFormat Format,
                             const QLocale &Locale = QLocale());
 
 // Replaces FileName's content with Text as UTF-8 (no byte-order mark). The
 // old content stays whole when writing fails. Returns why it failed, empty
 // when the file was written.
 QString WriteRollExportFile(const QString &FileName, const QString &Text);
+
+// "Export completed." with the file the roll went to.
+QString RollExportCompletedText(const QString &FileName);
 
 } // namespace halvex

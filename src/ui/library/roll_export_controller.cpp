@@ -1,13 +1,13 @@
 #include "ui/library/roll_export_controller.h"
 
 #include "app/library/roll_export.h"
-#include "app/library/sql_grid_model.h"
 #include "ui/prompts/error_display.h"
 #include "ui/shell/film_selection.h"
 #include "ui/prompts/message_dialog_ex.h"
 
 #include <QAction>
 #include <QFileDialog>
+#include <QSqlRecord>
 
 namespace {
 
@@ -47,22 +47,21 @@ void TRollExportController::actExportSelectedRollExecute()
     if (files.isEmpty())
         return;
     const int filterIndex = FilmExportSaveDialog->nameFilters().indexOf(FilmExportSaveDialog->selectedNameFilter());
-    ExportSelectedRollTo(files.first(), qMax(0, filterIndex));
+    ExportSelectedRollTo(files.first(), halvex::RollExportFormatOfFilter(filterIndex));
 }
 
-void TRollExportController::ExportSelectedRollTo(const QString &FileName, int FilterIndex)
+void TRollExportController::ExportSelectedRollTo(const QString &FileName, halvex::TRollExportFormat Format)
 {
     const QSqlRecord film = FSelection.SelectedFilm();
     if (film.isEmpty())
         return;
-    const QStringList filters = halvex::RollExportFilters();
-    const QString separator = halvex::RollExportSeparator(FilterIndex);
     // A database failure while collecting the frames writes nothing.
-    const QString text = halvex::BuildRollExportText(FFilmDB, film, separator);
-    const QString target = halvex::EnsureFilterExtension(FileName, MaskOf(filters.value(FilterIndex)));
+    const QString text =
+        halvex::BuildRollExportText(FFilmDB, film.value(QStringLiteral("id")).toLongLong(), Format);
+    const QString target = halvex::EnsureFilterExtension(FileName, MaskOf(halvex::RollExportFilter(Format)));
     const QString failure = halvex::WriteRollExportFile(target, text);
     if (failure.isEmpty())
-        ShowNotice(TMsgDlgType::mtInformation, QString::fromLatin1(halvex::kExportCompletedMessage));
+        ShowNotice(TMsgDlgType::mtInformation, halvex::RollExportCompletedText(target));
     else
         ShowNotice(TMsgDlgType::mtError,
                    QString::fromLatin1(halvex::kExportWriteFailedMessage) + QStringLiteral("\r\n\r\n") + failure);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/library/roll_export.h"
+
 #include <QObject>
 #include <QSqlDatabase>
 
@@ -20,8 +22,9 @@ public:
 
     void actExportSelectedRollExecute();
     // Steps after the dialog: writes the selected film's table to FileName
-    // (extension completed from the file type) and tells the user.
-    void ExportSelectedRollTo(const QString &FileName, int FilterIndex);
+    // (extension completed from the format's file type) and tells the user
+    // where it went.
+    void ExportSelectedRollTo(const QString &FileName, halvex::TRollExportFormat Format);
 
 private:
     QSqlDatabase FFilmDB;

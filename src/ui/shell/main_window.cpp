@@ -27,6 +27,8 @@
 #include "ui/metadata/metadata_controller.h"
 #include "ui/geotag/geotag_controller.h"
 #include "ui/metadata/film_data_controller.h"
+#include "ui/metadata/frame_edit_controller.h"
+#include "ui/logged_rolls/new_roll_controller.h"
 #include "ui/help/help_menu_controller.h"
 #include "ui/library/roll_export_controller.h"
 #include "ui/prompts/message_dialog_ex.h"
@@ -181,10 +183,13 @@ void THalvexMainForm::FormDestroy()
     Release(FGeotag);
     Release(FRollExport);
     Release(FFilmData);
+    Release(FFrameEdit);
+    Release(FNewRoll);
     Release(FMetadata);
     Release(FCameraSetup); // stops a detection, which borrows the port and the registry
     Release(FCameraImport);
     Release(FFileImport);
+    FImportServices.FilmDB = QSqlDatabase(); // lent to the import controllers, gone now
     Release(FHelp);
     Release(FSelection);
     Release(FFilms);

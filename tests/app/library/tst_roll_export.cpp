@@ -1,6 +1,8 @@
 // The roll export table: quoting, file names, layout, values, writing.
 #include "app/library/film_database.h"
 #include "app/library/roll_export.h"
+#include "common/film_db_errors.h"
+#include "support/csv_reader.h"
 #include "support/film_rows.h"
 #include "support/test_env.h"
 
@@ -11,14 +13,6 @@
 namespace {
 
 const QLocale kUS(QLocale::English, QLocale::UnitedStates);
-
-QSqlRecord FilmRecord(QSqlDatabase db, qint64 id)
-{
-    QSqlQuery query(db);
-    query.exec(QStringLiteral("select * from films where id=%1").arg(id));
-    query.next();
-    return query.record();
-}
 
 QByteArray FileBytes(const QString &path)
 {
@@ -86,56 +80,95 @@ private slots:
         QCOMPARE(halvex::EnsureFilterExtension(name, mask), result);
     }
 
-    void emptyRollHasFourLines()
+    // Whatever the separator, a CSV reader gets one table: the header, then
+    // a line per frame in frame order with the film's values repeated, the
+    // values kept whole (quotes, line breaks, non-ASCII letters).
+    void oneTableReadBack_data()
     {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QString>("delimiter");
+        QTest::newRow("csv") << int(halvex::TRollExportFormat::Csv) << ",";
+        QTest::newRow("tsv") << int(halvex::TRollExportFormat::Tsv) << "\t";
+    }
+    void oneTableReadBack()
+    {
+        QFETCH(int, format);
+        QFETCH(QString, delimiter);
         QSqlDatabase db = FConnection->db();
+        const QString notes = QStringLiteral("Say \"cheese\",\r\nnext\tline");
         const qint64 film = InsertFilm(db, QStringLiteral("F100"), QStringLiteral("F100"), QVariant(),
                                        QStringLiteral("12"), 400, QStringLiteral("2016-01-02 10:11:12.000"),
-                                       {{QStringLiteral("camera_name"), QStringLiteral("Nikon F100")}});
-        const QString text = halvex::BuildRollExportText(db, FilmRecord(db, film), QStringLiteral(","), kUS);
-        const QStringList lines = text.split(QStringLiteral("\r\n"));
-        QCOMPARE(lines.size(), 5); // four lines, each ended by CR LF
-        QCOMPARE(lines[0], QStringLiteral("\"camera_name\",\"camera_number\",\"film_number\",\"iso\",\"frame_count\","
-                                          "\"download_date\",\"sync_date\",\"notes\""));
-        // No camera number, no embedding, no notes: empty quoted values.
-        QVERIFY2(lines[1].startsWith(QStringLiteral("\"Nikon F100\",\"\",\"12\",\"400\",\"0\",\"1/2/16 10:11:12")),
-                 qPrintable(lines[1]));
-        QVERIFY(lines[1].endsWith(QStringLiteral(",\"\",\"\"")));
-        QCOMPARE(lines[2], QString());
-        QCOMPARE(lines[3], QStringLiteral("\"frame_number\",\"lens\",\"focal_length\",\"is_bulb\",\"shutter_speed\","
-                                          "\"aperture\",\"iso\",\"metering_mode\",\"exposure_mode\",\"drive_mode\","
-                                          "\"focus_mode\",\"flash_metering_mode\",\"flash_sync_mode\","
-                                          "\"flash_exp_comp\",\"exp_comp\",\"ev_diff\",\"mult_exposure\",\"ae_lock\","
-                                          "\"vr\",\"frame_date\""));
-        QCOMPARE(lines[4], QString());
-    }
-
-    void frameRowsInOrderWithFlags()
-    {
-        QSqlDatabase db = FConnection->db();
-        const qint64 film = InsertFilm(db, QStringLiteral("F100"), QStringLiteral("F100"), QStringLiteral("2"),
-                                       QStringLiteral("12"), 400, QStringLiteral("2016-01-02 10:11:12.000"),
-                                       {{QStringLiteral("notes"), QStringLiteral("Say \"cheese\"\nnext line")}});
+                                       {{QStringLiteral("camera_name"), QStringLiteral("Nikon F100")},
+                                        {QStringLiteral("notes"), notes}});
         InsertFrame(db, film, 2, {{QStringLiteral("is_bulb"), true}, {QStringLiteral("shutter_speed_text"),
                                                                        QStringLiteral("Bulb")}});
         InsertFrame(db, film, 1, {{QStringLiteral("is_bulb"), false}, {QStringLiteral("mult_exposure"), true},
-                                  {QStringLiteral("lens"), QStringLiteral("50mm f/1.4")}});
-        const QString text = halvex::BuildRollExportText(db, FilmRecord(db, film), QStringLiteral("\t"), kUS);
-        QVERIFY(text.contains(QStringLiteral("\"Say \"\"cheese\"\"\nnext line\"")));
-        const QStringList lines = text.split(QStringLiteral("\r\n"));
-        QCOMPARE(lines.size(), 7);
-        const QStringList first = lines[4].split(QLatin1Char('\t'));
-        const QStringList second = lines[5].split(QLatin1Char('\t'));
-        QCOMPARE(first.size(), 20);
-        QCOMPARE(first[0], QStringLiteral("\"1\""));
-        QCOMPARE(first[1], QStringLiteral("\"50mm f/1.4\""));
-        QCOMPARE(first[3], QStringLiteral("\"No\""));  // is_bulb
-        QCOMPARE(first[16], QStringLiteral("\"Yes\"")); // mult_exposure
-        QCOMPARE(first[17], QStringLiteral("\"No\""));  // ae_lock NULL
-        QCOMPARE(first[19], QStringLiteral("\"\""));    // frame_date NULL
-        QCOMPARE(second[0], QStringLiteral("\"2\""));
-        QCOMPARE(second[3], QStringLiteral("\"Yes\"")); // bulb
-        QCOMPARE(second[4], QStringLiteral("\"Bulb\""));
+                                  {QStringLiteral("lens"), QStringLiteral("Zeiss Planar 50mm ƒ/1.4 – Ä")}});
+        const QString path = FData->root() + QStringLiteral("/roll.csv");
+        QCOMPARE(halvex::WriteRollExportFile(
+                     path, halvex::BuildRollExportText(db, film, halvex::TRollExportFormat(format), kUS)),
+                 QString());
+
+        const TCsvTable table = ReadCsvWithPython(path, delimiter);
+        QVERIFY2(table.Error.isEmpty(), qPrintable(table.Error));
+        QCOMPARE(table.Rows.size(), 3);
+        const QStringList header = table.Rows[0];
+        QCOMPARE(header, (QStringList{"camera_name", "camera_number", "film_number", "film_iso", "frame_count",
+                                      "download_date", "sync_date", "notes", "frame_number", "lens",
+                                      "focal_length", "is_bulb", "shutter_speed", "aperture", "iso",
+                                      "metering_mode", "exposure_mode", "drive_mode", "focus_mode",
+                                      "flash_metering_mode", "flash_sync_mode", "flash_exp_comp", "exp_comp",
+                                      "ev_diff", "mult_exposure", "ae_lock", "vr", "frame_date"}));
+        const auto value = [&](int row, const char *name) { return table.Rows[row].value(header.indexOf(name)); };
+        for (int row = 1; row <= 2; ++row) {
+            QCOMPARE(table.Rows[row].size(), header.size());
+            QCOMPARE(value(row, "camera_name"), QStringLiteral("Nikon F100"));
+            QCOMPARE(value(row, "camera_number"), QString()); // NULL
+            QCOMPARE(value(row, "film_iso"), QStringLiteral("400"));
+            QCOMPARE(value(row, "download_date"), QStringLiteral("1/2/16 10:11:12 AM"));
+            QCOMPARE(value(row, "notes"), notes);
+            QCOMPARE(value(row, "ae_lock"), QStringLiteral("No")); // NULL
+            QCOMPARE(value(row, "frame_date"), QString());
+        }
+        QCOMPARE(value(1, "frame_number"), QStringLiteral("1"));
+        QCOMPARE(value(1, "lens"), QStringLiteral("Zeiss Planar 50mm ƒ/1.4 – Ä"));
+        QCOMPARE(value(1, "is_bulb"), QStringLiteral("No"));
+        QCOMPARE(value(1, "mult_exposure"), QStringLiteral("Yes"));
+        QCOMPARE(value(2, "frame_number"), QStringLiteral("2"));
+        QCOMPARE(value(2, "is_bulb"), QStringLiteral("Yes"));
+        QCOMPARE(value(2, "shutter_speed"), QStringLiteral("Bulb"));
+        // RFC 4180: every record ends with CR LF, the file in UTF-8 without a byte-order mark.
+        const QByteArray bytes = FileBytes(path);
+        QVERIFY(bytes.startsWith("\"camera_name\""));
+        QVERIFY(bytes.endsWith("\"\r\n"));
+        QCOMPARE(bytes.count("\r\n"), 5); // three records and the line break inside each notes value
+    }
+
+    // A film without frames keeps its own values in a line of its own.
+    void filmWithoutFrames()
+    {
+        QSqlDatabase db = FConnection->db();
+        const qint64 film = InsertFilm(db, QStringLiteral("F100"), QStringLiteral("F100"), QStringLiteral("7"),
+                                       QStringLiteral("12"), 400, QStringLiteral("2016-01-02 10:11:12.000"));
+        const QString path = FData->root() + QStringLiteral("/empty.csv");
+        QCOMPARE(halvex::WriteRollExportFile(path, halvex::BuildRollExportText(db, film, halvex::TRollExportFormat::Csv)),
+                 QString());
+        const TCsvTable table = ReadCsvWithPython(path);
+        QVERIFY2(table.Error.isEmpty(), qPrintable(table.Error));
+        QCOMPARE(table.Rows.size(), 2);
+        QCOMPARE(table.Rows[1].size(), table.Rows[0].size());
+        QCOMPARE(table.Rows[1].mid(1, 3), (QStringList{"7", "12", "400"}));
+        QCOMPARE(table.Rows[1].mid(8), QStringList(20, QString()));
+    }
+
+    void unknownFilmIsAnError()
+    {
+        try {
+            halvex::BuildRollExportText(FConnection->db(), 9999, halvex::TRollExportFormat::Csv);
+            QFAIL("no error");
+        } catch (const EFilmDBError &e) {
+            QCOMPARE(UserErrorText(e), QStringLiteral("Film 9999 is not in the library."));
+        }
     }
 
     void writeReplacesContent()

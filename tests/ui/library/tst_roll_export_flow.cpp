@@ -1,6 +1,7 @@
 // "Export Selected Roll" from the main window: the save dialog's file type
 // chooses the separator and the extension; the user hears how it went.
 #include "app/library/sql_grid_model.h"
+#include "support/csv_reader.h"
 #include "support/film_rows.h"
 #include "support/test_env.h"
 #include "ui/shell/app_session.h"
@@ -20,12 +21,6 @@ template <class T = QWidget>
 T *Component(QObject *window, const char *name)
 {
     return window->findChild<T *>(QString::fromLatin1(name));
-}
-
-QString FileText(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
 // Answers the save dialog once it is up: file type and typed name.
@@ -89,9 +84,9 @@ private slots:
         QVERIFY(export_->isEnabled());
         auto *dialog = Component<QFileDialog>(FWindow, "FilmExportSaveDialog");
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Export film roll"));
-        QCOMPARE(dialog->nameFilters(), (QStringList{QStringLiteral("Tab-separated files (*.txt)"),
-                                                    QStringLiteral("Comma-separated files (*.csv)")}));
-        QCOMPARE(dialog->selectedNameFilter(), QStringLiteral("Tab-separated files (*.txt)"));
+        QCOMPARE(dialog->nameFilters(), (QStringList{QStringLiteral("Comma-separated files (*.csv)"),
+                                                    QStringLiteral("Tab-separated files (*.txt)")}));
+        QCOMPARE(dialog->selectedNameFilter(), QStringLiteral("Comma-separated files (*.csv)"));
         QVERIFY(!dialog->testOption(QFileDialog::DontConfirmOverwrite));
     }
 
@@ -120,16 +115,19 @@ private slots:
             box->accept();
         });
         Component<QAction>(FWindow, "actExportSelectedRoll")->trigger();
-        QCOMPARE(message, QStringLiteral("Export completed."));
+        const QString path = folder + QLatin1Char('/') + written;
+        // The user is told where the file went.
+        QCOMPARE(message, QStringLiteral("Export completed.\r\n\r\nSaved to ") + path);
         QCOMPARE(QDir(folder).entryList({QStringLiteral("roll12*")}), QStringList{written});
 
-        const QStringList lines = FileText(folder + QLatin1Char('/') + written).split(QStringLiteral("\r\n"));
-        QCOMPARE(lines.size(), 6);
-        QVERIFY(lines[0].startsWith(QStringLiteral("\"camera_name\"") + separator + QStringLiteral("\"camera_number\"")));
-        QVERIFY2(lines[1].endsWith(separator + QStringLiteral("\"the \"\"good\"\" roll\"")), qPrintable(lines[1]));
-        const QStringList frame = lines[4].split(separator);
-        QCOMPARE(frame.size(), 20);
-        QCOMPARE(frame[3], QStringLiteral("\"Yes\"")); // is_bulb
+        const TCsvTable table = ReadCsvWithPython(path, separator);
+        QVERIFY2(table.Error.isEmpty(), qPrintable(table.Error));
+        QCOMPARE(table.Rows.size(), 2);
+        const QStringList header = table.Rows[0];
+        QCOMPARE(header.first(), QStringLiteral("camera_name"));
+        QCOMPARE(table.Rows[1].size(), header.size());
+        QCOMPARE(table.Rows[1].value(header.indexOf("notes")), QStringLiteral("the \"good\" roll"));
+        QCOMPARE(table.Rows[1].value(header.indexOf("is_bulb")), QStringLiteral("Yes"));
     }
 
     void unwritableFileIsReported()
@@ -142,7 +140,8 @@ private slots:
             message = box->text();
             box->accept();
         });
-        FWindow->RollExport()->ExportSelectedRollTo(FData->root() + QStringLiteral("/busy"), 1);
+        FWindow->RollExport()->ExportSelectedRollTo(FData->root() + QStringLiteral("/busy"),
+                                                    halvex::TRollExportFormat::Csv);
         QVERIFY2(message.startsWith(QStringLiteral("Cannot write to this file - it may be used by another process. "
                                                    "Please choose a different file.\r\n\r\n")),
                  qPrintable(message));

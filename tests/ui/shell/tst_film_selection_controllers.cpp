@@ -88,14 +88,14 @@ private slots:
         QWidget parent;
         TRollExportController controller(&action, Db(), *FSelection, &parent);
         const QString target = FData->root() + QStringLiteral("/roll");
-        controller.ExportSelectedRollTo(target, 1);
+        controller.ExportSelectedRollTo(target, halvex::TRollExportFormat::Csv);
         QVERIFY(!QFileInfo::exists(target + QStringLiteral(".csv")));
 
         FSelection->Select(FFilm);
-        controller.ExportSelectedRollTo(target, 1);
+        controller.ExportSelectedRollTo(target, halvex::TRollExportFormat::Csv);
         const QString text = FileText(target + QStringLiteral(".csv"));
         QVERIFY2(text.contains(QStringLiteral("seam roll")), qPrintable(text));
-        QCOMPARE(text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts).size(), 4); // film, frame headings and rows
+        QCOMPARE(text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts).size(), 2); // the header and the frame
     }
 
     // The action follows the selection's signal; the dialog names the film.

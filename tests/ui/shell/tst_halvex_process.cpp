@@ -1,4 +1,6 @@
 // The real "halvex" program, started offscreen as a separate process.
+#include "app/library/film_database.h"
+#include "support/film_rows.h"
 #include "support/test_env.h"
 #include "ui/ui_test_helpers.h"
 
@@ -127,6 +129,37 @@ private slots:
         QCOMPARE(saved.value("form_max"), QStringLiteral("0"));
         QCOMPARE(saved.value("allow_camera_disconnection_prompt"), cableWarning);
         QVERIFY(saved.contains("frame_roll_width"));
+    }
+
+    // Closing with a roll in the library: every holder of the library's
+    // connection (controllers, models, the import services) is gone before
+    // it is removed, so the program ends without Qt's warning about a
+    // connection in use.
+    void closingLeavesNoConnectionInUse()
+    {
+        TestDataDir data;
+        {
+            TScopedDbConnection library(
+                halvex::openUserFilmDatabase(halvex::uniqueConnectionName(QStringLiteral("seed"))));
+            const qint64 film = InsertFilm(library.db(), QStringLiteral("F100"), QStringLiteral("F100"), QVariant(),
+                                           QStringLiteral("12"), 400, QStringLiteral("2016-01-02 10:00:00.000"));
+            InsertFrame(library.db(), film, 1);
+            InsertFrame(library.db(), film, 2);
+        }
+        QProcess halvex;
+        Prepare(halvex, data.path());
+        halvex.start();
+        QVERIFY(halvex.waitForStarted());
+        // The seed's connection left no shared-memory file; the window's opens one.
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(data.path() + QStringLiteral("/filmdata.db-shm")), kStartTimeoutMsec);
+        QTest::qWait(500);
+        QCOMPARE(halvex.state(), QProcess::Running);
+        ::kill(pid_t(halvex.processId()), SIGTERM);
+        QVERIFY(halvex.waitForFinished(kStartTimeoutMsec));
+        QCOMPARE(halvex.exitCode(), 0);
+        const QByteArray errors = halvex.readAllStandardError();
+        QVERIFY2(!errors.contains("QSqlDatabasePrivate::removeDatabase"), errors.constData());
+        QVERIFY2(!errors.contains("still in use"), errors.constData());
     }
 };
 

@@ -1,0 +1,148 @@
+// `halvex-cli export`: the window's roll table from the command line, to a
+// file or standard output, and a clear failure for every wrong input.
+#include "app/library/film_database.h"
+#include "app/library/roll_export.h"
+#include "support/cli_runner.h"
+#include "support/csv_reader.h"
+#include "support/film_rows.h"
+#include "support/test_env.h"
+
+#include <QtTest>
+
+#include <unistd.h>
+
+namespace {
+
+bool WriteTestFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray FileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestCliExport : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        FData = std::make_unique<TestDataDir>();
+        FConnection = std::make_unique<TScopedDbConnection>(
+            halvex::openUserFilmDatabase(halvex::uniqueConnectionName(QStringLiteral("cli_export"))));
+        FFilm = InsertFilm(Db(), QStringLiteral("F100"), QStringLiteral("F100"), QVariant(), QStringLiteral("12"), 400,
+                           QStringLiteral("2016-01-02 10:11:12.000"),
+                           {{QStringLiteral("camera_name"), QStringLiteral("Nikon F100")},
+                            {QStringLiteral("notes"), QStringLiteral("the \"good\" roll, Größe")}});
+        InsertFrame(Db(), FFilm, 2, {{QStringLiteral("is_bulb"), true}});
+        InsertFrame(Db(), FFilm, 1, {{QStringLiteral("lens"), QStringLiteral("50mm f/1.4")}});
+    }
+    void cleanup()
+    {
+        FConnection.reset();
+        FData.reset();
+    }
+
+    // The bytes are the window's table for the same film (this process
+    // builds it with the same locale); a CSV reader takes them whole.
+    void writesTheWindowsTable_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<bool>("toFile");
+        QTest::addColumn<int>("format");
+        QTest::newRow("standard output, csv by default") << QStringList{} << false
+                                                         << int(halvex::TRollExportFormat::Csv);
+        QTest::newRow("file, csv by default") << QStringList{} << true << int(halvex::TRollExportFormat::Csv);
+        QTest::newRow("file, tsv") << QStringList{"--format", "tsv"} << true << int(halvex::TRollExportFormat::Tsv);
+        QTest::newRow("standard output, csv named") << QStringList{"--format", "CSV"} << false
+                                                    << int(halvex::TRollExportFormat::Csv);
+    }
+    void writesTheWindowsTable()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(bool, toFile);
+        QFETCH(int, format);
+        const QString path = FData->root() + QStringLiteral("/roll 12.table");
+        QStringList args{QStringLiteral("export"), QString::number(FFilm)};
+        if (toFile)
+            args << path;
+        const TCliRun r = runCli(args + options);
+        QCOMPARE(r.Err, QString()); // no warning either
+        QCOMPARE(r.Code, 0);
+        if (toFile)
+            QCOMPARE(r.Out, QStringLiteral("Export completed. Saved to ") + path + QLatin1Char('\n'));
+        else
+            QVERIFY(WriteTestFile(path, r.Out.toUtf8()));
+
+        const QString expected = halvex::BuildRollExportText(Db(), FFilm, halvex::TRollExportFormat(format));
+        QCOMPARE(FileBytes(path), expected.toUtf8());
+        const TCsvTable table = ReadCsvWithPython(
+            path, format == int(halvex::TRollExportFormat::Tsv) ? QStringLiteral("\t") : QStringLiteral(","));
+        QVERIFY2(table.Error.isEmpty(), qPrintable(table.Error));
+        QCOMPARE(table.Rows.size(), 3);
+        const QStringList header = table.Rows[0];
+        QCOMPARE(table.Rows[1].value(header.indexOf("lens")), QStringLiteral("50mm f/1.4"));
+        QCOMPARE(table.Rows[2].value(header.indexOf("is_bulb")), QStringLiteral("Yes"));
+        QCOMPARE(table.Rows[2].value(header.indexOf("notes")), QStringLiteral("the \"good\" roll, Größe"));
+    }
+
+    void failures_data()
+    {
+        QTest::addColumn<QStringList>("args"); // FILM and FILE stand for the test's
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("unknown film") << QStringList{"export", "9999"} << 1
+                                      << "Error: Film 9999 is not in the library.\n";
+        QTest::newRow("bad format") << QStringList{"export", "FILM", "FILE", "--format", "xls"} << 2
+                                    << "halvex-cli: unknown format 'xls' (csv or tsv)\n";
+        QTest::newRow("no film id") << QStringList{"export"} << 2
+                                    << "halvex-cli: export needs a film id and at most one file name\n";
+        QTest::newRow("two files") << QStringList{"export", "FILM", "FILE", "FILE"} << 2
+                                   << "halvex-cli: export needs a film id and at most one file name\n";
+        QTest::newRow("unwritable file") << QStringList{"export", "FILM", "LOCKED"} << 1 << "Error: Cannot write ";
+        QTest::newRow("missing folder") << QStringList{"export", "FILM", "NOFOLDER"} << 1 << "Error: Cannot write ";
+    }
+    void failures()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, code);
+        QFETCH(QString, message);
+        if (args.contains(QStringLiteral("LOCKED")) && ::geteuid() == 0)
+            QSKIP("file permissions do not bind the superuser");
+        const QString file = FData->root() + QStringLiteral("/roll.csv");
+        QVERIFY(WriteTestFile(file, "old"));
+        // A folder that takes no new file: the replacement cannot be made there.
+        const QString locked = FData->root() + QStringLiteral("/locked");
+        QVERIFY(QDir().mkpath(locked));
+        QVERIFY(WriteTestFile(locked + QStringLiteral("/roll.csv"), "old"));
+        QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        args.replaceInStrings(QStringLiteral("FILM"), QString::number(FFilm));
+        args.replaceInStrings(QStringLiteral("FILE"), file);
+        args.replaceInStrings(QStringLiteral("LOCKED"), locked + QStringLiteral("/roll.csv"));
+        args.replaceInStrings(QStringLiteral("NOFOLDER"), FData->root() + QStringLiteral("/no such folder/roll.csv"));
+        const TCliRun r = runCli(args);
+        QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QCOMPARE(r.Code, code);
+        QVERIFY2(r.Err.startsWith(message), qPrintable(r.Err));
+        QVERIFY2(r.Err.count(QLatin1Char('\n')) == 1, qPrintable(r.Err)); // the one line, nothing after it
+        QCOMPARE(r.Out, QString());
+        QCOMPARE(FileBytes(file), QByteArray("old"));
+        QCOMPARE(FileBytes(locked + QStringLiteral("/roll.csv")), QByteArray("old"));
+        QVERIFY(!QFileInfo::exists(FData->root() + QStringLiteral("/no such folder")));
+    }
+
+private:
+    QSqlDatabase Db() { return FConnection->db(); }
+
+    std::unique_ptr<TestDataDir> FData;
+    std::unique_ptr<TScopedDbConnection> FConnection;
+    qint64 FFilm = 0;
+};
+
+QTEST_GUILESS_MAIN(TestCliExport)
+#include "tst_cli_export.moc"
