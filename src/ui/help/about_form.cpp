@@ -37,9 +37,9 @@ TAboutForm::TAboutForm(const TAppVersion &Version, TUrlOpener OpenUrl, QWidget *
     lbVersion = CentredLabel("lbVersion", QStringLiteral("Version ") + Version.VersionText());
     // The bodies and meter of the driver registry; the Minolta bodies are the
     // film Maxxum (Dynax) 7 and 9, whose data comes from their memory cards.
-    Label1 = CentredLabel("Label1", QStringLiteral("For Nikon N90/N90s, F100, F5, F6; Canon EOS-1V; "
+    Label1 = CentredLabel("Label1", QStringLiteral("For Nikon N90/N90s, F100, F5, F6; Canon EOS-1V;\n"
                                                    "Minolta Maxxum 7, 9; Lumu light meter"));
-    Label3 = CentredLabel("Label3", QStringLiteral("Reading a camera needs a Halvex Camera Adapter; "
+    Label3 = CentredLabel("Label3", QStringLiteral("Reading a camera needs a Halvex Camera Adapter;\n"
                                                    "data files import without it."));
     for (QLabel *label : {Label1, Label3})
         label->setWordWrap(true);

@@ -143,7 +143,7 @@ private slots:
         QCOMPARE(TAppVersion(2, 0, 1, 17).BuildNumber(), 17);
         // The film bodies of the registry; the Minolta 7D is a digital camera,
         // and file imports need no adapter.
-        QCOMPARE(about.Label1->text(), QStringLiteral("For Nikon N90/N90s, F100, F5, F6; Canon EOS-1V; "
+        QCOMPARE(about.Label1->text(), QStringLiteral("For Nikon N90/N90s, F100, F5, F6; Canon EOS-1V;\n"
                                                       "Minolta Maxxum 7, 9; Lumu light meter"));
         QVERIFY(!about.Label3->text().contains(QStringLiteral("requires")));
         QVERIFY(about.lbBuyLink->text().contains(QStringLiteral("Buy Halvex Camera Adapter")));
