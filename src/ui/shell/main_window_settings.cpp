@@ -1,6 +1,7 @@
 // Preferences and window geometry between the settings store and the window.
 #include "ui/shell/main_window.h"
 
+#include "app/adapter_port.h"
 #include "app/app_settings.h"
 
 #include <QSplitter>
@@ -17,6 +18,8 @@ constexpr int kMinFilmGridHeight = 60;
 void THalvexMainForm::SetPreferences(const TPreferences &Preferences)
 {
     FPreferences = Preferences;
+    if (auto *adapter = dynamic_cast<TAdapterPort *>(FSerialPort.get()))
+        adapter->SetConfiguredPort(FPreferences.AdapterPort); // the next search uses it
     if (FAppSettings)
         FPreferences.Save(*FAppSettings);
 }
