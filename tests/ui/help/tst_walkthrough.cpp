@@ -153,6 +153,12 @@ private slots:
         tour.ShowWalkthroughStep(-3);
         QCOMPARE(tour.StepNo(), 0);
 
+        // A narrower window: the callout moves below its control at once.
+        tour.ShowWalkthroughStep(1);
+        window.resize(300, 400);
+        QTRY_COMPARE(tour.crWalkthrough->PointerSide(), TPointerSide::Top);
+        QCOMPARE(tour.crWalkthrough->pos(), QPoint(300 - 249, 222));
+
         // "Finish" on the last step ends the tour as "Close" does.
         tour.ShowWalkthroughStep(2);
         QCOMPARE(closed, 0);
