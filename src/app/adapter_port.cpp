@@ -35,6 +35,26 @@ TAdapterPort::~TAdapterPort()
     Close();
 }
 
+void TAdapterPort::SetConfiguredPort(const QString &Name)
+{
+    const QMutexLocker lock(&FConfiguredLock);
+    FConfigured = Name.trimmed();
+}
+
+QString TAdapterPort::ConfiguredPort() const
+{
+    const QMutexLocker lock(&FConfiguredLock);
+    return FConfigured;
+}
+
+QList<TSerialPortChoice> TAdapterPort::AvailablePorts()
+{
+    QList<TSerialPortChoice> choices;
+    for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts())
+        choices.append({info.portName(), info.description().trimmed()});
+    return choices;
+}
+
 bool TAdapterPort::IsSimName(const QString &Name)
 {
     return Name.startsWith(SimPrefix(), Qt::CaseInsensitive);
@@ -43,7 +63,7 @@ bool TAdapterPort::IsSimName(const QString &Name)
 QString TAdapterPort::OverridePort() const
 {
     const QString fromEnvironment = qEnvironmentVariable(EnvironmentVariable()).trimmed();
-    return fromEnvironment.isEmpty() ? FConfigured : fromEnvironment;
+    return fromEnvironment.isEmpty() ? ConfiguredPort() : fromEnvironment;
 }
 
 bool TAdapterPort::Enumerate(QStringList &Ports)

@@ -2,11 +2,21 @@
 
 #include "link/serial_port_base.h"
 
+#include <QList>
+#include <QMutex>
 #include <QString>
 #include <memory>
 
 class TSerialPort;
 class TVirtualSerialPort;
+
+// A serial port the system lists, as the Preferences window offers it.
+struct TSerialPortChoice {
+    QString Name; // what Open takes, as "ttyUSB0" or "COM3"
+    QString Description; // the driver's words, as "FT232R USB UART"; may be empty
+
+    bool operator==(const TSerialPortChoice &) const = default;
+};
 
 // The one port object the application owns. Finds the camera adapter and
 // forwards every operation to the port behind the name it opened:
@@ -22,9 +32,10 @@ public:
     TAdapterPort();
     ~TAdapterPort() override;
 
-    // The settings key adapter_port; empty for discovery.
-    void SetConfiguredPort(const QString &Name) { FConfigured = Name.trimmed(); }
-    QString ConfiguredPort() const { return FConfigured; }
+    // The settings key adapter_port; empty for discovery. The Preferences
+    // window may change it while a camera task reads it.
+    void SetConfiguredPort(const QString &Name);
+    QString ConfiguredPort() const;
     // The name replacing discovery now (environment first), or empty.
     QString OverridePort() const;
 
@@ -43,12 +54,17 @@ public:
     // The emulator port when a "sim:" name is open or was last opened.
     TVirtualSerialPort *SimulatedPort() const { return FSim.get(); }
 
+    // Every serial port of the machine, in the system's order, whatever its
+    // maker (the adapter is found among them; a pseudo-terminal may be missing).
+    static QList<TSerialPortChoice> AvailablePorts();
+
     static QString SimPrefix() { return QStringLiteral("sim:"); }
     static bool IsSimName(const QString &Name);
     static const char *EnvironmentVariable() { return "HALVEX_ADAPTER_PORT"; }
     static const char *SettingsKey() { return "adapter_port"; }
 
 private:
+    mutable QMutex FConfiguredLock;
     QString FConfigured;
     std::unique_ptr<TSerialPort> FReal;
     std::unique_ptr<TVirtualSerialPort> FSim;

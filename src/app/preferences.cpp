@@ -1,5 +1,6 @@
 #include "app/preferences.h"
 
+#include "app/adapter_port.h"
 #include "app/app_settings.h"
 
 namespace {
@@ -46,6 +47,7 @@ TPreferences TPreferences::Load(const TAppSettings &Settings)
     loaded.EmbedFilmStockKeyword = Settings.ReadValue(kStockKeywordKey, defaults.EmbedFilmStockKeyword);
     loaded.RawSidecarNaming = halvex::SidecarNamingFromWord(
         Settings.ReadValue(kRawSidecarNameKey, halvex::SidecarNamingWord(defaults.RawSidecarNaming)));
+    loaded.AdapterPort = Settings.ReadValue(QLatin1StringView(TAdapterPort::SettingsKey()), defaults.AdapterPort).trimmed();
     return loaded;
 }
 
@@ -57,4 +59,5 @@ void TPreferences::Save(TAppSettings &Settings) const
     Settings.WriteValue(kBackupKey, BackupImagesBeforeEmbedding);
     Settings.WriteValue(kStockKeywordKey, EmbedFilmStockKeyword);
     Settings.WriteValue(kRawSidecarNameKey, halvex::SidecarNamingWord(RawSidecarNaming));
+    Settings.WriteValue(QLatin1StringView(TAdapterPort::SettingsKey()), AdapterPort.trimmed());
 }

@@ -31,6 +31,10 @@ struct TPreferences {
     bool EmbedFilmStockKeyword = true;
     // The name of a raw file's XMP sidecar.
     halvex::TSidecarNaming RawSidecarNaming = halvex::TSidecarNaming::NameExtXmp;
+    // The camera adapter's port ("adapter_port"): a port name, a device path
+    // or "sim:TAG"; empty to find the adapter among the machine's ports.
+    // HALVEX_ADAPTER_PORT in the environment still wins over it.
+    QString AdapterPort;
 
     // Missing or malformed values give the defaults.
     static TPreferences Load(const TAppSettings &Settings);

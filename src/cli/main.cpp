@@ -1,6 +1,6 @@
 #include "cli/cli_commands.h"
 #include "cli/cli_exit_codes.h"
-#include "halvex_version.h"
+#include "common/app_version.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -68,7 +68,7 @@ extern "C" __attribute__((visibility("default"))) int halvex_cli_main(int argc, 
     const QString command = args.value(0);
     const QStringList rest = args.mid(1);
     if (command == QLatin1String("version") || command == QLatin1String("--version")) {
-        out << "Halvex " << halvex::kVersionText << "\n";
+        out << "Halvex " << TAppVersion::Current().VersionText() << "\n";
         return kExitOk;
     }
     if (command.isEmpty()) {

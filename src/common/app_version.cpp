@@ -16,5 +16,5 @@ const TAppVersion &TAppVersion::Current()
 
 QString TAppVersion::VersionText() const
 {
-    return QStringLiteral("%1.%2 build %3").arg(FMajor).arg(FMinor).arg(FBuild);
+    return QStringLiteral("%1.%2.%3.%4").arg(FMajor).arg(FMinor).arg(FRelease).arg(FBuild);
 }

@@ -3,7 +3,7 @@
 #include <QString>
 
 // The program's version: major, minor, release and build. Only the build
-// number is compared by the update check; the release field is not shown.
+// number is compared by the update check.
 class TAppVersion {
 public:
     TAppVersion(int Major, int Minor, int Release, int Build);
@@ -15,7 +15,8 @@ public:
     int Minor() const { return FMinor; }
     int Release() const { return FRelease; }
     int BuildNumber() const { return FBuild; }
-    // "1.2 build 345" for 1.2.0.345.
+    // "1.2.0.345": the form the About window, halvex-cli and the update
+    // file all use, so a user can compare them at a glance.
     QString VersionText() const;
 
 private:

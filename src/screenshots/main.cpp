@@ -205,11 +205,17 @@ int Run(const QString &OutputFolder, const QString &WorkFolder)
     window->Films()->SelectFilmRow(0);
     Settle(700);
 
-    // The guided tour at the film list.
+    // The guided tour as a first-time user meets it: beside "Import Data",
+    // then at the film list, and its last step with "Finish".
     window->ShowWalkthrough();
-    window->Walkthrough()->bbNextWalkthroughStep->click();
     Settle(900);
     ok = Save(window, OutputFolder, QStringLiteral("walkthrough.png")) && ok;
+    window->Walkthrough()->bbNextWalkthroughStep->click();
+    Settle(900);
+    ok = Save(window, OutputFolder, QStringLiteral("walkthrough_film_list.png")) && ok;
+    window->Walkthrough()->ShowWalkthroughStep(int(window->Walkthrough()->Steps().size()) - 1);
+    Settle(900);
+    ok = Save(window, OutputFolder, QStringLiteral("walkthrough_last_step.png")) && ok;
     window->HideWalkthrough();
     Settle(1300);
 

@@ -9,6 +9,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QRegularExpression>
 #include <QStringDecoder>
 
 namespace {
@@ -17,8 +18,9 @@ constexpr double kNeverChecked = 0.01;
 
 const char *const kServerUnreachable =
     "Software update server could not be reached at the moment. Please try again later.";
-const char *const kNewerVersion =
-    "A newer version of Halvex software is available.\r\n\r\nWould you like to download it now?";
+const char *const kNewerVersion = "A newer version of Halvex software is available.\r\n\r\n"
+                                  "Available: %1\r\nInstalled: %2\r\n\r\n"
+                                  "Would you like to download it now?";
 const char *const kUpToDate = "Your Halvex software is up to date.";
 
 // The character set named by the answer's Content-Type, UTF-8 when none or unknown.
@@ -43,20 +45,20 @@ QString DecodeBody(const QByteArray &body, const QString &contentType)
 bool ParseLatestVersion(const QString &Body, TLatestVersion &Latest)
 {
     Latest = {};
-    QString text = Body;
-    text.remove(QLatin1Char('\r'));
-    text.remove(QLatin1Char('\n'));
     qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text.at(begin).unicode() < 33)
+    qsizetype end = Body.size();
+    while (begin < end && Body.at(begin).unicode() < 33)
         ++begin;
-    while (end > begin && text.at(end - 1).unicode() < 33)
+    while (end > begin && Body.at(end - 1).unicode() < 33)
         --end;
-    Latest.Version = text.mid(begin, end - begin);
-    const qsizetype dot = Latest.Version.lastIndexOf(QLatin1Char('.'));
-    if (Latest.Version.isEmpty() || dot < 0)
+    const QString line = Body.mid(begin, end - begin);
+    // Anything else (a portal's page, binary garbage, a half-written file)
+    // is a failed check, so it neither counts as checked nor offers a download.
+    static const QRegularExpression wellFormed(QStringLiteral("^[0-9]{1,9}(\\.[0-9]{1,9}){3}$"));
+    if (!wellFormed.match(line).hasMatch())
         return false;
-    Latest.BuildNumber = Latest.Version.mid(dot + 1).toInt(); // 0 when not a number
+    Latest.Version = line;
+    Latest.BuildNumber = line.mid(line.lastIndexOf(QLatin1Char('.')) + 1).toInt();
     return true;
 }
 
@@ -161,13 +163,13 @@ void TUpdateClient::Finish(bool Ok, const TLatestVersion &Latest)
 
 // ---- TUpdateCheck ------------------------------------------------------------
 
-TUpdateCheck::TUpdateCheck(TAppSettings &Settings, TPromptsGetter Prompts, TUrlOpener OpenUrl, int OwnBuildNumber,
-                           QObject *Parent)
+TUpdateCheck::TUpdateCheck(TAppSettings &Settings, TPromptsGetter Prompts, TUrlOpener OpenUrl,
+                           const TAppVersion &Own, QObject *Parent)
     : QObject(Parent)
     , FSettings(Settings)
     , FPrompts(std::move(Prompts))
     , FOpenUrl(std::move(OpenUrl))
-    , FOwnBuild(OwnBuildNumber)
+    , FOwn(Own)
     , FClient(new TUpdateClient(this))
 {
     connect(FClient, &TUpdateClient::Finished, this, &TUpdateCheck::ClientFinished);
@@ -192,11 +194,12 @@ void TUpdateCheck::ClientFinished(bool Ok, const TLatestVersion &Latest)
     }
     FSettings.WriteValue(QString::fromLatin1(kLastUpdateCheckDateKey),
                          halvex::toDelphiDateTime(QDateTime::currentDateTime()));
-    if (FOwnBuild < Latest.BuildNumber) {
+    if (FOwn.BuildNumber() < Latest.BuildNumber) {
         bool doNotShowAgain = false;
         QPointer<TUpdateCheck> self(this);
         const int answer = FPrompts().AskWithButtons(
-            TUserPrompts::Kind::Information, QString::fromLatin1(kNewerVersion),
+            TUserPrompts::Kind::Information,
+            QString::fromLatin1(kNewerVersion).arg(Latest.Version, FOwn.VersionText()),
             {QStringLiteral("Download Now"), QStringLiteral("Later")}, 0, automatic ? &doNotShowAgain : nullptr);
         if (!self)
             return; // the window went away while the dialog was open

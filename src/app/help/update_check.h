@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/app_version.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
@@ -19,9 +21,10 @@ struct TLatestVersion {
     int BuildNumber = 0;
 };
 
-// The update file's text with line ends removed and characters below 33
-// trimmed from both ends. False when nothing with a "." is left; a last field
-// that is not a number gives build 0.
+// The update file's text with characters below 33 (blanks, line ends)
+// trimmed from both ends. It must then be one well-formed version line: four
+// numbers of up to nine digits separated by dots, as "1.4.0.212"; the build
+// is the last of them. False for anything else.
 bool ParseLatestVersion(const QString &Body, TLatestVersion &Latest);
 
 // The update file: $HALVEX_UPDATE_URL when set, otherwise the built-in address.
@@ -86,7 +89,9 @@ public:
     using TPromptsGetter = std::function<TUserPrompts &()>;
     using TUrlOpener = std::function<void(const QUrl &)>;
 
-    TUpdateCheck(TAppSettings &Settings, TPromptsGetter Prompts, TUrlOpener OpenUrl, int OwnBuildNumber,
+    // Own is the running program's version: its build is compared, and the
+    // download question names it beside the published one.
+    TUpdateCheck(TAppSettings &Settings, TPromptsGetter Prompts, TUrlOpener OpenUrl, const TAppVersion &Own,
                  QObject *Parent);
 
     TUpdateClient &Client() { return *FClient; }
@@ -107,7 +112,7 @@ private:
     TAppSettings &FSettings;
     TPromptsGetter FPrompts;
     TUrlOpener FOpenUrl;
-    int FOwnBuild;
+    TAppVersion FOwn;
     bool FAutomatic = false;
     TUpdateClient *FClient;
 };

@@ -5,6 +5,7 @@
 
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -27,15 +28,21 @@ TAboutForm::TAboutForm(const TAppVersion &Version, TUrlOpener OpenUrl, QWidget *
     setObjectName(QStringLiteral("AboutForm"));
     setWindowTitle(QStringLiteral("About"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    setFixedSize(413, 221);
+    setFixedSize(413, 260); // room for the Close button below the links
 
     lbAppName = CentredLabel("lbAppName", QStringLiteral("Tessaro Halvex"));
     QFont nameFont = lbAppName->font();
     nameFont.setPointSize(16);
     lbAppName->setFont(nameFont);
     lbVersion = CentredLabel("lbVersion", QStringLiteral("Version ") + Version.VersionText());
-    Label1 = CentredLabel("Label1", QStringLiteral("For Nikon N90/s, F100, F5, F6; Canon EOS-1V; Minolta 7D, 9D"));
-    Label3 = CentredLabel("Label3", QStringLiteral("This software requires a Halvex Camera Adapter"));
+    // The bodies and meter of the driver registry; the Minolta bodies are the
+    // film Maxxum (Dynax) 7 and 9, whose data comes from their memory cards.
+    Label1 = CentredLabel("Label1", QStringLiteral("For Nikon N90/N90s, F100, F5, F6; Canon EOS-1V;\n"
+                                                   "Minolta Maxxum 7, 9; Lumu light meter"));
+    Label3 = CentredLabel("Label3", QStringLiteral("Reading a camera needs a Halvex Camera Adapter;\n"
+                                                   "data files import without it."));
+    for (QLabel *label : {Label1, Label3})
+        label->setWordWrap(true);
 
     const QString website = QString::fromLatin1(halvex::kWebsiteUrl);
     auto link = [this](const char *name, const QString &text, const QUrl &url) {
@@ -65,6 +72,15 @@ TAboutForm::TAboutForm(const TAppVersion &Version, TUrlOpener OpenUrl, QWidget *
     layout->addStretch();
     layout->addWidget(lbBuyLink);
     layout->addWidget(lbSupport);
+
+    bbClose = new QPushButton(QStringLiteral("Close"));
+    bbClose->setObjectName(QStringLiteral("bbClose"));
+    bbClose->setDefault(true);
+    connect(bbClose, &QPushButton::clicked, this, &QDialog::accept);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(bbClose);
+    layout->addLayout(buttons);
 }
 
 void TAboutForm::mousePressEvent(QMouseEvent *event)

@@ -4,11 +4,12 @@
 #include <functional>
 
 class QLabel;
+class QPushButton;
 class QUrl;
 class TAppVersion;
 
-// The about window: program name, version, supported cameras and two links.
-// A click on its background closes it.
+// The about window: program name, version, supported cameras, two links
+// and "Close". A click on its background closes it too.
 class TAboutForm : public QDialog {
     Q_OBJECT
 public:
@@ -22,6 +23,7 @@ public:
     QLabel *Label3;
     QLabel *lbBuyLink;
     QLabel *lbSupport;
+    QPushButton *bbClose;
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;

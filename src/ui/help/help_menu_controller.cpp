@@ -20,7 +20,7 @@ THelpMenuController::THelpMenuController(const THelpMenuWidgets &Widgets, TAppSe
 {
     FUpdateCheck = new TUpdateCheck(
         Settings, std::move(Prompts), [this](const QUrl &url) { OpenFileOrURL(url); },
-        TAppVersion::Current().BuildNumber(), this);
+        TAppVersion::Current(), this);
 
     auto page = [this](QAction *action, const QUrl &url) {
         action->setEnabled(true);

@@ -18,7 +18,7 @@ constexpr double kFadeOutSeconds = 0.2;
 constexpr int kMoveMsec = 500;
 constexpr int kHideDelayMsec = 1000;
 constexpr double kShadeOpacity = 0.2;
-constexpr int kMinTop = 8;
+constexpr int kMinTop = 8; // the callout's top when the target is near the window's
 const QColor kOutline(0xA1, 0xA1, 0xA1);
 
 // A stop sign: the close button's picture.
@@ -44,14 +44,40 @@ QIcon StopIcon()
 
 } // namespace
 
-TWalkthroughPlacement PlaceWalkthroughCallout(const QPoint &Target, int WindowWidth, int CalloutWidth,
-                                              int PointerOffset)
+TWalkthroughPlacement PlaceWalkthroughCallout(const QRect &Target, const QSize &Window, const QSize &Callout)
 {
+    constexpr int gap = TWalkthroughCallout::kGap;
+    // The pointer keeps clear of the bubble's rounded corners.
+    constexpr int margin = TWalkthroughCallout::kPointerWidth / 2 + 6;
+    const int w = Callout.width();
+    const int h = Callout.height();
+    const QPoint centre = Target.center();
     TWalkthroughPlacement placement;
-    const int y = qMax(kMinTop, Target.y() - PointerOffset);
-    placement.PointerOnLeft = WindowWidth > CalloutWidth + Target.x();
-    const int x = placement.PointerOnLeft ? Target.x() : Target.x() - CalloutWidth;
-    placement.Position = QPoint(x, y);
+    if (Target.isEmpty()) {
+        placement.PointerSide = TPointerSide::None;
+        placement.Position = QPoint(qMax(0, (Window.width() - w) / 2), qMax(0, (Window.height() - h) / 2));
+        return placement;
+    }
+    const auto beside = [&](TPointerSide side, int x) {
+        const int y = qBound(0, qMax(kMinTop, centre.y() - 20), qMax(0, Window.height() - h));
+        return TWalkthroughPlacement{QPoint(x, y), side, qBound(margin, centre.y() - y, h - margin)};
+    };
+    const auto across = [&](TPointerSide side, int y) {
+        const int x = qBound(0, centre.x() - w / 2, qMax(0, Window.width() - w));
+        return TWalkthroughPlacement{QPoint(x, y), side, qBound(margin, centre.x() - x, w - margin)};
+    };
+    if (Target.right() + 1 + gap + w <= Window.width())
+        return beside(TPointerSide::Left, Target.right() + 1 + gap);
+    if (Target.left() - gap - w >= 0)
+        return beside(TPointerSide::Right, Target.left() - gap - w);
+    if (Target.bottom() + 1 + gap + h <= Window.height())
+        return across(TPointerSide::Top, Target.bottom() + 1 + gap);
+    if (Target.top() - gap - h >= 0)
+        return across(TPointerSide::Bottom, Target.top() - gap - h);
+    // A control that leaves no room around it: its top left corner, inside.
+    placement.PointerSide = TPointerSide::None;
+    placement.Position = QPoint(qBound(0, Target.left() + gap, qMax(0, Window.width() - w)),
+                                qBound(0, Target.top() + gap, qMax(0, Window.height() - h)));
     return placement;
 }
 
@@ -64,31 +90,67 @@ TWalkthroughCallout::TWalkthroughCallout(QWidget *parent)
     setAttribute(Qt::WA_TranslucentBackground);
 }
 
-void TWalkthroughCallout::SetPointerOnLeft(bool OnLeft)
+void TWalkthroughCallout::SetPointer(TPointerSide Side, int At)
 {
-    if (FPointerOnLeft == OnLeft)
+    if (FPointerSide == Side && FPointerAt == At)
         return;
-    FPointerOnLeft = OnLeft;
+    FPointerSide = Side;
+    FPointerAt = At;
     update();
+}
+
+QRect TWalkthroughCallout::BodyRect() const
+{
+    switch (FPointerSide) {
+    case TPointerSide::Left:
+        return rect().adjusted(kPointerLength, 0, 0, 0);
+    case TPointerSide::Right:
+        return rect().adjusted(0, 0, -kPointerLength, 0);
+    case TPointerSide::Top:
+        return rect().adjusted(0, kPointerLength, 0, 0);
+    case TPointerSide::Bottom:
+        return rect().adjusted(0, 0, 0, -kPointerLength);
+    case TPointerSide::None:
+        break;
+    }
+    return rect();
 }
 
 void TWalkthroughCallout::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF body = FPointerOnLeft ? QRectF(kPointerLength + 0.5, 0.5, width() - kPointerLength - 1, height() - 1)
-                                       : QRectF(0.5, 0.5, width() - kPointerLength - 1, height() - 1);
+    const QRectF body = QRectF(BodyRect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath shape;
     shape.addRoundedRect(body, 6, 6);
-    // The pointer's tip touches the control's centre at PointerOffset.
-    const double tipX = FPointerOnLeft ? 0.5 : width() - 0.5;
-    const double baseX = FPointerOnLeft ? body.left() + 1 : body.right() - 1;
-    QPainterPath pointer;
-    pointer.moveTo(baseX, kPointerOffset - kPointerWidth / 2.0);
-    pointer.lineTo(tipX, kPointerOffset);
-    pointer.lineTo(baseX, kPointerOffset + kPointerWidth / 2.0);
-    pointer.closeSubpath();
-    shape = shape.united(pointer);
+    // A triangle from the body's edge to the tip on the widget's edge.
+    const double half = kPointerWidth / 2.0;
+    const double at = FPointerAt;
+    QPolygonF pointer;
+    switch (FPointerSide) {
+    case TPointerSide::Left:
+        pointer << QPointF(body.left() + 1, at - half) << QPointF(0.5, at) << QPointF(body.left() + 1, at + half);
+        break;
+    case TPointerSide::Right:
+        pointer << QPointF(body.right() - 1, at - half) << QPointF(width() - 0.5, at)
+                << QPointF(body.right() - 1, at + half);
+        break;
+    case TPointerSide::Top:
+        pointer << QPointF(at - half, body.top() + 1) << QPointF(at, 0.5) << QPointF(at + half, body.top() + 1);
+        break;
+    case TPointerSide::Bottom:
+        pointer << QPointF(at - half, body.bottom() - 1) << QPointF(at, height() - 0.5)
+                << QPointF(at + half, body.bottom() - 1);
+        break;
+    case TPointerSide::None:
+        break;
+    }
+    if (!pointer.isEmpty()) {
+        QPainterPath tip;
+        tip.addPolygon(pointer);
+        tip.closeSubpath();
+        shape = shape.united(tip);
+    }
     p.setPen(QPen(kOutline, 1));
     p.setBrush(Qt::white);
     p.drawPath(shape.simplified());
@@ -115,9 +177,7 @@ TWalkthrough::TWalkthrough(QWidget *window)
 
     layoutWalkthroughInner = new QWidget(crWalkthrough);
     layoutWalkthroughInner->setObjectName(QStringLiteral("layoutWalkthroughInner"));
-    layoutWalkthroughInner->setGeometry(TWalkthroughCallout::kPointerLength, 0,
-                                        TWalkthroughCallout::kWidth - TWalkthroughCallout::kPointerLength,
-                                        TWalkthroughCallout::kHeight);
+    layoutWalkthroughInner->setGeometry(crWalkthrough->BodyRect());
 
     lbWalkthrough = new QLabel(layoutWalkthroughInner);
     lbWalkthrough->setObjectName(QStringLiteral("lbWalkthrough"));
@@ -148,7 +208,11 @@ TWalkthrough::TWalkthrough(QWidget *window)
     bbNextWalkthroughStep = new QPushButton(QStringLiteral("Next >"), layoutWalkthroughInner);
     bbNextWalkthroughStep->setObjectName(QStringLiteral("bbNextWalkthroughStep"));
     bbNextWalkthroughStep->setGeometry(160, 75, 65, 22);
-    for (QPushButton *button : {bbPreviousWalkthroughStep, bbNextWalkthroughStep}) {
+    bbFinishWalkthrough = new QPushButton(QStringLiteral("Finish"), layoutWalkthroughInner);
+    bbFinishWalkthrough->setObjectName(QStringLiteral("bbFinishWalkthrough"));
+    bbFinishWalkthrough->setGeometry(bbNextWalkthroughStep->geometry());
+    bbFinishWalkthrough->hide();
+    for (QPushButton *button : {bbPreviousWalkthroughStep, bbNextWalkthroughStep, bbFinishWalkthrough}) {
         button->setStyleSheet(stepButtonStyle);
         button->setFocusPolicy(Qt::NoFocus);
     }
@@ -156,6 +220,7 @@ TWalkthrough::TWalkthrough(QWidget *window)
     connect(bbNextWalkthroughStep, &QPushButton::clicked, this, &TWalkthrough::bbNextWalkthroughStepClick);
     connect(bbPreviousWalkthroughStep, &QPushButton::clicked, this, &TWalkthrough::bbPreviousWalkthroughStepClick);
     connect(bbCloseWalkthrough, &QToolButton::clicked, this, &TWalkthrough::bbCloseWalkthroughClick);
+    connect(bbFinishWalkthrough, &QPushButton::clicked, this, &TWalkthrough::HideWalkthrough);
 
     FMove = new QPropertyAnimation(crWalkthrough, "pos", this);
     FMove->setDuration(kMoveMsec);
@@ -192,17 +257,26 @@ void TWalkthrough::ShowWalkthroughStep(int Index)
     FWalkthroughStepNo = Index;
     const TWalkthroughItem &step = FWalkthroughSteps.at(Index);
     bbPreviousWalkthroughStep->setEnabled(Index > 0);
-    bbNextWalkthroughStep->setEnabled(Index < count - 1);
+    const bool last = Index == count - 1;
+    bbNextWalkthroughStep->setEnabled(!last);
+    bbNextWalkthroughStep->setVisible(!last);
+    bbFinishWalkthrough->setVisible(last);
     lbWalkthrough->setText(step.Text);
+    PlaceCallout(AnimateFirstMove || crWalkthrough->isVisible());
+}
 
-    QPoint target;
-    if (step.Control)
-        target = step.Control->mapTo(FWindow, QPoint(step.Control->width() / 2, step.Control->height() / 2));
-    const TWalkthroughPlacement placement = PlaceWalkthroughCallout(
-        target, FWindow->width(), TWalkthroughCallout::kWidth, TWalkthroughCallout::kPointerOffset);
-    crWalkthrough->SetPointerOnLeft(placement.PointerOnLeft);
-    layoutWalkthroughInner->move(placement.PointerOnLeft ? TWalkthroughCallout::kPointerLength : 0, 0);
-    MoveCallout(placement.Position, AnimateFirstMove || crWalkthrough->isVisible());
+void TWalkthrough::PlaceCallout(bool Animate)
+{
+    if (FWalkthroughSteps.isEmpty())
+        return;
+    const QWidget *control = FWalkthroughSteps.at(FWalkthroughStepNo).Control;
+    FTargetRect = QRect();
+    if (control && control->isVisibleTo(FWindow))
+        FTargetRect = QRect(control->mapTo(FWindow, QPoint(0, 0)), control->size()).intersected(FWindow->rect());
+    const TWalkthroughPlacement placement = PlaceWalkthroughCallout(FTargetRect, FWindow->size(), crWalkthrough->size());
+    crWalkthrough->SetPointer(placement.PointerSide, placement.PointerAt);
+    layoutWalkthroughInner->setGeometry(crWalkthrough->BodyRect());
+    MoveCallout(placement.Position, Animate);
 }
 
 void TWalkthrough::MoveCallout(const QPoint &To, bool Animate)
@@ -259,8 +333,14 @@ void TWalkthrough::HideWalkthrough()
 
 bool TWalkthrough::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == FWindow && event->type() == QEvent::Resize)
+    if (watched == FWindow && event->type() == QEvent::Resize) {
         rectWalkthroughShade->setGeometry(FWindow->rect());
+        // Once the layout has moved the controls, the callout follows its own.
+        QTimer::singleShot(0, this, [this] {
+            if (crWalkthrough->isVisible())
+                PlaceCallout(false);
+        });
+    }
     else if (watched == rectWalkthroughShade && event->type() == QEvent::MouseButtonPress) {
         rectWalkthroughShadeClick();
         return true;

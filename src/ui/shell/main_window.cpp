@@ -107,10 +107,10 @@ THalvexMainForm::THalvexMainForm(QWidget *parent) : QMainWindow(parent), FW(std:
     CameraClasses = std::make_unique<TCameraClassList>();
     FAppSettings = new TAppSettings(this);
     FAppSettings->SetAppName(QString::fromLatin1(halvex::kAppFolderName));
-    auto port = std::make_unique<TAdapterPort>();
-    port->SetConfiguredPort(FAppSettings->ReadValue(QString::fromLatin1(TAdapterPort::SettingsKey()), QString()));
-    FSerialPort = std::move(port);
     FPreferences = TPreferences::Load(*FAppSettings);
+    auto port = std::make_unique<TAdapterPort>();
+    port->SetConfiguredPort(FPreferences.AdapterPort);
+    FSerialPort = std::move(port);
 
     // 6. The flows, and the camera filter filled from the registry.
     CreateControllers();

@@ -5,6 +5,7 @@
 #include "ui/controls/grid_ex.h"
 #include "ui/controls/scroll_list_box.h"
 
+#include "app/adapter_port.h"
 #include "app/app_settings.h"
 
 #include <QSplitter>
@@ -21,6 +22,8 @@ constexpr int kMinFilmGridHeight = 60;
 void THalvexMainForm::SetPreferences(const TPreferences &Preferences)
 {
     FPreferences = Preferences;
+    if (auto *adapter = dynamic_cast<TAdapterPort *>(FSerialPort.get()))
+        adapter->SetConfiguredPort(FPreferences.AdapterPort); // the next search uses it
     if (FAppSettings)
         FPreferences.Save(*FAppSettings);
 }

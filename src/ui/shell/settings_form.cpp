@@ -35,7 +35,7 @@ TSettingsForm::TSettingsForm(QWidget *parent)
     setObjectName(QStringLiteral("SettingsForm"));
     setWindowTitle(QStringLiteral("Preferences"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    setFixedSize(776, 370);
+    setFixedSize(860, 430); // room for the adapter port row and uncut captions
 
     // When downloading shooting data
     auto *downloadBox = new QGroupBox(QStringLiteral("When downloading shooting data:"));
@@ -62,6 +62,28 @@ TSettingsForm::TSettingsForm(QWidget *parent)
     connectionLayout->addWidget(NoteLabel(QStringLiteral(
         "NOTE: Failure to disconnect the camera from the Halvex adapter may lead to camera battery depletion "
         "even if the camera is turned off. ")));
+    cbAdapterPort = new QComboBox;
+    cbAdapterPort->setObjectName(QStringLiteral("cbAdapterPort"));
+    cbAdapterPort->setEditable(true);
+    cbAdapterPort->setInsertPolicy(QComboBox::NoInsert); // a typed name stays a typed name
+    // A long port description must not widen the fixed-size window.
+    cbAdapterPort->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cbAdapterPort->setMinimumContentsLength(16);
+    cbAdapterPort->setToolTip(QStringLiteral("The serial port of the Halvex adapter; type a name or device path "
+                                             "the list does not show."));
+    auto *portLabel = new QLabel(QStringLiteral("Adapter port:"));
+    portLabel->setBuddy(cbAdapterPort);
+    auto *portRow = new QHBoxLayout;
+    portRow->addWidget(portLabel);
+    portRow->addWidget(cbAdapterPort, 1);
+    connectionLayout->addLayout(portRow);
+    lbAdapterPortOverride = NoteLabel(QString());
+    lbAdapterPortOverride->setObjectName(QStringLiteral("lbAdapterPortOverride"));
+    const QString environmentPort = qEnvironmentVariable(TAdapterPort::EnvironmentVariable()).trimmed();
+    lbAdapterPortOverride->setText(QStringLiteral("%1=%2 replaces this choice while it is set.")
+                                       .arg(QString::fromLatin1(TAdapterPort::EnvironmentVariable()), environmentPort));
+    lbAdapterPortOverride->setVisible(!environmentPort.isEmpty());
+    connectionLayout->addWidget(lbAdapterPortOverride);
     connectionLayout->addStretch();
 
     // After film data download
@@ -124,7 +146,43 @@ TSettingsForm::TSettingsForm(QWidget *parent)
     layout->addLayout(grid, 1);
     layout->addLayout(buttons);
 
+    SetPortChoices(TAdapterPort::AvailablePorts());
     SetPreferences(TPreferences());
+}
+
+void TSettingsForm::SetPortChoices(const QList<TSerialPortChoice> &Choices)
+{
+    const QString chosen = ChosenPort();
+    cbAdapterPort->clear();
+    cbAdapterPort->addItem(QStringLiteral("Find the adapter automatically"), QString());
+    for (const TSerialPortChoice &choice : Choices) {
+        const QString text = choice.Description.isEmpty()
+                                 ? choice.Name
+                                 : QStringLiteral("%1 - %2").arg(choice.Name, choice.Description);
+        cbAdapterPort->addItem(text, choice.Name);
+    }
+    ShowPort(chosen);
+}
+
+QString TSettingsForm::ChosenPort() const
+{
+    const QString text = cbAdapterPort->currentText().trimmed();
+    // A listed entry stands for its port; anything else is the name itself.
+    for (int i = 0; i < cbAdapterPort->count(); ++i)
+        if (cbAdapterPort->itemText(i) == text)
+            return cbAdapterPort->itemData(i).toString();
+    return text;
+}
+
+void TSettingsForm::ShowPort(const QString &Name)
+{
+    const int listed = cbAdapterPort->findData(Name);
+    if (listed >= 0) {
+        cbAdapterPort->setCurrentIndex(listed);
+        return;
+    }
+    cbAdapterPort->setCurrentIndex(-1);
+    cbAdapterPort->setEditText(Name);
 }
 
 void TSettingsForm::SetPreferences(const TPreferences &Preferences)
@@ -138,6 +196,7 @@ void TSettingsForm::SetPreferences(const TPreferences &Preferences)
     cbEnableImageBackupOnSync->setChecked(Preferences.BackupImagesBeforeEmbedding);
     cbEmbedFilmStockKeyword->setChecked(Preferences.EmbedFilmStockKeyword);
     cbRawSidecarName->setCurrentIndex(Preferences.RawSidecarNaming == halvex::TSidecarNaming::NameXmp ? 1 : 0);
+    ShowPort(Preferences.AdapterPort);
 }
 
 TPreferences TSettingsForm::Preferences() const
@@ -155,5 +214,6 @@ TPreferences TSettingsForm::Preferences() const
     edited.EmbedFilmStockKeyword = cbEmbedFilmStockKeyword->isChecked();
     edited.RawSidecarNaming =
         cbRawSidecarName->currentIndex() == 1 ? halvex::TSidecarNaming::NameXmp : halvex::TSidecarNaming::NameExtXmp;
+    edited.AdapterPort = ChosenPort();
     return edited;
 }

@@ -78,8 +78,16 @@ public:
 const QString kUnreachable = QStringLiteral(
     "Information: Software update server could not be reached at the moment. Please try again later.");
 const QString kUpToDate = QStringLiteral("Information: Your Halvex software is up to date.");
-const QString kNewer = QStringLiteral(
-    "Information? A newer version of Halvex software is available.\r\n\r\nWould you like to download it now?");
+// The download question for a published version against our own build.
+QString Newer(const QString &latest, int ownBuild)
+{
+    return QStringLiteral("Information? A newer version of Halvex software is available.\r\n\r\n"
+                          "Available: %1\r\nInstalled: 0.1.1.%2\r\n\r\n"
+                          "Would you like to download it now?")
+        .arg(latest)
+        .arg(ownBuild);
+}
+const QString kNewer = Newer(QStringLiteral("1.4.0.212"), 211);
 
 // A check with in-memory settings, scripted prompts and a recorded opener.
 struct TCheckRig {
@@ -94,7 +102,7 @@ struct TCheckRig {
         Settings.SetSaveOnDestroy(false);
         Check = std::make_unique<TUpdateCheck>(
             Settings, [this]() -> TUserPrompts & { return Prompts; }, [this](const QUrl &url) { Opened << url; },
-            ownBuild, nullptr);
+            TAppVersion(0, 1, 1, ownBuild), nullptr);
         Check->Client().SetUrl(Server.Url());
     }
     // Runs one check to its end; false when it did not end in time.
@@ -139,12 +147,24 @@ void TestUpdateCheck::parsesUpdateFile_data()
     QTest::newRow("plain") << "1.4.0.212" << true << "1.4.0.212" << 212;
     QTest::newRow("trailing CR LF") << "1.4.0.212\r\n" << true << "1.4.0.212" << 212;
     QTest::newRow("blanks and tabs around") << " \t1.4.0.212  \n\n " << true << "1.4.0.212" << 212;
-    QTest::newRow("line break inside") << "1.4.\r\n0.212" << true << "1.4.0.212" << 212;
-    QTest::newRow("last field not a number") << "1.4.0.beta" << true << "1.4.0.beta" << 0;
-    QTest::newRow("ends with a dot") << "1.4.0." << true << "1.4.0." << 0;
-    QTest::newRow("no dot") << "1400212" << false << "1400212" << 0;
+    QTest::newRow("leading zeros") << "01.04.00.0212" << true << "01.04.00.0212" << 212;
+    QTest::newRow("nine-digit build") << "1.4.0.999999999" << true << "1.4.0.999999999" << 999999999;
+    // Not one well-formed version line: a failed check.
+    QTest::newRow("line break inside") << "1.4.\r\n0.212" << false << "" << 0;
+    QTest::newRow("two lines") << "1.4.0.212\n1.4.0.213" << false << "" << 0;
+    QTest::newRow("last field not a number") << "1.4.0.beta" << false << "" << 0;
+    QTest::newRow("word after it") << "1.4.0.212 beta" << false << "" << 0;
+    QTest::newRow("ends with a dot") << "1.4.0." << false << "" << 0;
+    QTest::newRow("three fields") << "1.4.212" << false << "" << 0;
+    QTest::newRow("five fields") << "1.4.0.2.212" << false << "" << 0;
+    QTest::newRow("ten-digit build") << "1.4.0.2147483648" << false << "" << 0;
+    QTest::newRow("sign") << "1.4.0.-212" << false << "" << 0;
+    QTest::newRow("no dot") << "1400212" << false << "" << 0;
     QTest::newRow("empty") << "" << false << "" << 0;
     QTest::newRow("blanks only") << " \r\n\t" << false << "" << 0;
+    QTest::newRow("HTML page") << "<html><body>Version 1.4.0.212</body></html>" << false << "" << 0;
+    QTest::newRow("replacement characters") << QString::fromUtf8("\xEF\xBF\xBD" "1.4.0.212") << false << "" << 0;
+    QTest::newRow("other digits") << QString::fromUtf8("\xD9\xA1.4.0.212") << false << "" << 0;
 }
 
 void TestUpdateCheck::parsesUpdateFile()
@@ -169,9 +189,12 @@ void TestUpdateCheck::comparesBuildNumbers_data()
     QTest::newRow("213 manual") << QByteArray("1.4.0.212") << 213 << false << QStringList{kUpToDate};
     QTest::newRow("213 automatic") << QByteArray("1.4.0.212") << 213 << true << QStringList{};
     QTest::newRow("line ends and blanks") << QByteArray("  1.4.0.212\r\n\r\n") << 211 << false << QStringList{kNewer};
+    QTest::newRow("UTF-8 byte order mark") << QByteArray("\xEF\xBB\xBF" "1.4.0.212\n") << 211 << false
+                                           << QStringList{kNewer};
+    QTest::newRow("names both versions") << QByteArray("2.0.3.4000") << 3999 << false
+                                         << QStringList{Newer(QStringLiteral("2.0.3.4000"), 3999)};
     // Only the build counts: a higher major version with a lower build is not newer.
     QTest::newRow("major plays no part") << QByteArray("9.0.0.100") << 211 << false << QStringList{kUpToDate};
-    QTest::newRow("not a number is build 0") << QByteArray("1.4.0.x") << 211 << false << QStringList{kUpToDate};
 }
 
 void TestUpdateCheck::comparesBuildNumbers()
@@ -199,6 +222,14 @@ void TestUpdateCheck::failedAnswersAreUnreachable_data()
     QTest::addColumn<QByteArray>("body");
     QTest::newRow("no dot") << QByteArray("200 OK") << QByteArray("latest");
     QTest::newRow("empty") << QByteArray("200 OK") << QByteArray();
+    QTest::newRow("last field not a number") << QByteArray("200 OK") << QByteArray("1.4.0.x");
+    // A 200 answer that is not an update file must not count as a check.
+    QTest::newRow("binary garbage") << QByteArray("200 OK")
+                                    << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe.\x01.\x02", 22);
+    QTest::newRow("a portal's page") << QByteArray("200 OK")
+                                     << QByteArray("<!DOCTYPE html>\n<html><head><title>Sign in</title></head>"
+                                                   "<body><p>Wi-Fi 2.4.0.1 portal. Please sign in.</p></body></html>");
+    QTest::newRow("version with a note") << QByteArray("200 OK") << QByteArray("1.4.0.999 (beta)\n");
     // An error page or a portal's page with a "." must not read as build 0.
     QTest::newRow("not found") << QByteArray("404 Not Found") << QByteArray("<p>No such page.</p>");
     QTest::newRow("server error") << QByteArray("500 Internal Server Error") << QByteArray("1.4.0.999");
@@ -218,6 +249,7 @@ void TestUpdateCheck::failedAnswersAreUnreachable()
         QVERIFY(rig.Run(automatic));
         QCOMPARE(rig.Prompts.Shown, automatic ? QStringList{} : QStringList{kUnreachable});
         QVERIFY2(!rig.CheckDateWritten(), "a failed check is tried again at the next start");
+        QVERIFY(IsAutomaticUpdateCheckDue(rig.Settings, halvex::toDelphiDateTime(QDateTime::currentDateTime())));
         QVERIFY(rig.Opened.isEmpty());
     }
 }

@@ -13,6 +13,9 @@
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
@@ -136,12 +139,14 @@ private slots:
         QList<QUrl> opened;
         TAboutForm about(TAppVersion(2, 0, 1, 17), [&opened](const QUrl &u) { opened << u; });
         QCOMPARE(about.windowTitle(), QStringLiteral("About"));
-        QCOMPARE(about.size(), QSize(413, 221));
         QCOMPARE(about.lbAppName->text(), QStringLiteral("Tessaro Halvex"));
-        QCOMPARE(about.lbVersion->text(), QStringLiteral("Version 2.0 build 17"));
+        QCOMPARE(about.lbVersion->text(), QStringLiteral("Version 2.0.1.17"));
         QCOMPARE(TAppVersion(2, 0, 1, 17).BuildNumber(), 17);
-        QCOMPARE(about.Label1->text(), QStringLiteral("For Nikon N90/s, F100, F5, F6; Canon EOS-1V; Minolta 7D, 9D"));
-        QCOMPARE(about.Label3->text(), QStringLiteral("This software requires a Halvex Camera Adapter"));
+        // The film bodies of the registry; the Minolta 7D is a digital camera,
+        // and file imports need no adapter.
+        QCOMPARE(about.Label1->text(), QStringLiteral("For Nikon N90/N90s, F100, F5, F6; Canon EOS-1V;\n"
+                                                      "Minolta Maxxum 7, 9; Lumu light meter"));
+        QVERIFY(!about.Label3->text().contains(QStringLiteral("requires")));
         QVERIFY(about.lbBuyLink->text().contains(QStringLiteral("Buy Halvex Camera Adapter")));
         QVERIFY(about.lbSupport->text().contains(QStringLiteral("Contact Support")));
         emit about.lbSupport->linkActivated(THelpMenuController::WebsiteUrl(QStringLiteral("/support")).toString());
@@ -149,8 +154,30 @@ private slots:
 
         about.show();
         QVERIFY(QTest::qWaitForWindowExposed(&about));
+        for (QLabel *label : about.findChildren<QLabel *>()) // nothing cut off in the fixed-size window
+            QVERIFY2(about.rect().contains(label->geometry()), qPrintable(label->objectName()));
         QTest::mouseClick(&about, Qt::LeftButton, {}, QPoint(5, 5)); // the background closes it
         QTRY_VERIFY(!about.isVisible());
+        about.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&about));
+        QVERIFY(about.rect().contains(about.bbClose->geometry()));
+        about.bbClose->click();
+        QTRY_VERIFY(!about.isVisible());
+    }
+
+    // The window and halvex-cli name the same version in the same form.
+    void aboutVersionIsTheCommandLinesVersion()
+    {
+        QProcess cli;
+        cli.start(testBinDir() + QStringLiteral("/halvex-cli"), {QStringLiteral("--version")});
+        QVERIFY(cli.waitForFinished(30000));
+        QCOMPARE(cli.exitCode(), 0);
+        QString printed = QString::fromUtf8(cli.readAllStandardOutput()).trimmed();
+        TAboutForm about(TAppVersion::Current(), {});
+        QCOMPARE(about.lbVersion->text(), printed.replace(QStringLiteral("Halvex "), QStringLiteral("Version ")));
+        QVERIFY(QRegularExpression(QStringLiteral("^Version \\d+\\.\\d+\\.\\d+\\.\\d+$"))
+                    .match(about.lbVersion->text())
+                    .hasMatch());
     }
 
     // Each "About" makes a new modal window with the running version and frees it.

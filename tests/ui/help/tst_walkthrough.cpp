@@ -14,13 +14,37 @@
 
 namespace {
 
-// What the tour shows now: text, enabled buttons and the pointer's side.
+QString SideName(TPointerSide side)
+{
+    switch (side) {
+    case TPointerSide::Left:
+        return QStringLiteral("left");
+    case TPointerSide::Right:
+        return QStringLiteral("right");
+    case TPointerSide::Top:
+        return QStringLiteral("top");
+    case TPointerSide::Bottom:
+        return QStringLiteral("bottom");
+    case TPointerSide::None:
+        break;
+    }
+    return QStringLiteral("none");
+}
+
+// What the tour shows now: text, the usable step buttons and the pointer's side.
 QString StepState(const TWalkthrough &tour)
 {
-    return QStringLiteral("%1 [%2%3] %4")
-        .arg(tour.lbWalkthrough->text(), tour.bbPreviousWalkthroughStep->isEnabled() ? "<" : "",
-             tour.bbNextWalkthroughStep->isEnabled() ? ">" : "",
-             tour.crWalkthrough->PointerOnLeft() ? "left" : "right");
+    const auto usable = [](const QWidget *button) { return !button->isHidden() && button->isEnabled(); };
+    return QStringLiteral("%1 [%2%3%4] %5")
+        .arg(tour.lbWalkthrough->text(), usable(tour.bbPreviousWalkthroughStep) ? "<" : "",
+             usable(tour.bbNextWalkthroughStep) ? ">" : "", usable(tour.bbFinishWalkthrough) ? "F" : "",
+             SideName(tour.crWalkthrough->PointerSide()));
+}
+
+// Where the callout ends up for the current step, in window coordinates.
+QRect CalloutRect(const TWalkthrough &tour)
+{
+    return QRect(tour.TargetPosition(), tour.crWalkthrough->size());
 }
 
 } // namespace
@@ -34,33 +58,51 @@ private slots:
         qApp->setQuitOnLastWindowClosed(false);
     }
 
+    // Beside the target when there is room (right, then left), else below,
+    // else above; inside the window and off the target in every case.
     void placement_data()
     {
-        QTest::addColumn<QPoint>("target");
-        QTest::addColumn<int>("windowWidth");
+        QTest::addColumn<QRect>("target");
+        QTest::addColumn<QSize>("window");
         QTest::addColumn<QPoint>("position");
-        QTest::addColumn<bool>("pointerOnLeft");
-        QTest::newRow("room on the right") << QPoint(100, 200) << 1000 << QPoint(100, 180) << true;
-        QTest::newRow("near the right edge") << QPoint(900, 200) << 1000 << QPoint(651, 180) << false;
-        QTest::newRow("exactly the callout's width left") << QPoint(751, 200) << 1000 << QPoint(502, 180) << false;
-        QTest::newRow("one more pixel") << QPoint(750, 200) << 1000 << QPoint(750, 180) << true;
-        QTest::newRow("top clamped") << QPoint(100, 10) << 1000 << QPoint(100, 8) << true;
-        QTest::newRow("top just clear") << QPoint(100, 29) << 1000 << QPoint(100, 9) << true;
+        QTest::addColumn<QString>("side");
+        QTest::addColumn<int>("pointerAt");
+        const QSize window(1000, 700);
+        QTest::newRow("room on the right") << QRect(80, 190, 40, 20) << window << QPoint(122, 179) << "left" << 20;
+        QTest::newRow("near the right edge") << QRect(880, 190, 40, 20) << window << QPoint(629, 179) << "right" << 20;
+        QTest::newRow("exactly room on the right") << QRect(709, 190, 40, 20) << window << QPoint(751, 179) << "left"
+                                                   << 20;
+        QTest::newRow("one pixel short on the right") << QRect(710, 190, 40, 20) << window << QPoint(459, 179)
+                                                      << "right" << 20;
+        QTest::newRow("toolbar button at the top left") << QRect(0, 0, 60, 50) << window << QPoint(62, 8) << "left"
+                                                        << 17;
+        QTest::newRow("near the bottom") << QRect(80, 660, 40, 40) << window << QPoint(122, 587) << "left" << 92;
+        QTest::newRow("full width, room below") << QRect(0, 40, 1000, 300) << window << QPoint(375, 342) << "top"
+                                                << 124;
+        QTest::newRow("full width at the bottom") << QRect(0, 400, 1000, 300) << window << QPoint(375, 285)
+                                                  << "bottom" << 124;
+        QTest::newRow("off-centre, room below") << QRect(0, 40, 900, 300) << window << QPoint(325, 342) << "top"
+                                                << 124;
+        QTest::newRow("not on screen: centred") << QRect() << window << QPoint(375, 293) << "none" << 0;
     }
     void placement()
     {
-        QFETCH(QPoint, target);
-        QFETCH(int, windowWidth);
-        QFETCH(QPoint, position);
-        QFETCH(bool, pointerOnLeft);
-        const TWalkthroughPlacement placement = PlaceWalkthroughCallout(target, windowWidth, 249, 20);
-        QCOMPARE(placement.Position, position);
-        QCOMPARE(placement.PointerOnLeft, pointerOnLeft);
+        QFETCH(QRect, target);
+        QFETCH(QSize, window);
+        const QSize callout(TWalkthroughCallout::kWidth, TWalkthroughCallout::kHeight);
+        const TWalkthroughPlacement placement = PlaceWalkthroughCallout(target, window, callout);
+        QTEST(placement.Position, "position");
+        QTEST(SideName(placement.PointerSide), "side");
+        if (placement.PointerSide != TPointerSide::None)
+            QTEST(placement.PointerAt, "pointerAt");
+        const QRect placed(placement.Position, callout);
+        QVERIFY(QRect(QPoint(0, 0), window).contains(placed));
+        QVERIFY(!placed.intersects(target));
     }
 
-    // A window with a control in each top corner: Back and Next enable by
-    // position, the callout glides to each control's centre, its content
-    // leaves room for a pointer on the left.
+    // A window with a control in each top corner and one in the middle:
+    // Back, Next and Finish by position, the callout glides beside each
+    // control, its content on the bubble's side away from the pointer.
     void steppingThroughAWindow()
     {
         QWidget window;
@@ -72,6 +114,8 @@ private slots:
         auto *right = new QPushButton(QStringLiteral("right"), &window);
         right->setGeometry(560, 0, 40, 20);
         TWalkthrough tour(&window);
+        int closed = 0;
+        tour.OnClosed = [&closed] { ++closed; };
         tour.AddWalkthroughStep(left, QStringLiteral("one"));
         tour.AddWalkthroughStep(middle, QStringLiteral("two"));
         tour.AddWalkthroughStep(right, QStringLiteral("three"));
@@ -83,18 +127,20 @@ private slots:
         QVERIFY(tour.rectWalkthroughShade->isVisible());
         QCOMPARE(tour.rectWalkthroughShade->geometry(), window.rect());
         QCOMPARE(StepState(tour), QStringLiteral("one [>] left"));
-        QCOMPARE(tour.TargetPosition(), QPoint(20, 8));
-        QTRY_COMPARE(tour.crWalkthrough->pos(), QPoint(20, 8));
+        QCOMPARE(tour.TargetPosition(), QPoint(42, 8));
+        QTRY_COMPARE(tour.crWalkthrough->pos(), QPoint(42, 8));
         QCOMPARE(tour.layoutWalkthroughInner->x(), TWalkthroughCallout::kPointerLength);
 
         tour.bbNextWalkthroughStep->click();
         QCOMPARE(StepState(tour), QStringLiteral("two [<>] left"));
-        QTRY_COMPARE(tour.crWalkthrough->pos(), QPoint(220, 180));
+        QTRY_COMPARE(tour.crWalkthrough->pos(), QPoint(242, 179));
 
         tour.bbNextWalkthroughStep->click();
-        QCOMPARE(StepState(tour), QStringLiteral("three [<] right"));
-        QTRY_COMPARE(tour.crWalkthrough->pos(), QPoint(580 - 249, 8));
+        QCOMPARE(StepState(tour), QStringLiteral("three [<F] right"));
+        QTRY_COMPARE(tour.crWalkthrough->pos(), QPoint(560 - 2 - 249, 8));
         QCOMPARE(tour.layoutWalkthroughInner->x(), 0);
+        QVERIFY(tour.crWalkthrough->rect().contains(tour.bbFinishWalkthrough->geometry().translated(
+            tour.layoutWalkthroughInner->pos())));
 
         tour.bbPreviousWalkthroughStep->click();
         tour.bbPreviousWalkthroughStep->click();
@@ -106,55 +152,87 @@ private slots:
         QCOMPARE(tour.StepNo(), 2);
         tour.ShowWalkthroughStep(-3);
         QCOMPARE(tour.StepNo(), 0);
+
+        // A narrower window: the callout moves below its control at once.
+        tour.ShowWalkthroughStep(1);
+        window.resize(300, 400);
+        QTRY_COMPARE(tour.crWalkthrough->PointerSide(), TPointerSide::Top);
+        QCOMPARE(tour.crWalkthrough->pos(), QPoint(300 - 249, 222));
+
+        // "Finish" on the last step ends the tour as "Close" does.
+        tour.ShowWalkthroughStep(2);
+        QCOMPARE(closed, 0);
+        tour.bbFinishWalkthrough->click();
+        QCOMPARE(closed, 1);
+        QTRY_VERIFY_WITH_TIMEOUT(tour.crWalkthrough->isHidden() && tour.rectWalkthroughShade->isHidden(), 5000);
     }
 
-    // The main window's ten steps in order, ending at the camera setup
-    // button near the right edge.
+    // The main window's ten steps in order, at its design size and at a small
+    // one: the callout stays inside the window and never covers the control
+    // it speaks of, and the last step ends with "Finish".
+    void mainWindowSteps_data()
+    {
+        QTest::addColumn<QSize>("size"); // empty: the window's own
+        QTest::newRow("design size") << QSize();
+        QTest::newRow("small window") << QSize(1000, 640);
+    }
     void mainWindowSteps()
     {
+        QFETCH(QSize, size);
         TestDataDir data;
         WriteSettingsFile(data.path(), {"skip_walkthrough=1", "disable_auto_update_check=1"});
         THalvexSession session;
+        THalvexMainForm *window = session.MainForm();
         session.ShowMainWindow();
-        QVERIFY(QTest::qWaitForWindowExposed(session.MainForm()));
-        TWalkthrough *tour = session.MainForm()->Walkthrough();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        if (size.isValid()) {
+            window->resize(size);
+            QTRY_COMPARE(window->size(), size.expandedTo(window->minimumSize()));
+        }
+        TWalkthrough *tour = window->Walkthrough();
         QVERIFY(tour);
         QCOMPARE(tour->Steps().size(), 10);
-        Named<QAction>(session.MainForm(), "actShowWalkthrough")->trigger(); // the skip key does not matter here
+        Named<QAction>(window, "actShowWalkthrough")->trigger(); // the skip key does not matter here
         QStringList controls;
-        QStringList states;
         for (int i = 0; i < tour->Steps().size(); ++i) {
             if (i > 0)
                 tour->bbNextWalkthroughStep->click();
-            controls << tour->Steps().at(tour->StepNo()).Control->objectName();
-            states << StepState(*tour);
+            QWidget *control = tour->Steps().at(tour->StepNo()).Control;
+            controls << control->objectName();
+            const QRect callout = CalloutRect(*tour);
+            QVERIFY2(window->rect().contains(callout), qPrintable(control->objectName()));
+            if (control->isVisible()) {
+                const QRect target(control->mapTo(window, QPoint(0, 0)), control->size());
+                QCOMPARE(tour->TargetRect(), target.intersected(window->rect()));
+                QVERIFY2(!callout.intersects(target), qPrintable(control->objectName()));
+            } else {
+                QVERIFY(tour->TargetRect().isEmpty());
+            }
+            if (i == 0)
+                QCOMPARE(StepState(*tour), QStringLiteral("With your camera and Halvex adapter connected, start by "
+                                                          "importing your film data. [>] left"));
         }
         QCOMPARE(controls, (QStringList{"bbImportFilms", "sgFilms", "ebRollNotes", "sgFrames", "MetadataTabControl",
                                         "bbLoadImageFiles", "lbFrameRoll", "imgPreview", "bbEmbed",
                                         "bbCameraSetup"}));
-        QCOMPARE(states.first(), QStringLiteral("With your camera and Halvex adapter connected, start by importing "
-                                                "your film data. [>] left"));
-        QCOMPARE(states.at(4), QStringLiteral("Choose a frame above then use these fields to fill in additional "
-                                              "metadata, if desired. [<>] left"));
-        QCOMPARE(states.last(), QStringLiteral("If desired, connect your camera and click here to change camera "
-                                               "settings. [<] right"));
-        // The callout points at the centre of the control.
-        QWidget *camera = Named<QToolButton>(session.MainForm(), "bbCameraSetup");
-        const QPoint centre = camera->mapTo(session.MainForm(), QPoint(camera->width() / 2, camera->height() / 2));
-        QTRY_COMPARE(tour->crWalkthrough->pos(), QPoint(centre.x() - 249, qMax(8, centre.y() - 20)));
+        QVERIFY(StepState(*tour).startsWith(QStringLiteral("If desired, connect your camera and click here to change "
+                                                           "camera settings. [<F] ")));
+        // The callout really gets there.
+        QTRY_COMPARE(tour->crWalkthrough->pos(), tour->TargetPosition());
     }
 
-    // "Close" and a click on the shade end the tour the same way: faded out,
+    // "Close", "Finish" and a click on the shade end the tour the same way: faded out,
     // hidden a moment later, and the skip key written.
     void closingWritesTheSkipKey_data()
     {
-        QTest::addColumn<bool>("byShade");
-        QTest::newRow("Close button") << false;
-        QTest::newRow("click on the shade") << true;
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Close button") << "close";
+        QTest::newRow("click on the shade") << "shade";
+        QTest::newRow("Finish on the last step") << "finish";
     }
     void closingWritesTheSkipKey()
     {
-        QFETCH(bool, byShade);
+        QFETCH(QString, how);
         TestDataDir data;
         WriteSettingsFile(data.path(), {"disable_auto_update_check=1", "allow_camera_disconnection_prompt=0"});
         {
@@ -165,10 +243,16 @@ private slots:
             // A first-time user sees the tour two seconds after the first showing.
             QTRY_VERIFY_WITH_TIMEOUT(tour->crWalkthrough->isVisible(), 15000);
             QTRY_VERIFY(!tour->rectWalkthroughShade->testAttribute(Qt::WA_TransparentForMouseEvents));
-            if (byShade)
+            if (how == QLatin1String("shade")) {
                 QTest::mouseClick(tour->rectWalkthroughShade, Qt::LeftButton, {}, QPoint(5, 300));
-            else
+            } else if (how == QLatin1String("finish")) {
+                for (int step = 1; step < tour->Steps().size(); ++step)
+                    tour->bbNextWalkthroughStep->click();
+                QVERIFY(tour->bbFinishWalkthrough->isVisible());
+                tour->bbFinishWalkthrough->click();
+            } else {
                 tour->bbCloseWalkthrough->click();
+            }
             QVERIFY(tour->rectWalkthroughShade->testAttribute(Qt::WA_TransparentForMouseEvents));
             QTRY_VERIFY_WITH_TIMEOUT(tour->crWalkthrough->isHidden() && tour->rectWalkthroughShade->isHidden(), 5000);
             QVERIFY(session.MainForm()->close());
