@@ -146,12 +146,14 @@ private slots:
             InsertFrame(library.db(), film, 1);
             InsertFrame(library.db(), film, 2);
         }
+        const QString shm = data.path() + QStringLiteral("/filmdata.db-shm");
+        QVERIFY(!QFile::exists(shm)); // the seed's connection took its own with it
         QProcess halvex;
         Prepare(halvex, data.path());
         halvex.start();
         QVERIFY(halvex.waitForStarted());
-        // The seed's connection left no shared-memory file; the window's opens one.
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(data.path() + QStringLiteral("/filmdata.db-shm")), kStartTimeoutMsec);
+        // The window's connection makes a new one.
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(shm), kStartTimeoutMsec);
         QTest::qWait(500);
         QCOMPARE(halvex.state(), QProcess::Running);
         ::kill(pid_t(halvex.processId()), SIGTERM);
