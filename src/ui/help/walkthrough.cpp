@@ -18,7 +18,9 @@ constexpr double kFadeOutSeconds = 0.2;
 constexpr int kMoveMsec = 500;
 constexpr int kHideDelayMsec = 1000;
 constexpr double kShadeOpacity = 0.2;
-constexpr int kMinTop = 8; // the callout's top when the target is near the window's
+constexpr int kMinTop = 8; // beside a control near the window's top
+// Beside a control, the pointer sits this far below the callout's top when it can.
+constexpr int kPointerOffset = 20;
 const QColor kOutline(0xA1, 0xA1, 0xA1);
 
 // A stop sign: the close button's picture.
@@ -59,7 +61,7 @@ TWalkthroughPlacement PlaceWalkthroughCallout(const QRect &Target, const QSize &
         return placement;
     }
     const auto beside = [&](TPointerSide side, int x) {
-        const int y = qBound(0, qMax(kMinTop, centre.y() - 20), qMax(0, Window.height() - h));
+        const int y = qBound(0, qMax(kMinTop, centre.y() - kPointerOffset), qMax(0, Window.height() - h));
         return TWalkthroughPlacement{QPoint(x, y), side, qBound(margin, centre.y() - y, h - margin)};
     };
     const auto across = [&](TPointerSide side, int y) {
