@@ -70,9 +70,15 @@ public:
 
     QSqlRecord SelectedFilm() const override { return FFilms.SelectedFilm(); }
     int SelectedFrameRow() const override { return FFrames.SelectedFrameRow(); }
+    QSqlRecord SelectedFrame() const override
+    {
+        const int row = FFrames.SelectedFrameRow();
+        return row >= 0 && row < FFrames.Model()->rowCount() ? FFrames.Model()->Record(row) : QSqlRecord();
+    }
     QList<qint32> IncludedFrameIDs() const override { return FFrames.IncludedFrameIDs(); }
     void RefreshSelectedFilm() override { FFilms.RefreshSelectedFilm(); }
     void ReloadFrames(int KeepRow) override { FFrames.ReloadFrames(KeepRow); }
+    void RefreshFrameValues() override { FFrames.RefreshFrameValues(); }
 
 private:
     TFilmListController &FFilms;
@@ -180,7 +186,7 @@ void THalvexMainForm::CreateControllers()
     metaWidgets.AniRectLoader = AniRectLoader;
     metaWidgets.actCopyMetadataAcrossImages = actCopyMetadataAcrossImages;
     metaWidgets.actEmbedImageMetadata = actEmbedImageMetadata;
-    FMetadata = new TMetadataController(metaWidgets, dbConnFilmData, *FAppSettings, *FFilms, *FFrames,
+    FMetadata = new TMetadataController(metaWidgets, dbConnFilmData, *FAppSettings, *FSelection,
                                         [this]() -> TUserPrompts & { return Prompts(); }, this);
 
     FFilmData = new TFilmDataController(MetadataTabControl, dbConnFilmData,
