@@ -144,6 +144,16 @@ private slots:
         QVERIFY(!rig.W.actArchiveSelectedFilm->isEnabled());
         rig.Controller->SetImportRunning(false);
         QVERIFY(rig.W.actArchiveSelectedFilm->isEnabled());
+
+        // An import closes the list and publishes the empty selection.
+        selected.clear();
+        rig.Controller->CloseForImport();
+        QVERIFY(rig.Frames.Closes > 0);
+        QCOMPARE(rig.Frames.Shown.last(), 0);
+        QCOMPARE(selected.size(), 1);
+        QVERIFY(selected.at(0).at(0).value<QSqlRecord>().isEmpty());
+        QVERIFY(rig.Controller->SelectedFilm().isEmpty());
+        QVERIFY(!rig.W.ebRollNotes->isEnabled());
     }
 
     // Archiving writes the film and the next one takes its place.
