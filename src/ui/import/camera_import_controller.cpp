@@ -3,7 +3,7 @@
 #include "app/import/camera_import.h"
 #include "app/user_prompts.h"
 #include "common/halvex_error.h"
-#include "ui/library/film_list_controller.h"
+#include "ui/library/film_list_side.h"
 #include "ui/controls/ux_ani.h"
 
 #include <QAction>
@@ -77,8 +77,7 @@ public:
         if (!C)
             return;
         // The task writes the films table now: the list lets go of it.
-        C->FServices.Films->CloseFilmQuery();
-        C->FServices.Films->sgFilmsSelChanged();
+        C->FServices.Films->CloseForImport();
         C->W.actImportData->setText(QString::fromLatin1(kImportingCaption));
         QWidget *busy = C->W.aniFilmImport;
         TUXAni::AnimatorOf(busy)->SetOpacity(0.0);

@@ -5,7 +5,7 @@
 #include "app/import/import_summary.h"
 #include "app/user_prompts.h"
 #include "common/halvex_error.h"
-#include "ui/library/film_list_controller.h"
+#include "ui/library/film_list_side.h"
 
 #include <QAction>
 #include <QDir>
@@ -45,7 +45,7 @@ void TFileImportController::actImportDataFromFileExecute()
     if (fileName.isEmpty())
         return;
     TUserPrompts &prompts = FServices.Prompts();
-    TFilmListController &films = *FServices.Films;
+    TFilmListSide &films = *FServices.Films;
     FOverwrite.Reset();
     try {
         QString tag;
@@ -83,7 +83,7 @@ void TFileImportController::actImportDataFromFolderExecute()
     if (folder.isEmpty())
         return;
     TUserPrompts &prompts = FServices.Prompts();
-    TFilmListController &films = *FServices.Films;
+    TFilmListSide &films = *FServices.Films;
     const QStringList files = TDataFileImport::DataFilesInFolder(folder);
     if (!files.isEmpty()) {
         W.pbFilmImport->setValue(0);

@@ -10,7 +10,7 @@
 class QWidget;
 class TAppSettings;
 class TCameraClassList;
-class TFilmListController;
+class TFilmListSide;
 class TSerialPortBase;
 class TUserPrompts;
 struct TFilmInfo;
@@ -24,7 +24,7 @@ struct TImportServices {
     // The window's preferences as the user last set them; defaults without.
     const TPreferences *Preferences = nullptr;
     std::function<TUserPrompts &()> Prompts;
-    TFilmListController *Films = nullptr;
+    TFilmListSide *Films = nullptr;
     QWidget *DialogParent = nullptr;
 
     TPreferences CurrentPreferences() const { return Preferences ? *Preferences : TPreferences(); }

@@ -8,7 +8,7 @@
 #include "common/film_db_errors.h"
 #include "ui/prompts/error_display.h"
 #include "ui/controls/expander.h"
-#include "ui/library/frame_grid_controller.h"
+#include "ui/library/frame_grid_side.h"
 #include "ui/controls/grid_ex.h"
 #include "ui/controls/mouse_press_filter.h"
 
@@ -50,7 +50,7 @@ private:
 } // namespace
 
 TFilmListController::TFilmListController(const TFilmListWidgets &Widgets, QSqlDatabase FilmDB,
-                                         const TCameraClassList &Classes, TFrameGridController &Frames,
+                                         const TCameraClassList &Classes, TFrameGridSide &Frames,
                                          QObject *Parent)
     : QObject(Parent), W(Widgets), FFilmDB(std::move(FilmDB)), FClasses(Classes), FFrames(Frames)
 {
@@ -130,6 +130,12 @@ void TFilmListController::CloseFilmQuery()
     if (W.sgFilms->selectionModel())
         W.sgFilms->selectionModel()->clear();
     qFilms->Close();
+}
+
+void TFilmListController::CloseForImport()
+{
+    CloseFilmQuery();
+    sgFilmsSelChanged();
 }
 
 void TFilmListController::UpdateFilms()
@@ -234,6 +240,11 @@ void TFilmListController::SelectFilmRow(int Row)
         W.sgFilms->SelectRow(Row);
     }
     sgFilmsSelChanged();
+}
+
+void TFilmListController::SelectFilm(qint64 FilmID)
+{
+    SelectFilmRow(qFilms->FindRow(QStringLiteral("id"), FilmID));
 }
 
 void TFilmListController::SetImportRunning(bool Running)

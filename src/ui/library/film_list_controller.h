@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/library/film_list_side.h"
+
 #include <QObject>
 #include <QSqlDatabase>
 #include <QSqlRecord>
@@ -13,7 +15,7 @@ class QLineEdit;
 class QMenu;
 class TCameraClassList;
 class TExpander;
-class TFrameGridController;
+class TFrameGridSide;
 class TGridEx;
 class TSqlGridModel;
 
@@ -39,11 +41,11 @@ struct TFilmListWidgets {
 
 // The film list: its query, the filters, sorting, selection, roll notes and
 // archive. A selection change hands the film to the frame grid.
-class TFilmListController : public QObject {
+class TFilmListController : public QObject, public TFilmListSide {
     Q_OBJECT
 public:
     TFilmListController(const TFilmListWidgets &Widgets, QSqlDatabase FilmDB, const TCameraClassList &Classes,
-                        TFrameGridController &Frames, QObject *Parent);
+                        TFrameGridSide &Frames, QObject *Parent);
 
     // The unarchived films, read lazily.
     TSqlGridModel *Model() const { return qFilms; }
@@ -54,26 +56,29 @@ public:
     void EndFilterRestore();
 
     // Rebuilds the film query from the filters and the sort order.
-    void UpdateFilms();
+    void UpdateFilms() override;
     // Change handler of the six filter controls; the dates push each other.
     void ApplyFilmFilters(QObject *Sender);
     // After an import: the camera filter follows the imported camera and the
     // date filters let today's films in (empty tag: only the refresh).
-    void AdjustFilmFiltersForImport(const QString &CameraTypeTag);
+    void AdjustFilmFiltersForImport(const QString &CameraTypeTag) override;
     // Unchecks the camera and date filters and refreshes.
-    void ResetFilmFilters();
+    void ResetFilmFilters() override;
     // Closes the film and frame queries and clears the selection (an import
     // writing the films table keeps the list closed).
     void CloseFilmQuery();
+    // The query closed and the empty selection published, for an import.
+    void CloseForImport() override;
     // While a camera import runs nothing may reopen, re-sort or change the
     // list: header clicks, filters, notes and the film actions are off.
-    void SetImportRunning(bool Running);
-    bool ImportRunning() const { return FImportRunning; }
+    void SetImportRunning(bool Running) override;
+    bool ImportRunning() const override { return FImportRunning; }
 
     int SelectedFilmRow() const;
     QSqlRecord SelectedFilm() const;
     // Selects a film row (-1: none) and runs the selection handler.
     void SelectFilmRow(int Row);
+    void SelectFilm(qint64 FilmID) override;
     // Runs the selection handler for the current selection.
     void sgFilmsSelChanged();
     // Reads the list again after the selected film's row changed; the
@@ -102,7 +107,7 @@ private:
     TFilmListWidgets W;
     QSqlDatabase FFilmDB;
     const TCameraClassList &FClasses;
-    TFrameGridController &FFrames;
+    TFrameGridSide &FFrames;
     TSqlGridModel *qFilms = nullptr;
     QString FFilmSortQueryString;
     int FDeferFilmFilter = 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/library/frame_grid_side.h"
+
 #include <QList>
 #include <QObject>
 #include <QSqlDatabase>
@@ -37,7 +39,7 @@ struct TFrameGridWidgets {
 // The frames of the film shown: the grid (columns from the film's driver,
 // included frames first), the image-info strip, and re-analysis of stored
 // frame records.
-class TFrameGridController : public QObject {
+class TFrameGridController : public QObject, public TFrameGridSide {
     Q_OBJECT
 public:
     TFrameGridController(const TFrameGridWidgets &Widgets, QSqlDatabase FilmDB, const TCameraClassList &Classes,
@@ -49,9 +51,9 @@ public:
     // Shows the frames of Film (empty: none). A film of a known camera type
     // gets that type's driver for decoding; one of an unknown type lists its
     // frames with the base columns of the last layout.
-    void ShowFilm(const QSqlRecord &Film);
+    void ShowFilm(const QSqlRecord &Film) override;
     // Closes the frame query; the details go blank.
-    void Close();
+    void Close() override;
     // Reads the shown film's frames again (after re-analysis or edits).
     void RefreshFrames();
     // Reads the rows again after their values were edited from outside the
@@ -60,7 +62,7 @@ public:
     void RefreshFrameValues();
 
     // The driver that decodes the shown film's frames (never has a port).
-    TCameraBase *DisplayCamera() const { return FDisplayCamera.get(); }
+    TCameraBase *DisplayCamera() const override { return FDisplayCamera.get(); }
     int SelectedFrameRow() const;
     // The included frames' ids in frame order: image i belongs to the i-th.
     const QList<qint32> &IncludedFrameIDs() const { return FFrameIDsToSync; }

@@ -1,15 +1,14 @@
 #include "ui/logged_rolls/new_roll_controller.h"
 
 #include "app/logged_rolls/new_roll.h"
-#include "app/library/sql_grid_model.h"
 #include "app/user_prompts.h"
 #include "ui/prompts/error_display.h"
-#include "ui/library/film_list_controller.h"
+#include "ui/library/film_list_side.h"
 #include "ui/logged_rolls/new_roll_dialog.h"
 
 #include <QAction>
 
-TNewRollController::TNewRollController(QAction *actNewRoll, QSqlDatabase FilmDB, TFilmListController &Films,
+TNewRollController::TNewRollController(QAction *actNewRoll, QSqlDatabase FilmDB, TFilmListSide &Films,
                                        std::function<TUserPrompts &()> Prompts, QWidget *DialogParent)
     : QObject(DialogParent), FFilmDB(std::move(FilmDB)), FFilms(Films), FPrompts(std::move(Prompts)),
       FDialogParent(DialogParent)
@@ -31,6 +30,5 @@ void TNewRollController::actNewRollExecute()
         return;
     // The filters let the new film in, as after an import.
     FFilms.AdjustFilmFiltersForImport(halvex::LoggedCameraTypeTag());
-    const int row = FFilms.Model()->FindRow(QStringLiteral("id"), dialog.CreatedFilmID());
-    FFilms.SelectFilmRow(row);
+    FFilms.SelectFilm(dialog.CreatedFilmID());
 }

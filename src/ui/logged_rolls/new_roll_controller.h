@@ -6,7 +6,7 @@
 
 class QAction;
 class QWidget;
-class TFilmListController;
+class TFilmListSide;
 class TNewRollDialog;
 class TUserPrompts;
 
@@ -15,7 +15,7 @@ class TUserPrompts;
 class TNewRollController : public QObject {
     Q_OBJECT
 public:
-    TNewRollController(QAction *actNewRoll, QSqlDatabase FilmDB, TFilmListController &Films,
+    TNewRollController(QAction *actNewRoll, QSqlDatabase FilmDB, TFilmListSide &Films,
                        std::function<TUserPrompts &()> Prompts, QWidget *DialogParent);
 
     // Shows the dialog and returns its result; unset, it runs modally.
@@ -25,7 +25,7 @@ public:
 
 private:
     QSqlDatabase FFilmDB;
-    TFilmListController &FFilms;
+    TFilmListSide &FFilms;
     std::function<TUserPrompts &()> FPrompts;
     QWidget *FDialogParent;
 };

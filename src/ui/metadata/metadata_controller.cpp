@@ -4,14 +4,12 @@
 #include "app/metadata/default_rights.h"
 #include "app/metadata/frame_metadata.h"
 #include "app/scans/image_roll_store.h"
-#include "app/library/sql_grid_model.h"
 #include "app/user_prompts.h"
 #include "common/halvex_error.h"
 #include "ui/controls/ani_rectangle.h"
-#include "ui/library/film_list_controller.h"
-#include "ui/library/frame_grid_controller.h"
 #include "ui/controls/scroll_list_box.h"
 #include "ui/controls/ux_ani.h"
+#include "ui/shell/film_selection.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -31,10 +29,9 @@ constexpr double kRollFlashSeconds = 0.5;
 } // namespace
 
 TMetadataController::TMetadataController(const TMetadataWidgets &Widgets, QSqlDatabase FilmDB,
-                                         TAppSettings &Settings, TFilmListController &Films,
-                                         TFrameGridController &Frames, std::function<TUserPrompts &()> Prompts,
-                                         QObject *Parent)
-    : QObject(Parent), W(Widgets), FFilmDB(FilmDB), FSettings(Settings), FFilms(Films), FFrames(Frames),
+                                         TAppSettings &Settings, TFilmSelection &Selection,
+                                         std::function<TUserPrompts &()> Prompts, QObject *Parent)
+    : QObject(Parent), W(Widgets), FFilmDB(FilmDB), FSettings(Settings), FSelection(Selection),
       FPrompts(std::move(Prompts)), FMetadata(FilmDB)
 {
     FMetadata.AddField(W.ebMetaTitle, nullptr, QStringLiteral("exif_title"));
@@ -125,9 +122,9 @@ void TMetadataController::FrameSelected()
 {
     if (FWidgetsGone)
         return;
-    const int row = FFrames.SelectedFrameRow();
-    const bool frameSelected = row >= 0 && row < FFrames.Model()->rowCount();
-    FMetadata.Load(frameSelected ? FFrames.Model()->Record(row) : QSqlRecord());
+    const QSqlRecord frame = FSelection.SelectedFrame();
+    const bool frameSelected = !frame.isEmpty();
+    FMetadata.Load(frame);
     for (int page = 0; page < W.MetadataTabControl->count(); ++page) {
         QWidget *widget = W.MetadataTabControl->widget(page);
         if (widget->objectName() != QLatin1String("tabFilm")) // the film's page follows the film
@@ -139,24 +136,21 @@ void TMetadataController::FrameSelected()
 
 void TMetadataController::SaveMetadataToFrame(TMetadataGroup Group)
 {
-    const int row = FFrames.SelectedFrameRow();
-    if (row < 0 || FFrames.Model()->rowCount() == 0)
-        return;
-    const qint64 frameID = FFrames.Model()->Value(row, QStringLiteral("id")).toLongLong();
+    const qint64 frameID = FSelection.SelectedFrame().value(QStringLiteral("id")).toLongLong();
     if (frameID != 0)
         FMetadata.Save(FMetadataFieldSets[Group], frameID, 0);
 }
 
 void TMetadataController::SaveMetadataToRoll(TMetadataGroup Group)
 {
-    const qint64 filmID = FFilms.SelectedFilm().value(QStringLiteral("id")).toLongLong();
+    const qint64 filmID = FSelection.SelectedFilmID();
     if (filmID != 0)
         FMetadata.Save(FMetadataFieldSets[Group], 0, filmID);
 }
 
 void TMetadataController::MetadataSaved(qint64 FrameID)
 {
-    FFrames.RefreshFrameValues();
+    FSelection.RefreshFrameValues();
     if (FrameID == 0)
         W.AniRectLoader->AnimateInControls(W.sgFrames, W.sgFrames); // the roll took it
     RequireReEmbed();
@@ -242,7 +236,7 @@ void TMetadataController::ApplyDefaultRightsToAllFilms()
 {
     FMetadata.Save(FMetadataFieldSets[TMetadataGroup::Rights], 0, 0);
     halvex::ClearAllEmbeddedStates(FFilmDB);
-    FFilms.RefreshSelectedFilm();
+    FSelection.RefreshSelectedFilm();
 }
 
 // ---- Copying across images ----------------------------------------------------------------
@@ -250,11 +244,10 @@ void TMetadataController::ApplyDefaultRightsToAllFilms()
 void TMetadataController::actSyncImageMetadataRecordsExecute()
 {
     TScrollListBox *roll = W.lbFrameRoll;
-    const int source = FFrames.SelectedFrameRow();
-    if (!roll->IsMultiItemSelection() || source < 0)
+    const qint32 sourceID = FSelection.SelectedFrame().value(QStringLiteral("id")).toInt();
+    if (!roll->IsMultiItemSelection() || sourceID == 0)
         return;
-    const QList<qint32> frameIDs = PairedFrameIDs ? PairedFrameIDs() : FFrames.IncludedFrameIDs();
-    const qint32 sourceID = FFrames.FrameIDAt(source);
+    const QList<qint32> frameIDs = PairedFrameIDs ? PairedFrameIDs() : FSelection.IncludedFrameIDs();
     QList<qint32> targets;
     for (int i = 0; i < roll->count() && i < frameIDs.size(); ++i) {
         if (frameIDs.at(i) != 0 && frameIDs.at(i) != sourceID && roll->item(i)->isSelected())
@@ -269,8 +262,8 @@ void TMetadataController::actSyncImageMetadataRecordsExecute()
         if (column.toLower().startsWith(QLatin1String("exif_")))
             columns << column;
     }
-    halvex::CopyFrameMetadata(FFilmDB, columns, FFrames.FrameIDAt(source), targets);
-    FFrames.RefreshFrameValues();
+    halvex::CopyFrameMetadata(FFilmDB, columns, sourceID, targets);
+    FSelection.RefreshFrameValues();
     RequireReEmbed();
     TUXAni::AnimatorOf(roll)->FlashOnce(kRollFlashSeconds);
 }
@@ -281,7 +274,7 @@ void TMetadataController::RequireReEmbed()
 {
     if (FWidgetsGone)
         return;
-    const qint64 filmID = FFilms.SelectedFilm().value(QStringLiteral("id")).toLongLong();
+    const qint64 filmID = FSelection.SelectedFilmID();
     if (filmID == 0 || !TImageRollStore(FFilmDB).RequireReEmbed(filmID))
         return;
     ShowReEmbedNeeded();
@@ -291,7 +284,7 @@ void TMetadataController::ShowReEmbedNeeded()
 {
     if (FWidgetsGone)
         return;
-    FFilms.RefreshSelectedFilm();
+    FSelection.RefreshSelectedFilm();
     const bool hasImages = W.lbFrameRoll->count() > 0;
     W.actEmbedImageMetadata->setEnabled(hasImages);
     if (hasImages)

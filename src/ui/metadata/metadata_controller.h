@@ -20,8 +20,7 @@ class QTimeEdit;
 class QWidget;
 class TAniRectangle;
 class TAppSettings;
-class TFilmListController;
-class TFrameGridController;
+class TFilmSelection;
 class TScrollListBox;
 class TUserPrompts;
 
@@ -64,8 +63,7 @@ class TMetadataController : public QObject {
     Q_OBJECT
 public:
     TMetadataController(const TMetadataWidgets &Widgets, QSqlDatabase FilmDB, TAppSettings &Settings,
-                        TFilmListController &Films, TFrameGridController &Frames,
-                        std::function<TUserPrompts &()> Prompts, QObject *Parent);
+                        TFilmSelection &Selection, std::function<TUserPrompts &()> Prompts, QObject *Parent);
     ~TMetadataController() override;
 
     TMetadata &Metadata() { return FMetadata; }
@@ -119,8 +117,7 @@ private:
     TMetadataWidgets W;
     QSqlDatabase FFilmDB;
     TAppSettings &FSettings;
-    TFilmListController &FFilms;
-    TFrameGridController &FFrames;
+    TFilmSelection &FSelection;
     std::function<TUserPrompts &()> FPrompts;
     TMetadata FMetadata;
     QMap<TMetadataGroup, QList<QWidget *>> FMetadataFieldSets;

@@ -3,7 +3,7 @@
 #include "ui/scans/contact_sheet_dialog.h"
 #include "ui/prompts/error_display.h"
 #include "ui/shell/film_selection.h"
-#include "ui/scans/image_roll_controller.h"
+#include "ui/scans/image_roll_scans.h"
 #include "ui/prompts/message_dialog_ex.h"
 
 #include <QAction>
@@ -42,7 +42,7 @@ private:
 } // namespace
 
 TContactSheetController::TContactSheetController(QAction *actContactSheet, QSqlDatabase FilmDB,
-                                                 TFilmSelection &Selection, TImageRollController &Roll,
+                                                 TFilmSelection &Selection, TImageRollScans &Roll,
                                                  std::function<bool()> Busy, QWidget *DialogParent)
     : QObject(DialogParent), FAction(actContactSheet), FFilmDB(std::move(FilmDB)), FSelection(Selection), FRoll(Roll),
       FBusy(std::move(Busy)), FDialogParent(DialogParent)

@@ -11,7 +11,7 @@ class QAction;
 class QProgressDialog;
 class QWidget;
 class TFilmSelection;
-class TImageRollController;
+class TImageRollScans;
 
 // What the user chose: the sheet's options and the file to write.
 struct TContactSheetRequest {
@@ -26,7 +26,7 @@ class TContactSheetController : public QObject {
     Q_OBJECT
 public:
     TContactSheetController(QAction *actContactSheet, QSqlDatabase FilmDB, TFilmSelection &Selection,
-                            TImageRollController &Roll, std::function<bool()> Busy, QWidget *DialogParent);
+                            TImageRollScans &Roll, std::function<bool()> Busy, QWidget *DialogParent);
 
     // Asks for the options and the file, starting from Suggested; unset, the
     // contact sheet dialog and then the save dialog ask. Nothing: cancelled.
@@ -46,7 +46,7 @@ private:
     QAction *FAction;
     QSqlDatabase FFilmDB;
     TFilmSelection &FSelection;
-    TImageRollController &FRoll;
+    TImageRollScans &FRoll;
     std::function<bool()> FBusy;
     QWidget *FDialogParent;
     halvex::TContactSheetOptions FLastOptions;

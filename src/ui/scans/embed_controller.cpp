@@ -3,7 +3,7 @@
 #include "app/user_prompts.h"
 #include "ui/controls/ani_rectangle.h"
 #include "ui/shell/film_selection.h"
-#include "ui/scans/image_roll_controller.h"
+#include "ui/scans/image_roll_scans.h"
 
 #include <QAction>
 #include "common/ui_thread.h"
@@ -34,7 +34,7 @@ private:
 };
 
 TEmbedController::TEmbedController(const TEmbedWidgets &Widgets, TFilmSelection &Selection,
-                                   TImageRollController &Roll, QSqlDatabase FilmDb,
+                                   TImageRollScans &Roll, QSqlDatabase FilmDb,
                                    const TCameraClassList &Classes, std::function<TUserPrompts &()> Prompts,
                                    std::function<bool()> BackupEnabled, QObject *Parent)
     : QObject(Parent), W(Widgets), FSelection(Selection), FRoll(Roll), FFilmDb(std::move(FilmDb)),

@@ -17,7 +17,7 @@ class QWidget;
 class TAniRectangle;
 class TCameraClassList;
 class TFilmSelection;
-class TImageRollController;
+class TImageRollScans;
 class TUserPrompts;
 
 // The widgets "Embed Data" drives; owned by the main window.
@@ -43,7 +43,7 @@ class TEmbedController : public QObject {
     Q_OBJECT
 public:
     TEmbedController(const TEmbedWidgets &Widgets, TFilmSelection &Selection,
-                     TImageRollController &Roll, QSqlDatabase FilmDb, const TCameraClassList &Classes,
+                     TImageRollScans &Roll, QSqlDatabase FilmDb, const TCameraClassList &Classes,
                      std::function<TUserPrompts &()> Prompts, std::function<bool()> BackupEnabled,
                      QObject *Parent);
     // Lets a running embedding finish (its dialogs still answered) first.
@@ -80,7 +80,7 @@ private:
 
     TEmbedWidgets W;
     TFilmSelection &FSelection;
-    TImageRollController &FRoll;
+    TImageRollScans &FRoll;
     QSqlDatabase FFilmDb;
     const TCameraClassList &FClasses;
     std::function<TUserPrompts &()> FPrompts;

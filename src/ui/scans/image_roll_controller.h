@@ -1,6 +1,7 @@
 #pragma once
 
 #include "images/frame_matching.h"
+#include "ui/scans/image_roll_scans.h"
 
 #include <QImage>
 #include <QList>
@@ -86,7 +87,7 @@ public:
 // moves, sorts, exclusion, frame inclusion and the rotation tools. Tiles
 // appear at once with their names; each picture fills in when the image
 // manager's pool has built its thumbnail.
-class TImageRollController : public QObject {
+class TImageRollController : public QObject, public TImageRollScans {
     Q_OBJECT
 public:
     TImageRollController(const TImageRollWidgets &Widgets, TImageRollFilmSide &FilmSide, TImageManager &Images,
@@ -111,24 +112,24 @@ public:
     void SetFrameIncluded(qint32 FrameID, bool Include, int Row);
     void SetAllFramesIncluded(bool Include);
     // Embedding asks too (counts compared, mismatch window).
-    bool CheckFrameImageCount(int ImageCount, bool &ChooseAnother);
+    bool CheckFrameImageCount(int ImageCount, bool &ChooseAnother) override;
     // Pairs the roll again with the film's frames and start frame (after
     // frames changed elsewhere): tile labels, gaps, the bar, the strip.
-    void RefreshPairing();
+    void RefreshPairing() override;
     // What every image receives; embedding writes Pairing().Pairs().
-    const halvex::TRollPairing &Pairing() const { return FPairing; }
+    const halvex::TRollPairing &Pairing() const override { return FPairing; }
 
     // ---- The roll ---------------------------------------------------------------
     bool SetImageFrameRollDir(const QString &Folder, bool CheckMismatch, bool &ChooseAnother,
                               const QString &FileOrder);
-    QString ImageRollDir() const { return FImageRollDir; }
+    QString ImageRollDir() const override { return FImageRollDir; }
     // Full paths in roll order.
-    QStringList ImageFilenames() const;
+    QStringList ImageFilenames() const override;
     QString PickImageFolder(const QString &InitialFolder);
     void SaveImageOrder();
     void SortImageRoll(const halvex::TStringComparer &Comparer);
     void lbFrameRollChange();
-    void actLoadImagesExecute();
+    void actLoadImagesExecute() override;
     void actDeleteImagesExecute();
     // Reverses the images' order in one step, stored like a move.
     void actReverseImageOrderExecute();

@@ -71,9 +71,15 @@ public:
 
     QSqlRecord SelectedFilm() const override { return FFilms.SelectedFilm(); }
     int SelectedFrameRow() const override { return FFrames.SelectedFrameRow(); }
+    QSqlRecord SelectedFrame() const override
+    {
+        const int row = FFrames.SelectedFrameRow();
+        return row >= 0 && row < FFrames.Model()->rowCount() ? FFrames.Model()->Record(row) : QSqlRecord();
+    }
     QList<qint32> IncludedFrameIDs() const override { return FFrames.IncludedFrameIDs(); }
     void RefreshSelectedFilm() override { FFilms.RefreshSelectedFilm(); }
     void ReloadFrames(int KeepRow) override { FFrames.ReloadFrames(KeepRow); }
+    void RefreshFrameValues() override { FFrames.RefreshFrameValues(); }
 
 private:
     TFilmListController &FFilms;
@@ -129,9 +135,8 @@ void THalvexMainForm::CreateControllers()
 
     FImageManager = new TImageManager(this);
     // The metadata panel; it owns the rule that clears the embedded state.
-    FMetadata = new TMetadataController(
-        FW->Metadata, dbConnFilmData, *FAppSettings, *FFilms, *FFrames,
-        [this]() -> TUserPrompts & { return Prompts(); }, this);
+    FMetadata = new TMetadataController(FW->Metadata, dbConnFilmData, *FAppSettings, *FSelection,
+                                        [this]() -> TUserPrompts & { return Prompts(); }, this);
 
     FFilmData = new TFilmDataController(
         FW->Metadata.MetadataTabControl, dbConnFilmData, [this]() -> TUserPrompts & { return Prompts(); }, this);

@@ -3,8 +3,8 @@
 // film, and the controller's own action.
 #include "app/library/film_database.h"
 #include "support/film_rows.h"
+#include "support/stored_film_selection.h"
 #include "support/test_env.h"
-#include "ui/shell/film_selection.h"
 #include "ui/geotag/geotag_controller.h"
 #include "ui/geotag/geotag_form.h"
 #include "ui/library/roll_export_controller.h"
@@ -14,38 +14,6 @@
 #include <QtTest>
 
 namespace {
-
-// The selection as the film list would publish it: a stored film's row.
-class TStoredFilmSelection : public TFilmSelection {
-public:
-    explicit TStoredFilmSelection(QSqlDatabase Db) : FDb(std::move(Db)) {}
-
-    void Select(qint64 FilmID)
-    {
-        FFilmID = FilmID;
-        emit FilmSelected(SelectedFilm());
-    }
-    QSqlRecord SelectedFilm() const override
-    {
-        if (FFilmID <= 0)
-            return {};
-        QSqlQuery query(FDb);
-        query.prepare(QStringLiteral("SELECT * FROM films WHERE id=:ID"));
-        query.bindValue(QStringLiteral(":ID"), FFilmID);
-        return query.exec() && query.next() ? query.record() : QSqlRecord();
-    }
-    int SelectedFrameRow() const override { return -1; }
-    QList<qint32> IncludedFrameIDs() const override { return {}; }
-    void RefreshSelectedFilm() override { ++Refreshes; }
-    void ReloadFrames(int) override { ++Reloads; }
-
-    int Refreshes = 0;
-    int Reloads = 0;
-
-private:
-    QSqlDatabase FDb;
-    qint64 FFilmID = 0;
-};
 
 QString FileText(const QString &Path)
 {
@@ -109,7 +77,7 @@ private slots:
         QVERIFY(action.isEnabled());
         QVERIFY(controller.BeginForSelectedFilm());
         QVERIFY(!controller.WritePositions()); // nothing matched yet: nothing written, nothing refreshed
-        QCOMPARE(FSelection->Refreshes + FSelection->Reloads, 0);
+        QCOMPARE(FSelection->FilmRefreshes + FSelection->FrameReloads, 0);
     }
 
 private:
