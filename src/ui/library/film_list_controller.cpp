@@ -236,8 +236,21 @@ void TFilmListController::SelectFilmRow(int Row)
     sgFilmsSelChanged();
 }
 
+void TFilmListController::ClearFilmSelection()
+{
+    {
+        TFlagScope silent(FSilentFilmSelection);
+        if (W.sgFilms->selectionModel())
+            W.sgFilms->selectionModel()->clear();
+    }
+    sgFilmsSelChanged();
+}
+
 void TFilmListController::SetImportRunning(bool Running)
 {
+    if (Running && !FImportRunning)
+        FSelectionModeBeforeImport = W.sgFilms->selectionMode();
+    W.sgFilms->setSelectionMode(Running ? QAbstractItemView::NoSelection : FSelectionModeBeforeImport);
     FImportRunning = Running;
     W.sgFilms->SetEnableColumnSorting(!Running);
     for (QWidget *filter : std::initializer_list<QWidget *>{

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAbstractItemView>
 #include <QObject>
 #include <QSqlDatabase>
 #include <QSqlRecord>
@@ -62,11 +63,13 @@ public:
     void AdjustFilmFiltersForImport(const QString &CameraTypeTag);
     // Unchecks the camera and date filters and refreshes.
     void ResetFilmFilters();
-    // Closes the film and frame queries and clears the selection (an import
-    // writing the films table keeps the list closed).
+    // Closes the film and frame queries and clears the selection.
     void CloseFilmQuery();
+    // Leaves no film selected (the frames go too); the rows stay shown.
+    void ClearFilmSelection();
     // While a camera import runs nothing may reopen, re-sort or change the
-    // list: header clicks, filters, notes and the film actions are off.
+    // list: header clicks, filters, notes, selecting and the film actions
+    // are off; the rows stay shown until the import's refresh.
     void SetImportRunning(bool Running);
     bool ImportRunning() const { return FImportRunning; }
 
@@ -109,4 +112,5 @@ private:
     bool FFilmNotesSetByProgram = false; // the notes edit's tag
     bool FSilentFilmSelection = false;   // selection changes by the list itself
     bool FImportRunning = false;
+    QAbstractItemView::SelectionMode FSelectionModeBeforeImport = QAbstractItemView::SingleSelection;
 };

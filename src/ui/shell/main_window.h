@@ -186,6 +186,7 @@ public:
     TExpander *expFilms = nullptr;
     TGridEx *sgFilms = nullptr;
     QWidget *aniFilmImport = nullptr;
+    QLabel *lbImportProgress = nullptr; // a camera import's progress, over the film list
     QLineEdit *ebRollNotes = nullptr;
     TGridEx *sgFrames = nullptr;
     TExpander *expMetadata = nullptr;
@@ -200,6 +201,8 @@ public:
     QLineEdit *ebMetaCity = nullptr;
     QLineEdit *ebMetaCountry = nullptr;
     QLineEdit *ebMetaState = nullptr;
+    QLineEdit *ebMetaLatitude = nullptr;
+    QLineEdit *ebMetaLongitude = nullptr;
     QLineEdit *ebMetaAuthorName = nullptr;
     QPlainTextEdit *moMetaCopyright = nullptr;
     QLineEdit *ebMetaCreditLine = nullptr;

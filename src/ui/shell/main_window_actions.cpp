@@ -61,6 +61,8 @@ void THalvexMainForm::CreateActions()
     actStartAtFrame->setIconText(actStartAtFrame->text()); // a button keeps the dots: it asks first
     actCopyMetadataAcrossImages =
         MakeAction(this, "actCopyMetadataAcrossImages", QStringLiteral("Sync Metadata across Images"));
+    actCopyMetadataAcrossImages->setToolTip(
+        QStringLiteral("Copies the metadata of the first selected image to the other selected images"));
     actEmbedImageMetadata =
         MakeAction(this, "actEmbedImageMetadata", QStringLiteral("Embed Data"), QStringLiteral("embed"));
 

@@ -168,6 +168,8 @@ void THalvexMainForm::CreateControllers()
     metaWidgets.ebMetaCity = ebMetaCity;
     metaWidgets.ebMetaCountry = ebMetaCountry;
     metaWidgets.ebMetaState = ebMetaState;
+    metaWidgets.ebMetaLatitude = ebMetaLatitude;
+    metaWidgets.ebMetaLongitude = ebMetaLongitude;
     metaWidgets.ebMetaAuthorName = ebMetaAuthorName;
     metaWidgets.moMetaCopyright = moMetaCopyright;
     metaWidgets.ebMetaCreditLine = ebMetaCreditLine;
@@ -253,6 +255,7 @@ void THalvexMainForm::CreateControllers()
     FRollExport = new TRollExportController(actExportSelectedRoll, dbConnFilmData, *FSelection, this);
     FGeotag = new TGeotagController(actGeotagFromGpx, dbConnFilmData, *FSelection, this);
     FGeotag->OnFilmChanged = [this] { FMetadata->ShowReEmbedNeeded(); };
+    FGeotag->Prompts = [this]() -> TUserPrompts & { return Prompts(); };
     // Offered while the selected film has scans in the roll and no embedding
     // rewrites them; checked again after the roll's loads and exclusions, and
     // whenever a menu that holds it opens.
@@ -282,6 +285,7 @@ void THalvexMainForm::CreateControllers()
     importWidgets.pbFilmImport = pbFilmImport;
     importWidgets.bbCancelImport = bbCancelImport;
     importWidgets.aniFilmImport = aniFilmImport;
+    importWidgets.lbImportProgress = lbImportProgress;
     importWidgets.actCameraSetup = actCameraSetup;
     FCameraImport = new TCameraImportController(importWidgets, FImportServices, this);
 

@@ -218,7 +218,8 @@ QWidget *THalvexMainForm::BuildToolbar()
     bbRotateImageCW = TextButton("bbRotateImageCW", QStringLiteral("Rotate CW"), QStringLiteral("rotate_cw"));
     bbApplyTransformations = TextButton("bbApplyTransformations", QStringLiteral("Apply"), QStringLiteral("apply"));
     bbCancelTransformations = TextButton("bbCancelTransformations", QStringLiteral("Revert"), QStringLiteral("revert"));
-    for (QToolButton *button : {bbRotateImageCCW, bbRotateImageCW, bbApplyTransformations, bbCancelTransformations})
+    // Apply and Revert keep their words: one writes the scan, one drops the rotation.
+    for (QToolButton *button : {bbRotateImageCCW, bbRotateImageCW})
         button->setToolButtonStyle(Qt::ToolButtonIconOnly);
     layout_ApplyTransformations =
         Group("layout_ApplyTransformations", {bbApplyTransformations, bbCancelTransformations});
@@ -254,6 +255,10 @@ QWidget *THalvexMainForm::BuildLeftPanel()
     ebRollNotes->setPlaceholderText(QStringLiteral("Roll Notes"));
     ebRollNotes->setMaxLength(255);
     ebRollNotes->setEnabled(false); // notes belong to a selected film
+    lbImportProgress = Named(new QLabel, "lbImportProgress");
+    lbImportProgress->setWordWrap(true);
+    lbImportProgress->hide();
+    expFilms->ContentLayout()->addWidget(lbImportProgress);
     expFilms->ContentLayout()->addWidget(sgFilms, 1);
     expFilms->ContentLayout()->addWidget(aniFilmImport);
     expFilms->ContentLayout()->addWidget(ebRollNotes);
@@ -319,6 +324,12 @@ QWidget *THalvexMainForm::BuildMetadataTabs()
     locationForm->addRow(QStringLiteral("City"), ebMetaCity);
     locationForm->addRow(QStringLiteral("Country"), ebMetaCountry);
     locationForm->addRow(QStringLiteral("State"), ebMetaState);
+    ebMetaLatitude = Named(new QLineEdit, "ebMetaLatitude");
+    ebMetaLatitude->setPlaceholderText(QStringLiteral("-90 to 90, north positive"));
+    ebMetaLongitude = Named(new QLineEdit, "ebMetaLongitude");
+    ebMetaLongitude->setPlaceholderText(QStringLiteral("-180 to 180, east positive"));
+    locationForm->addRow(QStringLiteral("Latitude"), ebMetaLatitude);
+    locationForm->addRow(QStringLiteral("Longitude"), ebMetaLongitude);
 
     auto *rights = Named(new QWidget, "tabRights");
     QFormLayout *rightsForm = TabForm(rights);
