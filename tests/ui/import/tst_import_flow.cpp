@@ -329,7 +329,13 @@ private slots:
         connect(s.Window()->CameraImport(), &TCameraImportController::ProgressShown, this,
                 [&](const QString &Text) { shown << Text; });
         QVERIFY(s.Import());
-        QCOMPARE(shown, QStringList());
+        QCOMPARE(shown, (QStringList{"Connecting...", "Reading films from Canon 1V...",
+                                     "Reading film 2 of 3 from Canon 1V... 33%",
+                                     "Reading film 3 of 3 from Canon 1V... 67%",
+                                     "Reading films from Canon 1V: 3 of 3 done. 100%",
+                                     "Storing film 2 of 3 from Canon 1V... 33%",
+                                     "Storing film 3 of 3 from Canon 1V... 67%",
+                                     "Storing films from Canon 1V: 3 of 3 done. 100%", ""}));
         QCOMPARE(s.Films(), 3);
     }
 

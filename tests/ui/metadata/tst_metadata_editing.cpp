@@ -445,7 +445,7 @@ private slots:
         QCOMPARE(lat->property("invalid").toBool(), !latitudeValid);
         QCOMPARE(lon->property("invalid").toBool(), !longitudeValid);
         QCOMPARE(f.Value(QStringLiteral("SELECT sync_date IS NULL FROM films")),
-                 QStringLiteral(stored == "NULL|NULL" ? "0" : "1"));
+                 QString::fromLatin1(stored == "NULL|NULL" ? "0" : "1"));
         QVERIFY(f.Prompts->Shown.isEmpty());
     }
 
