@@ -34,6 +34,8 @@ constexpr double kRollFlashSeconds = 0.5;
 const char kSyncNeedsSelection[] =
     "Select the image whose metadata is to be copied, then add the images that are to receive it with Ctrl+click "
     "or Shift+click, and choose \"Sync Metadata across Images\" again.";
+const char kSyncNoTargets[] =
+    "None of the other selected images is paired with a frame: there is nothing to copy the metadata to.";
 
 } // namespace
 
@@ -321,8 +323,10 @@ void TMetadataController::actSyncImageMetadataRecordsExecute()
         if (frameIDs.at(i) != 0 && frameIDs.at(i) != sourceID && roll->item(i)->isSelected())
             targets.append(frameIDs.at(i));
     }
-    if (targets.isEmpty())
+    if (targets.isEmpty()) {
+        FPrompts().ShowMessage(TUserPrompts::Kind::Information, QString::fromLatin1(kSyncNoTargets));
         return;
+    }
     // The date is the frame's own: only the exif_ columns travel.
     QStringList columns;
     for (QWidget *control : FMetadata.Controls()) {
