@@ -24,6 +24,8 @@
 #include "ui/camera_setup/camera_setup_form.h"
 #include "ui/scans/contact_sheet_controller.h"
 #include "app/adapter_port.h"
+#include "app/embedding/embed_summary.h"
+#include "ui/prompts/message_dialog_ex.h"
 #include "ui/library/film_list_controller.h"
 #include "ui/help/walkthrough.h"
 
@@ -35,6 +37,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLinearGradient>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -249,6 +252,40 @@ int Run(const QString &OutputFolder, const QString &WorkFolder)
     Settle(300);
     ok = Save(&about, OutputFolder, QStringLiteral("about.png")) && ok;
     about.hide();
+
+    // "Embed Data" asks first: the question as the user sees it.
+    {
+        QHash<QAbstractButton *, int> results;
+        std::unique_ptr<QMessageBox> question = TMessageDialogEx::Build(
+            halvex::EmbedQuestionText(int(window->Frames()->IncludedFrameIDs().size()), scans),
+            TMsgDlgType::mtConfirmation, {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo},
+            {QStringLiteral("Embed"), QStringLiteral("Cancel")}, TMsgDlgBtn::mbYes, false, results);
+        question->show();
+        Settle(300);
+        ok = Save(question.get(), OutputFolder, QStringLiteral("embed_confirmation.png")) && ok;
+    }
+
+    // A camera import half-way: the EOS-1V's films counted over the film list.
+    {
+        qputenv(TAdapterPort::EnvironmentVariable(), "sim:1V");
+        bool progressShot = false;
+        const QMetaObject::Connection watch = QObject::connect(
+            window->CameraImport(), &TCameraImportController::ProgressShown, window, [&](const QString &Text) {
+                if (progressShot || !Text.startsWith(QLatin1String("Reading film 2 of")))
+                    return;
+                progressShot = true;
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+                ok = Save(window, OutputFolder, QStringLiteral("import_progress.png")) && ok;
+            });
+        window->findChild<QAction *>(QStringLiteral("actImportData"))->trigger();
+        for (QDeadlineTimer deadline(120000); window->IsTaskRunning() && !deadline.hasExpired();)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QObject::disconnect(watch);
+        qunsetenv(TAdapterPort::EnvironmentVariable());
+        if (!progressShot)
+            std::fputs("The EOS-1V import showed no film count.\n", stderr);
+        ok = progressShot && ok;
+    }
 
     // Camera setup with the N90s's settings loaded and the preset callout open.
     qputenv(TAdapterPort::EnvironmentVariable(), "sim:N90s");

@@ -25,6 +25,7 @@ QListWidget, QListView { background: #FBFBFC; border: 1px solid #DADDE2; border-
 QLineEdit, QPlainTextEdit, QTextEdit, QComboBox, QDateEdit, QTimeEdit, QDateTimeEdit {
     background: #FFFFFF; border: 1px solid #CDD2D8; border-radius: 4px; padding: 3px 5px; }
 QLineEdit:focus, QPlainTextEdit:focus, QComboBox:focus, QDateEdit:focus, QTimeEdit:focus { border-color: #2F6FB8; }
+QLineEdit[invalid="true"] { border-color: #C8423B; background: #FDECEC; }
 QLineEdit:disabled, QPlainTextEdit:disabled, QComboBox:disabled, QDateEdit:disabled, QTimeEdit:disabled {
     background: #F4F5F7; color: #A4ABB5; }
 QTabWidget::pane { border: 1px solid #DADDE2; border-radius: 4px; top: -1px; background: #FFFFFF; }
@@ -37,6 +38,9 @@ QPushButton:default { border-color: #2F6FB8; }
 QPushButton:disabled { color: #A4ABB5; }
 QGroupBox { font-weight: 600; border: 1px solid #DADDE2; border-radius: 5px; margin-top: 10px; padding: 8px; }
 QGroupBox::title { subcontrol-origin: margin; left: 10px; padding: 0 4px; }
+QLabel:disabled, QCheckBox:disabled, QRadioButton:disabled { color: #A4ABB5; }
+QLabel#lbImportProgress { background: #EAF1FB; border: 1px solid #C9DAF0; border-radius: 4px; padding: 6px 8px;
+                          color: #2B3440; font-weight: 600; }
 QLabel[note="true"] { color: #6B7480; font-weight: normal; }
 QSplitter::handle { background: #E6E8EB; }
 QSplitter::handle:hover { background: #C9DAF0; }
@@ -62,9 +66,17 @@ void ApplyHalvexStyle()
     palette.setColor(QPalette::AlternateBase, QColor(0xF7, 0xF8, 0xFA));
     palette.setColor(QPalette::Highlight, QColor(0x2F, 0x6F, 0xB8));
     palette.setColor(QPalette::HighlightedText, Qt::white);
-    palette.setColor(QPalette::Text, QColor(0x2B, 0x34, 0x40));
-    palette.setColor(QPalette::WindowText, QColor(0x2B, 0x34, 0x40));
-    palette.setColor(QPalette::ButtonText, QColor(0x2B, 0x34, 0x40));
+    // Text colours are set per group: one colour for all groups would make
+    // disabled menu items and buttons look enabled.
+    const QColor text(0x2B, 0x34, 0x40);
+    const QColor disabledText(0xA4, 0xAB, 0xB5);
+    for (QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText}) {
+        palette.setColor(QPalette::Active, role, text);
+        palette.setColor(QPalette::Inactive, role, text);
+        palette.setColor(QPalette::Disabled, role, disabledText);
+    }
+    palette.setColor(QPalette::Disabled, QPalette::Base, QColor(0xF4, 0xF5, 0xF7));
+    palette.setColor(QPalette::Disabled, QPalette::Highlight, QColor(0xC3, 0xC9, 0xD1));
     QApplication::setPalette(palette);
     app->setStyleSheet(QString::fromLatin1(kStyleSheet));
     app->setProperty("halvexStyled", true);

@@ -197,4 +197,16 @@ QString GeotagSummaryText(const TGeotagPlan &Plan)
     return text + QLatin1Char('.');
 }
 
+QString GeotagWrittenText(const TGeotagPlan &Plan, int Written)
+{
+    QString text = QStringLiteral("Positions were written to %1 of %2 included frames").arg(Written).arg(Plan.Included());
+    if (Plan.Kept() > 0)
+        text += QStringLiteral("; %1 kept their own").arg(Plan.Kept());
+    const int without = Plan.Included() - Written - Plan.Kept();
+    if (without > 0)
+        text += QStringLiteral("; %1 got none").arg(without);
+    // The geotag writes the library only; the scans follow at the next embedding.
+    return text + QStringLiteral(".\r\n\r\nNo scan was changed: \"Embed Data\" writes the positions into the scans.");
+}
+
 } // namespace halvex

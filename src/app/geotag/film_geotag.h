@@ -76,5 +76,8 @@ int WriteFilmGeotag(QSqlDatabase Db, const TGeotagPlan &Plan);
 QString GeotagFrameText(const TGeotagFrame &Frame);
 // "12 of 36 included frames get a position; 3 without date, ..."
 QString GeotagSummaryText(const TGeotagPlan &Plan);
+// After WriteFilmGeotag wrote Written frames: how many got positions, what the
+// others had against them, and that the scans change only by embedding.
+QString GeotagWrittenText(const TGeotagPlan &Plan, int Written);
 
 } // namespace halvex

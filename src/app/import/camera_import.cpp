@@ -5,8 +5,27 @@
 #include "app/import/import_summary.h"
 #include "app/user_prompts.h"
 #include "cameras/camera_class_list.h"
+#include "common/film_db_errors.h"
 #include "common/halvex_error.h"
 #include "common/ui_thread.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+int CountFrames(const QSqlDatabase &DB, int FilmID)
+{
+    QSqlQuery query(DB);
+    if (!query.prepare(QStringLiteral("SELECT count(*) FROM frames WHERE film_id=:FILM_ID")))
+        throw EFilmDBError(query.lastError().text());
+    query.bindValue(QStringLiteral(":FILM_ID"), FilmID);
+    if (!query.exec() || !query.next())
+        throw EFilmDBError(query.lastError().text());
+    return query.value(0).toInt();
+}
+
+} // namespace
 
 TCameraImport::TCameraImport(TSerialPortBase &Port, const TCameraClassList &Classes, const QString &FilmDBPath,
                              TUserPrompts &Prompts, TCameraImportView &View)
@@ -68,7 +87,10 @@ void TCameraImport::Download(TCameraBase &Camera)
 {
     using namespace halvex::import_texts;
     FCameraFullName = Camera.CameraClass().GetCameraFullName();
-    OnUI([this] { FView.DownloadStarting(); });
+    OnUI([this] {
+        FView.CameraFound(FCameraFullName);
+        FView.DownloadStarting();
+    });
 
     std::optional<TDefaultRights> rights;
     OnUI([&] { rights = FView.DefaultRights(); });
@@ -77,6 +99,7 @@ void TCameraImport::Download(TCameraBase &Camera)
             ApplyDefaultRightsToFilm(DB, rights, FilmID);
         };
     Camera.CancelRequested = [this] { return CancelRequested(); };
+    Camera.AfterAddFilm = [this, &Camera](int FilmID) { FFramesAccepted += CountFrames(Camera.FilmDB(), FilmID); };
     Camera.OnFilmAlreadyExists = [this](const TFilmInfo &FilmInfo, bool &AllowOverwrite) {
         OnUI([&] { AllowOverwrite = FView.AskFilmOverwrite(FilmInfo); });
     };
@@ -131,7 +154,7 @@ void TCameraImport::Download(TCameraBase &Camera)
             text += QStringLiteral("\r\n\r\n") + reason;
         if (FRollsAccepted > 0)
             FCameraTypeTag = Camera.CameraClass().GetCameraTypeTag();
-        OnUI([&] { FPrompts.ShowMessage(TUserPrompts::Kind::Confirmation, text); });
+        OnUI([&] { FPrompts.ShowMessage(TUserPrompts::Kind::Warning, text); });
         return;
     }
     const TCameraClass &cls = Camera.CameraClass();
@@ -156,19 +179,19 @@ void TCameraImport::ShowSummary(TCameraBase &Camera)
     input.DriverMessage = Camera.TakeLastErrorMessage();
     input.RollsDownloaded = FRollsDownloaded;
     input.RollsAccepted = FRollsAccepted;
+    input.FramesAccepted = FFramesAccepted;
     input.FilmsAbandoned = FFilmsAbandoned;
     input.FilmsLeftIncomplete = FFilmsLeftIncomplete;
     OnUI([&] { input.DeletionWord = FView.FilmDataDeletionWord(); });
 
     const TImportSummary summary = BuildImportSummary(input);
     FExtraPrompt = summary.Extra;
+    // One box: the summary, with the erase question when there is one.
     OnUI([&] {
         if (summary.AskToDelete) {
             FDeletionPromptShown = true;
-            FDeleteCameraData = FPrompts.AskYesNo(TUserPrompts::Kind::Confirmation, summary.Message);
-            if (!FDeleteCameraData)
-                FPrompts.ShowMessage(TUserPrompts::Kind::Information,
-                                     QLatin1String(halvex::import_texts::kDataRemains) + summary.Extra);
+            FDeleteCameraData =
+                FPrompts.AskYesNo(TUserPrompts::Kind::Confirmation, summary.Message + summary.Extra);
             return;
         }
         FDeleteCameraData = summary.DeleteWithoutAsking;
@@ -184,9 +207,9 @@ void TCameraImport::EraseCamera(TCameraBase &Camera)
     if (FErased) {
         if (FDeletionPromptShown)
             OnUI([&] {
-                FPrompts.ShowMessage(TUserPrompts::Kind::Confirmation, FilmDataDeleted(FCameraFullName, FExtraPrompt));
+                FPrompts.ShowMessage(TUserPrompts::Kind::Information, FilmDataDeleted(FCameraFullName, FExtraPrompt));
             });
     } else {
-        OnUI([&] { FPrompts.ShowMessage(TUserPrompts::Kind::Confirmation, QLatin1String(kNotDeleted)); });
+        OnUI([&] { FPrompts.ShowMessage(TUserPrompts::Kind::Warning, QLatin1String(kNotDeleted)); });
     }
 }

@@ -21,7 +21,11 @@ public:
 
     // Before detection: import actions disabled, "Connecting...".
     virtual void ImportStarting() = 0;
-    // A camera answered: the film list is emptied, "Importing...", busy indicator.
+    // A camera answered: its maker's full name ("Canon EOS-1V"), just before
+    // DownloadStarting.
+    virtual void CameraFound(const QString &CameraFullName) { (void)CameraFullName; }
+    // The download begins: "Importing...", busy indicator; the film list
+    // stays shown but is not read again until ImportFinished.
     virtual void DownloadStarting() = 0;
     // The download is over (also when it failed): busy indicator off.
     virtual void DownloadEnded() = 0;
@@ -39,7 +43,7 @@ public:
     // The camera conversation is over; refresh the film list for the tag
     // (empty when no film data was read).
     virtual void ImportFinished(const QString &CameraTypeTag) = 0;
-    // Last step, always: actions enabled again, caption "Import Film".
+    // Last step, always: actions enabled again.
     virtual void ImportRestored() = 0;
 };
 
@@ -76,6 +80,8 @@ public:
     // The outcome, for callers and tests.
     int RollsDownloaded() const { return FRollsDownloaded; }
     int RollsAccepted() const { return FRollsAccepted; }
+    // Frames of the films stored by this import.
+    int FramesAccepted() const { return FFramesAccepted; }
     QString CameraTypeTag() const { return FCameraTypeTag; }
     bool DeletionPromptShown() const { return FDeletionPromptShown; }
     bool DeleteCameraData() const { return FDeleteCameraData; }
@@ -114,6 +120,7 @@ private:
 
     int FRollsDownloaded = 0;
     int FRollsAccepted = 0;
+    int FFramesAccepted = 0;
     QString FCameraFullName;
     QString FCameraTypeTag;
     QString FExtraPrompt;

@@ -50,6 +50,9 @@ TImportSummary BuildImportSummary(const TImportSummaryInput &Input)
         msg += QStringLiteral(" No new film records were found.");
     else
         msg += QStringLiteral(" %1 new film record(s) were imported.").arg(Input.RollsAccepted);
+    if (Input.RollsAccepted > 0 && Input.FramesAccepted >= 0)
+        msg += Input.FramesAccepted == 1 ? QStringLiteral(" They hold 1 frame.")
+                                         : QStringLiteral(" They hold %1 frames.").arg(Input.FramesAccepted);
     if (!Input.DriverMessage.isEmpty())
         msg += paragraph + Input.DriverMessage;
 
@@ -70,7 +73,8 @@ TImportSummary BuildImportSummary(const TImportSummaryInput &Input)
             msg += paragraph
                    + QStringLiteral("Your camera storage contains %1 film roll(s). Do you want to delete this data? "
                                     "This will help free more storage.")
-                         .arg(Input.RollsDownloaded);
+                         .arg(Input.RollsDownloaded)
+                   + paragraph + QLatin1String(kNoKeepsData);
             summary.AskToDelete = true;
         } else if (Input.DeletionWord == QLatin1String("always")) {
             summary.DeleteWithoutAsking = true;

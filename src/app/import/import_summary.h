@@ -10,7 +10,10 @@ inline constexpr char kImportError[] = "There was an error while importing film 
 inline constexpr char kNotDownloaded[] =
     "Film data could not be downloaded. Please power cycle your camera and try again.";
 inline constexpr char kNotDeleted[] = "Film data could not be deleted. Please power cycle your camera and try again.";
-inline constexpr char kDataRemains[] = "Your film data will remain in your camera until next film data import.";
+// Nothing is erased behind the user's back, at the next import or later.
+inline constexpr char kDataRemains[] = "Your film data remains in your camera.";
+// Said with the erase question, so that No needs no second box.
+inline constexpr char kNoKeepsData[] = "No keeps the film data in your camera.";
 inline constexpr char kDisconnectCamera[] =
     "\r\n\r\nIMPORTANT: please disconnect your camera from the cable at this time. Leaving your camera connected may "
     "deplete camera battery even if the camera is turned off.";
@@ -46,6 +49,8 @@ struct TImportSummaryInput {
     QString DriverMessage;                // the driver's TakeLastErrorMessage, shown as it is
     int RollsDownloaded = 0;
     int RollsAccepted = 0;
+    // Frames of the accepted films; not told when negative (unknown).
+    int FramesAccepted = -1;
     // Films the driver began and gave up (cut or corrupt), and films the
     // library holds only in part (stored incomplete, or skipped as a
     // duplicate of an incomplete copy): their frames exist only in the
@@ -60,8 +65,8 @@ struct TImportSummaryInput {
 struct TImportSummary {
     QString Message; // the summary proper
     QString Extra;   // appended to the last message of the dialogue
-    // "prompt": ask Message as a Yes/No question (default No); Yes erases,
-    // No is followed by kDataRemains + Extra.
+    // "prompt": ask Message + Extra as a Yes/No question (default No); Yes
+    // erases, No keeps the data (the question says so: no second box).
     bool AskToDelete = false;
     // "always": erase without asking.
     bool DeleteWithoutAsking = false;

@@ -1,5 +1,6 @@
 #include "ui/geotag/geotag_controller.h"
 
+#include "app/user_prompts.h"
 #include "ui/prompts/error_display.h"
 #include "ui/shell/film_selection.h"
 #include "ui/geotag/geotag_form.h"
@@ -67,12 +68,14 @@ bool TGeotagController::WritePositions()
         return false;
     const TGeotagPlan plan = *FPlan;
     FPlan.reset();
-    halvex::WriteFilmGeotag(FFilmDB, plan);
+    const int written = halvex::WriteFilmGeotag(FFilmDB, plan);
     // The embedded date is gone; the frames hold new positions.
     const int frameRow = FSelection.SelectedFrameRow();
     FSelection.RefreshSelectedFilm();
     FSelection.ReloadFrames(frameRow);
     if (OnFilmChanged)
         OnFilmChanged();
+    if (Prompts)
+        Prompts().ShowMessage(TUserPrompts::Kind::Information, halvex::GeotagWrittenText(plan, written));
     return true;
 }

@@ -11,6 +11,7 @@ class QAction;
 class QWidget;
 class TFilmSelection;
 class TGeotagForm;
+class TUserPrompts;
 
 // "Geotag from GPX Log...": positions of the selected film's frames from the
 // user's GPX logs, previewed, then written when the user confirms.
@@ -33,6 +34,8 @@ public:
     bool WritePositions();
     // Called after positions were written (the film then needs embedding).
     std::function<void()> OnFilmChanged;
+    // Where the summary after writing goes; none, no summary.
+    std::function<TUserPrompts &()> Prompts;
 
 private:
     QSqlDatabase FFilmDB;

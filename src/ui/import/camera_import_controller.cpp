@@ -10,6 +10,7 @@
 #include "common/ui_thread.h"
 #include <QFutureWatcher>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
 #include <QSqlDatabase>
@@ -19,9 +20,9 @@
 
 namespace {
 
-const char *const kImportFilmCaption = "Import Film";
-const char *const kConnectingCaption = "Connecting...";
-const char *const kImportingCaption = "Importing...";
+// One caption throughout: what the import does is shown over the film list.
+const char *const kImportCaption = "Import Data";
+const char *const kConnectingText = "Connecting...";
 
 constexpr int kBusyFadeDelayMsec = 1000;
 constexpr double kBusyFadeSeconds = 0.5;
@@ -63,7 +64,9 @@ public:
         if (!C)
             return;
         C->FOverwrite.Reset();
-        C->W.actImportData->setText(QString::fromLatin1(kConnectingCaption));
+        FCameraName.clear();
+        FProgressStarts = 0;
+        C->ShowProgressText(QString::fromLatin1(kConnectingText));
         SetImportControlsEnabled(false);
         C->W.pbFilmImport->hide();
         if (C->W.bbCancelImport) {
@@ -72,13 +75,17 @@ public:
         }
     }
 
+    void CameraFound(const QString &CameraFullName) override { FCameraName = CameraFullName; }
+
     void DownloadStarting() override
     {
         if (!C)
             return;
-        // The task writes the films table now: the list lets go of it.
-        C->FServices.Films->CloseForImport();
-        C->W.actImportData->setText(QString::fromLatin1(kImportingCaption));
+        // The rows stay shown (the library is read beside the writer), but
+        // no film is selected: a replaced film would leave the others
+        // showing what is no longer there.
+        C->FServices.Films->ClearFilmSelection();
+        C->ShowProgressText(QStringLiteral("Reading films from %1...").arg(FCameraName));
         QWidget *busy = C->W.aniFilmImport;
         TUXAni::AnimatorOf(busy)->SetOpacity(0.0);
         busy->setEnabled(true);
@@ -107,13 +114,24 @@ public:
     {
         if (!C)
             return;
+        ++FProgressStarts; // a camera that fetches all first, then stores, counts twice
         C->W.pbFilmImport->setValue(0);
         C->W.pbFilmImport->show();
     }
-    void Progress(double Percent, int, int) override
+    void Progress(double Percent, int Done, int Total) override
     {
-        if (C)
-            C->W.pbFilmImport->setValue(qRound(Percent));
+        if (!C)
+            return;
+        C->W.pbFilmImport->setValue(qRound(Percent));
+        if (Total <= 0)
+            return;
+        const QString verb = FProgressStarts > 1 ? QStringLiteral("Storing") : QStringLiteral("Reading");
+        // "Reading film 3 of 12 from Canon 1V... 17%": the film under way.
+        const QString what =
+            Done < Total
+                ? QStringLiteral("%1 film %2 of %3 from %4...").arg(verb).arg(Done + 1).arg(Total).arg(FCameraName)
+                : QStringLiteral("%1 films from %2: %3 of %3 done.").arg(verb, FCameraName).arg(Total);
+        C->ShowProgressText(QStringLiteral("%1 %2%").arg(what).arg(qRound(Percent)));
     }
     void ProgressComplete() override
     {
@@ -153,10 +171,10 @@ public:
     {
         if (!C)
             return;
-        C->W.actImportData->setText(QString::fromLatin1(kImportFilmCaption));
         SetImportControlsEnabled(true);
         if (C->W.bbCancelImport)
             C->W.bbCancelImport->hide();
+        C->ShowProgressText(QString());
     }
 
 private:
@@ -172,6 +190,8 @@ private:
     }
 
     QPointer<TCameraImportController> C;
+    QString FCameraName;
+    int FProgressStarts = 0;
 };
 
 TCameraImportController::TCameraImportController(const TCameraImportWidgets &Widgets,
@@ -179,6 +199,9 @@ TCameraImportController::TCameraImportController(const TCameraImportWidgets &Wid
     : QObject(Parent), W(Widgets), FServices(Services), FOverwrite(Services)
 {
     W.actImportData->setEnabled(true);
+    W.actImportData->setText(QString::fromLatin1(kImportCaption));
+    if (W.lbImportProgress)
+        W.lbImportProgress->hide();
     connect(W.actImportData, &QAction::triggered, this, &TCameraImportController::actImportDataExecute);
     if (W.bbCancelImport)
         connect(W.bbCancelImport, &QToolButton::clicked, this, [this] { CancelImport(); });
@@ -187,6 +210,15 @@ TCameraImportController::TCameraImportController(const TCameraImportWidgets &Wid
 TCameraImportController::~TCameraImportController()
 {
     WaitForImportTask(); // the import borrows the port, the registry and the dialogs
+}
+
+void TCameraImportController::ShowProgressText(const QString &Text)
+{
+    if (W.lbImportProgress) {
+        W.lbImportProgress->setText(Text);
+        W.lbImportProgress->setVisible(!Text.isEmpty());
+    }
+    emit ProgressShown(Text);
 }
 
 bool TCameraImportController::IsTaskRunning() const

@@ -7,6 +7,7 @@
 #include <memory>
 
 class QAction;
+class QLabel;
 class QProgressBar;
 class QToolButton;
 class TCameraImport;
@@ -21,6 +22,7 @@ struct TCameraImportWidgets {
     QWidget *aniFilmImport = nullptr; // busy indicator
     QAction *actCameraSetup = nullptr; // off while an import uses the port
     QToolButton *bbCancelImport = nullptr; // shown while an import runs
+    QLabel *lbImportProgress = nullptr; // what the import does, over the film list
 };
 
 // "Import Data": finds the connected camera and downloads its films on a pool
@@ -48,9 +50,15 @@ public:
     // defaults and duplicates are skipped.
     void CancelImport(bool Unattended = false);
 
+signals:
+    // The import's progress text changed ("Reading film 3 of 12 from ...").
+    void ProgressShown(const QString &Text);
+
 private:
     class TView;
     class TQuietPrompts;
+
+    void ShowProgressText(const QString &Text);
 
     TCameraImportWidgets W;
     const TImportServices &FServices;

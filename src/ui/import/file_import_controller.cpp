@@ -59,9 +59,9 @@ void TFileImportController::actImportDataFromFileExecute()
             QString text = QString::fromLatin1(halvex::import_texts::kFileImported);
             if (!note.isEmpty())
                 text += QStringLiteral("\r\n\r\n") + note;
-            prompts.ShowMessage(TUserPrompts::Kind::Confirmation, text);
+            prompts.ShowMessage(TUserPrompts::Kind::Information, text);
         } else {
-            prompts.ShowMessage(TUserPrompts::Kind::Confirmation,
+            prompts.ShowMessage(TUserPrompts::Kind::Information,
                                 QString::fromLatin1(halvex::import_texts::kFileNothingNew));
         }
     } catch (const std::exception &e) {
@@ -138,7 +138,7 @@ void TFileImportController::actImportDataFromFolderExecute()
         if (tally.Count() == 0) {
             if (!rejected.isEmpty())
                 return;
-            prompts.ShowMessage(TUserPrompts::Kind::Confirmation,
+            prompts.ShowMessage(TUserPrompts::Kind::Information,
                                 QString::fromLatin1(halvex::import_texts::kFolderNothingNew));
             return;
         }
@@ -146,7 +146,7 @@ void TFileImportController::actImportDataFromFolderExecute()
         QString text = halvex::import_texts::FolderImported(tally.Count());
         if (!notes.isEmpty())
             text += QStringLiteral("\r\n\r\n") + notes.join(QStringLiteral("\r\n"));
-        prompts.ShowMessage(TUserPrompts::Kind::Confirmation, text);
+        prompts.ShowMessage(TUserPrompts::Kind::Information, text);
     } catch (const std::exception &e) {
         prompts.ShowMessage(TUserPrompts::Kind::Error, UserErrorText(e));
     }

@@ -132,12 +132,6 @@ void TFilmListController::CloseFilmQuery()
     qFilms->Close();
 }
 
-void TFilmListController::CloseForImport()
-{
-    CloseFilmQuery();
-    sgFilmsSelChanged();
-}
-
 void TFilmListController::UpdateFilms()
 {
     CloseFilmQuery();
@@ -247,8 +241,21 @@ void TFilmListController::SelectFilm(qint64 FilmID)
     SelectFilmRow(qFilms->FindRow(QStringLiteral("id"), FilmID));
 }
 
+void TFilmListController::ClearFilmSelection()
+{
+    {
+        TFlagScope silent(FSilentFilmSelection);
+        if (W.sgFilms->selectionModel())
+            W.sgFilms->selectionModel()->clear();
+    }
+    sgFilmsSelChanged();
+}
+
 void TFilmListController::SetImportRunning(bool Running)
 {
+    if (Running && !FImportRunning)
+        FSelectionModeBeforeImport = W.sgFilms->selectionMode();
+    W.sgFilms->setSelectionMode(Running ? QAbstractItemView::NoSelection : FSelectionModeBeforeImport);
     FImportRunning = Running;
     W.sgFilms->SetEnableColumnSorting(!Running);
     for (QWidget *filter : std::initializer_list<QWidget *>{

@@ -2,6 +2,7 @@
 
 #include "ui/library/film_list_side.h"
 
+#include <QAbstractItemView>
 #include <QObject>
 #include <QSqlDatabase>
 #include <QSqlRecord>
@@ -64,13 +65,13 @@ public:
     void AdjustFilmFiltersForImport(const QString &CameraTypeTag) override;
     // Unchecks the camera and date filters and refreshes.
     void ResetFilmFilters() override;
-    // Closes the film and frame queries and clears the selection (an import
-    // writing the films table keeps the list closed).
+    // Closes the film and frame queries and clears the selection.
     void CloseFilmQuery();
-    // The query closed and the empty selection published, for an import.
-    void CloseForImport() override;
+    // Leaves no film selected (the frames go too); the rows stay shown.
+    void ClearFilmSelection() override;
     // While a camera import runs nothing may reopen, re-sort or change the
-    // list: header clicks, filters, notes and the film actions are off.
+    // list: header clicks, filters, notes, selecting and the film actions
+    // are off; the rows stay shown until the import's refresh.
     void SetImportRunning(bool Running) override;
     bool ImportRunning() const override { return FImportRunning; }
 
@@ -114,4 +115,5 @@ private:
     bool FFilmNotesSetByProgram = false; // the notes edit's tag
     bool FSilentFilmSelection = false;   // selection changes by the list itself
     bool FImportRunning = false;
+    QAbstractItemView::SelectionMode FSelectionModeBeforeImport = QAbstractItemView::SingleSelection;
 };

@@ -4,7 +4,7 @@
 #include <QtGlobal>
 
 // The film list as the flows that add films see it (camera and file import,
-// "New Roll..."): it lets go of the films table while an import writes it and
+// "New Roll..."): it holds no selection while an import writes the films table and
 // follows what was stored afterwards. The film list implements it; those
 // flows get only this, so each can be built without the list.
 class TFilmListSide {
@@ -14,8 +14,8 @@ public:
     // While a camera import runs nothing may reopen, re-sort or change the list.
     virtual void SetImportRunning(bool Running) = 0;
     virtual bool ImportRunning() const = 0;
-    // Closes the film and frame queries and publishes the empty selection.
-    virtual void CloseForImport() = 0;
+    // Leaves no film selected and publishes that; the rows stay shown.
+    virtual void ClearFilmSelection() = 0;
     // Rebuilds the film query from the filters.
     virtual void UpdateFilms() = 0;
     // Unchecks the camera and date filters and refreshes.

@@ -5,9 +5,13 @@
 
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QLocale>
+#include <QRegularExpression>
 #include <QPlainTextEdit>
 #include <QScopedValueRollback>
 #include <QTimeEdit>
+
+#include <cmath>
 
 namespace {
 
@@ -19,6 +23,12 @@ QDateTime StoredDateTime(const QVariant &Value)
                              ? Value.toDateTime()
                              : halvex::dbTextToDateTime(Value.toString());
     return dt.isValid() ? dt : TMetadata::ZeroDateTime();
+}
+
+// Six decimals (a tenth of a metre in degrees), without trailing zeros.
+QString NumberText(double Value)
+{
+    return QString::number(Value, 'f', 6).remove(QRegularExpression(QStringLiteral("\\.?0+$")));
 }
 
 } // namespace
@@ -49,6 +59,38 @@ void TMetadata::SetValueFilter(QWidget *Control, std::function<QString(const QSt
         FFields[index].Filter = std::move(Filter);
 }
 
+void TMetadata::SetNumberRange(QWidget *Control, double Min, double Max)
+{
+    const int index = int(FControls.indexOf(Control));
+    if (index < 0)
+        return;
+    FFields[index].Number = true;
+    FFields[index].Min = Min;
+    FFields[index].Max = Max;
+}
+
+QVariant TMetadata::NumberOf(const TField &Field, const QString &Text)
+{
+    QString text = Text.trimmed();
+    if (text.isEmpty())
+        return QVariant(QMetaType::fromType<double>());
+    text.replace(QLatin1Char(','), QLatin1Char('.')); // either decimal mark
+    bool ok = false;
+    const double value = QLocale::c().toDouble(text, &ok);
+    if (!ok || !std::isfinite(value) || value < Field.Min || value > Field.Max)
+        return {};
+    return value;
+}
+
+bool TMetadata::IsAcceptable(QWidget *Control) const
+{
+    const int index = int(FControls.indexOf(Control));
+    if (index < 0 || !FFields.at(index).Number)
+        return true;
+    const auto *edit = qobject_cast<QLineEdit *>(Control);
+    return !edit || NumberOf(FFields.at(index), edit->text()).isValid();
+}
+
 QString TMetadata::FieldName(QWidget *Control) const
 {
     const int index = int(FControls.indexOf(Control));
@@ -62,7 +104,16 @@ void TMetadata::Load(const QSqlRecord &Frame)
         QWidget *control = FControls.at(i);
         const TField &field = FFields.at(i);
         const QVariant value = Frame.isEmpty() ? QVariant() : Frame.value(field.Name);
-        if (auto *edit = qobject_cast<QLineEdit *>(control)) {
+        if (auto *edit = qobject_cast<QLineEdit *>(control); edit && field.Number) {
+            // The shown text stays while it means the stored number.
+            const QVariant shown = NumberOf(field, edit->text());
+            if (value.isNull()) {
+                if (!edit->text().isEmpty())
+                    edit->clear();
+            } else if (!shown.isValid() || shown.isNull() || shown.toDouble() != value.toDouble()) {
+                edit->setText(NumberText(value.toDouble()));
+            }
+        } else if (auto *edit = qobject_cast<QLineEdit *>(control)) {
             const QString text = value.toString();
             if (edit->text() != text)
                 edit->setText(text);
@@ -87,6 +138,8 @@ QVariant TMetadata::ValueOf(QWidget *Control) const
     const TField &field = FFields.at(FControls.indexOf(Control));
     QString text;
     if (auto *edit = qobject_cast<QLineEdit *>(Control)) {
+        if (field.Number)
+            return NumberOf(field, edit->text());
         text = edit->text();
     } else if (auto *memo = qobject_cast<QPlainTextEdit *>(Control)) {
         text = MemoText(memo->toPlainText());

@@ -27,6 +27,11 @@ public:
     void AddField(QWidget *Control, QWidget *SubControl, const QString &FieldName);
     // The value Control saves is Filter(its text) (cleaned-up keywords).
     void SetValueFilter(QWidget *Control, std::function<QString(const QString &)> Filter);
+    // Control (a one-line edit) holds a number from Min to Max in a REAL
+    // column: empty stores NULL, anything else not in range is not saved.
+    void SetNumberRange(QWidget *Control, double Min, double Max);
+    // Whether Control's text is a value it may save (always for text).
+    bool IsAcceptable(QWidget *Control) const;
 
     // Fills the editors from Frame; an empty record (no frame) empties the
     // edits and memos and leaves the date and time as they are. Saves are
@@ -45,14 +50,21 @@ public:
     bool InSave() const { return FInSave; }
     const QList<QWidget *> &Controls() const { return FControls; }
     QString FieldName(QWidget *Control) const;
+    // The value Control would save; invalid when it would save nothing.
+    QVariant ValueOf(QWidget *Control) const;
 
 private:
     struct TField {
         QString Name;
         QWidget *SubControl = nullptr;
         std::function<QString(const QString &)> Filter;
+        bool Number = false;
+        double Min = 0;
+        double Max = 0;
     };
-    QVariant ValueOf(QWidget *Control) const;
+    // The number a number field's text stands for; empty text gives a null
+    // value, text out of range or no number an invalid one.
+    static QVariant NumberOf(const TField &Field, const QString &Text);
 
     QSqlDatabase FFilmDB;
     QList<QWidget *> FControls;

@@ -18,13 +18,22 @@
 #include <QEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QStyle>
 #include <QScopedValueRollback>
 #include <QTabWidget>
 #include <QTimeEdit>
 
+#include <tuple>
+
 namespace {
 
 constexpr double kRollFlashSeconds = 0.5;
+
+const char kSyncNeedsSelection[] =
+    "Select the image whose metadata is to be copied, then add the images that are to receive it with Ctrl+click "
+    "or Shift+click, and choose \"Sync Metadata across Images\" again.";
+const char kSyncNoTargets[] =
+    "None of the other selected images is paired with a frame: there is nothing to copy the metadata to.";
 
 } // namespace
 
@@ -42,6 +51,15 @@ TMetadataController::TMetadataController(const TMetadataWidgets &Widgets, QSqlDa
     FMetadata.AddField(W.ebMetaCity, nullptr, QStringLiteral("exif_city"));
     FMetadata.AddField(W.ebMetaCountry, nullptr, QStringLiteral("exif_country"));
     FMetadata.AddField(W.ebMetaState, nullptr, QStringLiteral("exif_state"));
+    // Where the geotag writes positions; embedding writes them as GPS tags.
+    for (auto [edit, column, limit] : {std::tuple{W.ebMetaLatitude, "latitude", 90.0},
+                                        std::tuple{W.ebMetaLongitude, "longitude", 180.0}}) {
+        if (!edit)
+            continue;
+        FMetadata.AddField(edit, nullptr, QString::fromLatin1(column));
+        FMetadata.SetNumberRange(edit, -limit, limit);
+        FCoordinateEdits.append(edit);
+    }
     FMetadata.AddField(W.ebMetaAuthorName, nullptr, QStringLiteral("exif_author_name"));
     FMetadata.AddField(W.moMetaCopyright, nullptr, QStringLiteral("exif_copyright_notice"));
     FMetadata.AddField(W.ebMetaCreditLine, nullptr, QStringLiteral("exif_credit_line"));
@@ -73,6 +91,13 @@ TMetadataController::TMetadataController(const TMetadataWidgets &Widgets, QSqlDa
     connect(W.moMetaSublocation, &QPlainTextEdit::textChanged, this, handler(&TMetadataController::ApplyMetaLocation));
     for (QLineEdit *edit : {W.ebMetaCity, W.ebMetaCountry, W.ebMetaState})
         connect(edit, &QLineEdit::textChanged, this, handler(&TMetadataController::ApplyMetaLocation));
+    // A coordinate is marked while typed and saved when the edit is left
+    // (Enter, focus): "-3" on the way to "-33.9" is no position to store.
+    // Out of range it stays marked and is not saved; empty clears it.
+    for (QLineEdit *edit : std::as_const(FCoordinateEdits)) {
+        connect(edit, &QLineEdit::textChanged, this, [this, edit] { MarkCoordinate(edit); });
+        connect(edit, &QLineEdit::editingFinished, this, handler(&TMetadataController::ApplyMetaCoordinates));
+    }
     for (QLineEdit *edit : {W.ebMetaAuthorName, W.ebMetaCreditLine})
         connect(edit, &QLineEdit::textChanged, this, handler(&TMetadataController::ApplyMetaRights));
     for (QPlainTextEdit *memo : {W.moMetaCopyright, W.moMetaContactInfo})
@@ -95,6 +120,8 @@ TMetadataController::TMetadataController(const TMetadataWidgets &Widgets, QSqlDa
         W.lbFrameRoll,        W.bbEmbed,       W.AniRectLoader};
     for (QObject *widget : watched)
         connect(widget, &QObject::destroyed, this, [this] { FWidgetsGone = true; });
+    for (QLineEdit *edit : std::as_const(FCoordinateEdits))
+        connect(edit, &QObject::destroyed, this, [this] { FWidgetsGone = true; });
 }
 
 TMetadataController::~TMetadataController()
@@ -133,6 +160,40 @@ void TMetadataController::FrameSelected()
 }
 
 // ---- Saving -------------------------------------------------------------------------
+
+void TMetadataController::ApplyMetaCoordinates()
+{
+    const int row = FFrames.SelectedFrameRow();
+    if (row < 0 || FFrames.Model()->rowCount() == 0)
+        return;
+    const qint64 frameID = FFrames.Model()->Value(row, QStringLiteral("id")).toLongLong();
+    // Only a value that differs from the stored one is an edit.
+    QList<QWidget *> changed;
+    for (QLineEdit *edit : std::as_const(FCoordinateEdits)) {
+        const QVariant stored = FFrames.Model()->Value(row, FMetadata.FieldName(edit));
+        const QVariant typed = FMetadata.ValueOf(edit);
+        if (typed.isValid() && (typed.isNull() != stored.isNull() || typed.toDouble() != stored.toDouble()))
+            changed << edit;
+    }
+    if (frameID != 0 && !changed.isEmpty())
+        FMetadata.Save(changed, frameID, 0);
+}
+
+void TMetadataController::MarkCoordinate(QLineEdit *Edit)
+{
+    if (FWidgetsGone)
+        return;
+    const bool acceptable = FMetadata.IsAcceptable(Edit);
+    if (Edit->property("invalid").toBool() == !acceptable)
+        return;
+    Edit->setProperty("invalid", !acceptable);
+    Edit->setToolTip(acceptable ? QString()
+                                : Edit == W.ebMetaLatitude
+                                      ? QStringLiteral("Latitude is a number from -90 to 90; empty clears it.")
+                                      : QStringLiteral("Longitude is a number from -180 to 180; empty clears it."));
+    Edit->style()->unpolish(Edit); // the style sheet reads the property
+    Edit->style()->polish(Edit);
+}
 
 void TMetadataController::SaveMetadataToFrame(TMetadataGroup Group)
 {
@@ -245,16 +306,20 @@ void TMetadataController::actSyncImageMetadataRecordsExecute()
 {
     TScrollListBox *roll = W.lbFrameRoll;
     const qint32 sourceID = FSelection.SelectedFrame().value(QStringLiteral("id")).toInt();
-    if (!roll->IsMultiItemSelection() || sourceID == 0)
+    if (!roll->IsMultiItemSelection() || sourceID == 0) {
+        FPrompts().ShowMessage(TUserPrompts::Kind::Information, QString::fromLatin1(kSyncNeedsSelection));
         return;
+    }
     const QList<qint32> frameIDs = PairedFrameIDs ? PairedFrameIDs() : FSelection.IncludedFrameIDs();
     QList<qint32> targets;
     for (int i = 0; i < roll->count() && i < frameIDs.size(); ++i) {
         if (frameIDs.at(i) != 0 && frameIDs.at(i) != sourceID && roll->item(i)->isSelected())
             targets.append(frameIDs.at(i));
     }
-    if (targets.isEmpty())
+    if (targets.isEmpty()) {
+        FPrompts().ShowMessage(TUserPrompts::Kind::Information, QString::fromLatin1(kSyncNoTargets));
         return;
+    }
     // The date is the frame's own: only the exif_ columns travel.
     QStringList columns;
     for (QWidget *control : FMetadata.Controls()) {

@@ -40,6 +40,8 @@ struct TMetadataWidgets {
     QLineEdit *ebMetaCity = nullptr;
     QLineEdit *ebMetaCountry = nullptr;
     QLineEdit *ebMetaState = nullptr;
+    QLineEdit *ebMetaLatitude = nullptr; // degrees, north positive
+    QLineEdit *ebMetaLongitude = nullptr; // degrees, east positive
     QLineEdit *ebMetaAuthorName = nullptr;
     QPlainTextEdit *moMetaCopyright = nullptr;
     QLineEdit *ebMetaCreditLine = nullptr;
@@ -94,6 +96,10 @@ public:
     void ApplyMetaKeywords() { SaveMetadataToFrame(TMetadataGroup::Keywords); }
     void ApplyMetaTimestamp();
     void ApplyMetaLocation() { SaveMetadataToFrame(TMetadataGroup::Location); }
+    // Saves the frame's latitude and longitude when they differ from the stored ones.
+    void ApplyMetaCoordinates();
+    // Marks a latitude or longitude that is no value to save.
+    void MarkCoordinate(QLineEdit *Edit);
     void ApplyMetaRights();
     void cbTimestampWholeRollChange(bool Checked);
     void cbApplyAuthorToWholeRollChange(bool Checked);
@@ -121,6 +127,7 @@ private:
     std::function<TUserPrompts &()> FPrompts;
     TMetadata FMetadata;
     QMap<TMetadataGroup, QList<QWidget *>> FMetadataFieldSets;
+    QList<QLineEdit *> FCoordinateEdits; // latitude and longitude, when the window has them
     QPointer<QPlainTextEdit> FKeywordsMemo; // watched for leaving it
     bool FKeywordsCleanUp = false; // the memo's tag: the clean-up is writing it
     bool FWidgetsGone = false;     // the window is taking its widgets down

@@ -1,5 +1,6 @@
 #include "ui/scans/embed_controller.h"
 
+#include "app/embedding/embed_summary.h"
 #include "app/user_prompts.h"
 #include "ui/controls/ani_rectangle.h"
 #include "ui/shell/film_selection.h"
@@ -87,6 +88,18 @@ void TEmbedController::actEmbedImageMetadataExecute()
     if (FSidecarNaming)
         input.SidecarNaming = FSidecarNaming();
 
+    // One misplaced click must not rewrite a whole roll: the user confirms.
+    const int answer = FPrompts().AskWithButtons(
+        TUserPrompts::Kind::Confirmation, halvex::EmbedQuestionText(int(input.ImageFilenames.size()), input.ImageFolder),
+        {QStringLiteral("Embed"), QStringLiteral("Cancel")}, 0, nullptr, 1);
+    if (answer != 0)
+        return;
+
+    halvex::TEmbedSummaryInput summary;
+    summary.Folder = input.ImageFolder;
+    summary.RollImages = int(FRoll.ImageFilenames().size());
+    summary.BackupEnabled = input.Backup;
+
     auto view = std::make_shared<TView>(this);
     auto run = std::make_shared<TEmbedRun>(FFilmDb.databaseName(), FClasses, FPrompts(), *view);
     if (TimeLimitMsec > 0)
@@ -97,9 +110,14 @@ void TEmbedController::actEmbedImageMetadataExecute()
     W.pbEmbed->show();
     FTask = QtConcurrent::run([run, view, input] { run->Run(input); });
     auto *watcher = new QFutureWatcher<void>(this);
-    connect(watcher, &QFutureWatcher<void>::finished, this, [this, watcher, run] {
+    connect(watcher, &QFutureWatcher<void>::finished, this, [this, watcher, run, summary]() mutable {
         watcher->deleteLater();
-        Finished(run->Result());
+        summary.Written = run->ImagesEmbedded();
+        summary.Failed = run->ImagesFailed();
+        summary.BackedUp = run->ImagesBackedUp();
+        summary.BackupError = run->BackupError();
+        summary.Stopped = run->Result() == TEmbedRunResult::Cancelled;
+        Finished(run->Result(), summary);
     });
     watcher->setFuture(FTask);
 }
@@ -140,7 +158,7 @@ void TEmbedController::Unlock()
     FLockedStates.clear();
 }
 
-void TEmbedController::Finished(TEmbedRunResult Result)
+void TEmbedController::Finished(TEmbedRunResult Result, const halvex::TEmbedSummaryInput &Summary)
 {
     FLastResult = Result;
     FRun.reset();
@@ -153,5 +171,10 @@ void TEmbedController::Finished(TEmbedRunResult Result)
         if (W.AniRectLoader && W.sgFrames && W.lbFrameRoll)
             W.AniRectLoader->AnimateInControls(W.sgFrames, W.lbFrameRoll);
     }
+    // A run that wrote or tried scans says how it went; one that ended
+    // before (declined, failed with its own message, session ending) does not.
+    if (Result == TEmbedRunResult::Completed || Result == TEmbedRunResult::Incomplete
+        || Result == TEmbedRunResult::Cancelled)
+        FPrompts().ShowMessage(TUserPrompts::Kind::Information, halvex::EmbedSummaryText(Summary));
     emit RunFinished();
 }

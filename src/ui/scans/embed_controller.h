@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/embedding/embed_run.h"
+#include "app/embedding/embed_summary.h"
 
 #include <QFuture>
 #include <QList>
@@ -36,9 +37,10 @@ struct TEmbedWidgets {
     QList<QWidget *> LockedWidgets;
 };
 
-// "Embed Data": checks the counts, then writes the selected film's data into
-// its scans on a pool task (backup, one exiv2 run per image, error dialog,
-// progress in the toolbar button), and refreshes the film list afterwards.
+// "Embed Data": checks the counts, asks before writing, then writes the
+// selected film's data into its scans on a pool task (backup, one exiv2 run
+// per image, error dialog, progress in the toolbar button), refreshes the
+// film list and says what was written.
 class TEmbedController : public QObject {
     Q_OBJECT
 public:
@@ -76,7 +78,7 @@ private:
 
     void Lock();
     void Unlock();
-    void Finished(TEmbedRunResult Result);
+    void Finished(TEmbedRunResult Result, const halvex::TEmbedSummaryInput &Summary);
 
     TEmbedWidgets W;
     TFilmSelection &FSelection;

@@ -386,7 +386,8 @@ void TImageRollController::lbFrameRollChange()
         W.layout_Transformations->hide();
     }
     ShowPairedFrame(item ? index : -1);
-    W.actCopyMetadataAcrossImages->setEnabled(roll->IsMultiItemSelection());
+    // With fewer than two tiles selected it explains itself when chosen.
+    W.actCopyMetadataAcrossImages->setEnabled(roll->count() > 1);
     if (!item) {
         W.imgNoImageSelected->show();
         if (!FRequestedPreview.isEmpty()) {

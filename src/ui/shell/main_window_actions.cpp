@@ -70,6 +70,8 @@ void THalvexMainForm::CreateActions()
         FW->ImageRoll.actStartAtFrame->text()); // a button keeps the dots: it asks first
     FW->Metadata.actCopyMetadataAcrossImages =
         MakeAction(this, "actCopyMetadataAcrossImages", QStringLiteral("Sync Metadata across Images"));
+    FW->Metadata.actCopyMetadataAcrossImages->setToolTip(
+        QStringLiteral("Copies the metadata of the first selected image to the other selected images"));
     FW->Embed.actEmbedImageMetadata =
         MakeAction(this, "actEmbedImageMetadata", QStringLiteral("Embed Data"), QStringLiteral("embed"));
 

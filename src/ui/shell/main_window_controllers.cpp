@@ -231,6 +231,7 @@ void THalvexMainForm::CreateControllers()
     FRollExport = new TRollExportController(FW->Films.actExportSelectedRoll, dbConnFilmData, *FSelection, this);
     FGeotag = new TGeotagController(FW->Shell.actGeotagFromGpx, dbConnFilmData, *FSelection, this);
     FGeotag->OnFilmChanged = [this] { FMetadata->ShowReEmbedNeeded(); };
+    FGeotag->Prompts = [this]() -> TUserPrompts & { return Prompts(); };
     // Offered while the selected film has scans in the roll and no embedding
     // rewrites them; checked again after the roll's loads and exclusions, and
     // whenever a menu that holds it opens.

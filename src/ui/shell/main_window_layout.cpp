@@ -223,7 +223,8 @@ QWidget *THalvexMainForm::BuildToolbar()
     QToolButton *rotateCW = TextButton("bbRotateImageCW", QStringLiteral("Rotate CW"), QStringLiteral("rotate_cw"));
     QToolButton *apply = TextButton("bbApplyTransformations", QStringLiteral("Apply"), QStringLiteral("apply"));
     QToolButton *revert = TextButton("bbCancelTransformations", QStringLiteral("Revert"), QStringLiteral("revert"));
-    for (QToolButton *button : {rotateCCW, rotateCW, apply, revert})
+    // Apply and Revert keep their words: one writes the scan, one drops the rotation.
+    for (QToolButton *button : {rotateCCW, rotateCW})
         button->setToolButtonStyle(Qt::ToolButtonIconOnly);
     FW->ImageRoll.bbRotateImageCCW = rotateCCW;
     FW->ImageRoll.bbRotateImageCW = rotateCW;
@@ -265,6 +266,10 @@ QWidget *THalvexMainForm::BuildLeftPanel()
     FW->Films.ebRollNotes->setPlaceholderText(QStringLiteral("Roll Notes"));
     FW->Films.ebRollNotes->setMaxLength(255);
     FW->Films.ebRollNotes->setEnabled(false); // notes belong to a selected film
+    FW->CameraImport.lbImportProgress = Named(new QLabel, "lbImportProgress");
+    FW->CameraImport.lbImportProgress->setWordWrap(true);
+    FW->CameraImport.lbImportProgress->hide();
+    FW->Films.expFilms->ContentLayout()->addWidget(FW->CameraImport.lbImportProgress);
     FW->Films.expFilms->ContentLayout()->addWidget(FW->Films.sgFilms, 1);
     FW->Films.expFilms->ContentLayout()->addWidget(FW->CameraImport.aniFilmImport);
     FW->Films.expFilms->ContentLayout()->addWidget(FW->Films.ebRollNotes);
@@ -330,6 +335,12 @@ QWidget *THalvexMainForm::BuildMetadataTabs()
     locationForm->addRow(QStringLiteral("City"), FW->Metadata.ebMetaCity);
     locationForm->addRow(QStringLiteral("Country"), FW->Metadata.ebMetaCountry);
     locationForm->addRow(QStringLiteral("State"), FW->Metadata.ebMetaState);
+    FW->Metadata.ebMetaLatitude = Named(new QLineEdit, "ebMetaLatitude");
+    FW->Metadata.ebMetaLatitude->setPlaceholderText(QStringLiteral("-90 to 90, north positive"));
+    FW->Metadata.ebMetaLongitude = Named(new QLineEdit, "ebMetaLongitude");
+    FW->Metadata.ebMetaLongitude->setPlaceholderText(QStringLiteral("-180 to 180, east positive"));
+    locationForm->addRow(QStringLiteral("Latitude"), FW->Metadata.ebMetaLatitude);
+    locationForm->addRow(QStringLiteral("Longitude"), FW->Metadata.ebMetaLongitude);
 
     auto *rights = Named(new QWidget, "tabRights");
     QFormLayout *rightsForm = TabForm(rights);

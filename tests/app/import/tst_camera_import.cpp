@@ -179,8 +179,8 @@ private slots:
         QVERIFY(rights.next());
         QCOMPARE(rights.value(0).toInt(), 5);
         QCOMPARE(prompts.Shown.size(), 1);
-        QVERIFY(prompts.Shown[0].startsWith("Information: Import was completed. 2 new film record(s) were imported."
-                                            "\r\n\r\nIMPORTANT: please disconnect"));
+        QVERIFY(prompts.Shown[0].startsWith("Information: Import was completed. 2 new film record(s) were imported. "
+                                            "They hold 5 frames.\r\n\r\nIMPORTANT: please disconnect"));
         auto &camera = static_cast<TF100Emulator &>(port.SimulatedPort()->Emulator());
         QCOMPARE(camera.EraseCount(), 1);
 
@@ -212,26 +212,26 @@ private slots:
         QTest::addColumn<bool>("deleteWorks");
         QTest::addColumn<QStringList>("shown");
         QTest::addColumn<QString>("finishedTag");
+        const QString extra = " [extra]" + QString::fromLatin1(halvex::import_texts::kDisconnectCamera);
+        // One box: the summary, the question, what No means, the driver's note.
         const QString ask = "Confirmation? Import was completed. No new film records were found.\r\n\r\nYour camera "
                             "storage contains 4 film roll(s). Do you want to delete this data? This will help free "
-                            "more storage.";
-        const QString extra = " [extra]" + QString::fromLatin1(halvex::import_texts::kDisconnectCamera);
+                            "more storage.\r\n\r\nNo keeps the film data in your camera." + extra;
         QTest::newRow("yes, erased") << int(TCamera_Scripted::TEnd::Success) << true << true
-                                     << QStringList{ask, "Confirmation: Film data has been deleted from your "
+                                     << QStringList{ask, "Information: Film data has been deleted from your "
                                                          "Scripted Camera." + extra}
                                      << "SCRIPTED";
         QTest::newRow("yes, erase fails")
             << int(TCamera_Scripted::TEnd::Success) << true << false
-            << QStringList{ask, "Confirmation: Film data could not be deleted. Please power cycle your camera and "
+            << QStringList{ask, "Warning: Film data could not be deleted. Please power cycle your camera and "
                                 "try again."}
             << "SCRIPTED";
         QTest::newRow("no") << int(TCamera_Scripted::TEnd::Success) << false << true
-                            << QStringList{ask, "Information: Your film data will remain in your camera until next "
-                                                "film data import." + extra}
+                            << QStringList{ask}
                             << "SCRIPTED";
         QTest::newRow("download fails")
             << int(TCamera_Scripted::TEnd::Failure) << true << true
-            << QStringList{"Confirmation: Film data could not be downloaded. Please power cycle your camera and try "
+            << QStringList{"Warning: Film data could not be downloaded. Please power cycle your camera and try "
                            "again."}
             << "";
         QTest::newRow("download raises")
@@ -274,7 +274,7 @@ private slots:
         QTest::addColumn<QString>("word");
         QTest::addColumn<QStringList>("shown");
         const QString P = QStringLiteral("\r\n\r\n");
-        const QString failed = "Confirmation: Film data could not be downloaded. Please power cycle your camera and "
+        const QString failed = "Warning: Film data could not be downloaded. Please power cycle your camera and "
                                "try again." + P + "The film data could not be read.";
         const QString cut = "Information: Import was completed." + P +
                             QString::fromLatin1(halvex::import_texts::kInterrupted) + P +

@@ -44,7 +44,7 @@ private slots:
             << "prompt" << 4 << 4 << false << false
             << "Import was completed. 4 new film record(s) were imported." + kP +
                    "Your camera storage contains 4 film roll(s). Do you want to delete this data? This will help "
-                   "free more storage."
+                   "free more storage." + kP + "No keeps the film data in your camera."
             << "ask";
         QTest::newRow("always") << "always" << 2 << 1 << false << false
                                 << "Import was completed. 1 new film record(s) were imported." << "delete";
@@ -90,6 +90,32 @@ private slots:
         QCOMPARE(summary.Extra, QStringLiteral("\r\n\r\nNOTE: extra.") + (fileDriver ? QString() : kDisconnect));
         QCOMPARE(summary.AskToDelete, action == QLatin1String("ask"));
         QCOMPARE(summary.DeleteWithoutAsking, action == QLatin1String("delete"));
+    }
+
+    // The frames of the new films follow their count; nothing new, no frames.
+    void framesOfTheNewFilms_data()
+    {
+        QTest::addColumn<int>("accepted");
+        QTest::addColumn<int>("frames");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("two films") << 2 << 72 << "Import was completed. 2 new film record(s) were imported. They "
+                                                 "hold 72 frames.";
+        QTest::newRow("one frame") << 1 << 1 << "Import was completed. 1 new film record(s) were imported. They "
+                                                "hold 1 frame.";
+        QTest::newRow("nothing new") << 0 << 0 << "Import was completed. No new film records were found.";
+        QTest::newRow("not counted") << 2 << -1 << "Import was completed. 2 new film record(s) were imported.";
+    }
+    void framesOfTheNewFilms()
+    {
+        QFETCH(int, accepted);
+        QFETCH(int, frames);
+        QFETCH(QString, message);
+        TImportSummaryInput input;
+        input.RollsDownloaded = accepted;
+        input.RollsAccepted = accepted;
+        input.FramesAccepted = frames;
+        input.DeletionWord = QStringLiteral("always");
+        QCOMPARE(BuildImportSummary(input).Message, message);
     }
 
     void folderTally_data()

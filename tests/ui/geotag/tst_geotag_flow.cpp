@@ -2,6 +2,7 @@
 // film, previews what the logs give, writes only when confirmed.
 #include "support/film_rows.h"
 #include "support/gpx_fixtures.h"
+#include "support/scripted_prompts.h"
 #include "support/test_env.h"
 #include "ui/shell/app_session.h"
 #include "ui/library/film_list_controller.h"
@@ -42,6 +43,9 @@ private slots:
         FData = std::make_unique<TestDataDir>();
         FSession = std::make_unique<THalvexSession>();
         FWindow = FSession->MainForm();
+        auto prompts = std::make_unique<TScriptedPrompts>();
+        FPrompts = prompts.get();
+        FWindow->SetPrompts(std::move(prompts));
         FFilm = InsertFilm(FWindow->dbConnFilmData, QStringLiteral("F100"), QStringLiteral("F100"), QVariant(),
                            QStringLiteral("12"), 400, QStringLiteral("2024-06-02 10:00:00.000"),
                            {{QStringLiteral("sync_date"), QStringLiteral("2024-06-03 10:00:00.000")}});
@@ -108,8 +112,12 @@ private slots:
         if (!confirm) {
             QVERIFY(query.isNull(0));
             QVERIFY(!film.isNull(QStringLiteral("sync_date")));
+            QVERIFY(FPrompts->Shown.isEmpty());
             return;
         }
+        QCOMPARE(FPrompts->Shown, QStringList{"Information: Positions were written to 1 of 2 included frames; 1 got "
+                                              "none.\r\n\r\nNo scan was changed: \"Embed Data\" writes the "
+                                              "positions into the scans."});
         QCOMPARE(qRound(query.value(0).toDouble() * 1000), 50050);
         QCOMPARE(qRound(query.value(1).toDouble() * 1000), 8100);
         QVERIFY(film.isNull(QStringLiteral("sync_date")));
@@ -168,6 +176,7 @@ private:
     std::unique_ptr<TestDataDir> FData;
     std::unique_ptr<THalvexSession> FSession;
     THalvexMainForm *FWindow = nullptr;
+    TScriptedPrompts *FPrompts = nullptr;
     qint64 FFilm = 0;
     QString FTrack;
 };

@@ -29,7 +29,7 @@ public:
         Calls << (Running ? QStringLiteral("running") : QStringLiteral("done"));
     }
     bool ImportRunning() const override { return Running_; }
-    void CloseForImport() override { Calls << QStringLiteral("close"); }
+    void ClearFilmSelection() override { Calls << QStringLiteral("unselect"); }
     void UpdateFilms() override { Calls << QStringLiteral("update"); }
     void ResetFilmFilters() override { Calls << QStringLiteral("reset"); }
     void AdjustFilmFiltersForImport(const QString &Tag) override { Calls << QStringLiteral("follow ") + Tag; }
@@ -118,7 +118,7 @@ private slots:
     }
 
     // "Import Data": the emulated camera's films land in the library while
-    // the list is closed and the controls are off; afterwards the list
+    // no film is selected and the controls are off; afterwards the list
     // follows the camera and the summary is shown.
     void cameraFilmsLandInTheLibrary()
     {
@@ -140,7 +140,7 @@ private slots:
         const int stored = Count(Db(), QStringLiteral("SELECT count(*) FROM films WHERE camera_type_tag='F100'"));
         QVERIFY(stored > 0);
         QVERIFY(Count(Db(), QStringLiteral("SELECT count(*) FROM frames")) > 0);
-        QCOMPARE(rig.Films.Calls, (QStringList{"running", "close", "follow F100", "done"}));
+        QCOMPARE(rig.Films.Calls, (QStringList{"running", "unselect", "follow F100", "done"}));
         QVERIFY(offDuringImport);
         QCOMPARE(rig.ImportData.text(), QStringLiteral("Import Film"));
         QVERIFY(rig.ImportData.isEnabled() && rig.CameraSetup.isEnabled() && rig.ShowFilters->isEnabled());

@@ -4,6 +4,7 @@
 #include "app/import/import_summary.h"
 #include "app/library/sql_grid_model.h"
 #include "app/adapter_port.h"
+#include "cameras/drivers/eos1v/eos1v_emulator.h"
 #include "cameras/drivers/f100/f100_emulator.h"
 #include "emulators/emulator_registry.h"
 #include "emulators/virtual_port.h"
@@ -84,6 +85,9 @@ public:
                 Log << entry;
         });
         Named<QWidget>(W, "aniFilmImport")->installEventFilter(this);
+        connect(W->CameraImport(), &TCameraImportController::ProgressShown, this, [this](const QString &Text) {
+            Log << (Text.isEmpty() ? QStringLiteral("progress hidden") : QStringLiteral("progress: ") + Text);
+        });
     }
     bool eventFilter(QObject *, QEvent *event) override
     {
@@ -157,21 +161,19 @@ private slots:
         QTest::addColumn<QStringList>("shown");
         QTest::addColumn<int>("erased");
 
-        const QString ask = "Confirmation? Import was completed. 2 new film record(s) were imported.\r\n\r\nYour "
-                            "camera storage contains 2 film roll(s). Do you want to delete this data? This will "
-                            "help free more storage.";
+        // One box: what was imported, the question, what No means.
+        const QString ask = "Confirmation? Import was completed. 2 new film record(s) were imported. They hold 5 "
+                            "frames.\r\n\r\nYour camera storage contains 2 film roll(s). Do you want to delete this "
+                            "data? This will help free more storage.\r\n\r\nNo keeps the film data in your camera." +
+                            kDisconnect;
         QTest::newRow("prompt, yes")
             << "prompt" << true << false
-            << QStringList{ask, "Confirmation: Film data has been deleted from your Nikon F100." + kDisconnect} << 1;
-        QTest::newRow("prompt, no")
-            << "prompt" << false << false
-            << QStringList{ask, "Information: Your film data will remain in your camera until next film data "
-                                "import." + kDisconnect}
-            << 0;
+            << QStringList{ask, "Information: Film data has been deleted from your Nikon F100." + kDisconnect} << 1;
+        QTest::newRow("prompt, no") << "prompt" << false << false << QStringList{ask} << 0;
         QTest::newRow("never")
             << "never" << true << false
-            << QStringList{"Information: Import was completed. 2 new film record(s) were imported. These film "
-                           "records are remaining in your camera." + kDisconnect}
+            << QStringList{"Information: Import was completed. 2 new film record(s) were imported. They hold 5 "
+                           "frames. These film records are remaining in your camera." + kDisconnect}
             << 0;
         QTest::newRow("never, nothing new")
             << "never" << true << true
@@ -181,7 +183,8 @@ private slots:
             << 0;
         QTest::newRow("always")
             << "always" << false << false
-            << QStringList{"Information: Import was completed. 2 new film record(s) were imported." + kDisconnect}
+            << QStringList{"Information: Import was completed. 2 new film record(s) were imported. They hold 5 "
+                           "frames." + kDisconnect}
             << 1;
     }
     void summaryByPreference()
@@ -229,8 +232,8 @@ private slots:
         s.Window()->Films()->UpdateFilms();
         QVERIFY(s.Window()->Films()->Model()->canFetchMore({}));
         int reopened = 0;
-        connect(Named<QAction>(s.Window(), "actImportData"), &QAction::changed, this, [&] {
-            if (Named<QAction>(s.Window(), "actImportData")->text() == QLatin1String("Importing...") && reopened == 0) {
+        connect(s.Window()->CameraImport(), &TCameraImportController::ProgressShown, this, [&](const QString &Text) {
+            if (Text.startsWith(QLatin1String("Reading films from")) && reopened == 0) {
                 ++reopened;
                 emit Named<TGridEx>(s.Window(), "sgFilms")->HeaderSortingChange();
             }
@@ -243,8 +246,9 @@ private slots:
         QCOMPARE(s.Films(), 302);
     }
 
-    // "Connecting...", then "Importing..." with the busy indicator, every
-    // import control disabled meanwhile; afterwards "Import Film".
+    // One caption throughout; "Connecting...", then the camera's name over
+    // the film list with the busy indicator, every import control disabled
+    // meanwhile.
     void captionsAndControlsDuringTheImport()
     {
         TestDataDir data;
@@ -255,45 +259,87 @@ private slots:
         QCOMPARE(Named<QAction>(s.Window(), "actImportData")->text(), QStringLiteral("Import Data"));
         QVERIFY(s.Import());
         QCOMPARE(watcher.Log,
-                 (QStringList{"Connecting...", "Connecting... (disabled)", "Importing... (disabled)",
-                              "busy shown, filter disabled", "busy hidden", "Import Film (disabled)", "Import Film"}));
-        for (QAction *action :
-             {Named<QAction>(s.Window(), "actImportData"), Named<QAction>(s.Window(), "actImportDataFromFile"),
-              Named<QAction>(s.Window(), "actImportDataFromFolder")})
+                 (QStringList{"progress: Connecting...", "Import Data (disabled)",
+                              "progress: Reading films from Nikon F100...", "busy shown, filter disabled",
+                              "busy hidden", "Import Data", "progress hidden"}));
+        QCOMPARE(Named<QAction>(s.Window(), "actImportData")->text(), QStringLiteral("Import Data"));
+        for (QAction *action : {Named<QAction>(s.Window(), "actImportData"), Named<QAction>(s.Window(), "actImportDataFromFile"),
+                                Named<QAction>(s.Window(), "actImportDataFromFolder")})
             QVERIFY(action->isEnabled());
         QVERIFY(Named<QToolButton>(s.Window(), "bbShowFilmFilters")->isEnabled());
         QVERIFY(Named<QWidget>(s.Window(), "aniFilmImport")->isHidden());
         QVERIFY(Named<QProgressBar>(s.Window(), "pbFilmImport")->isHidden());
     }
 
-    // While the import runs nothing reopens, re-sorts or changes the film
-    // list; Cancel is offered next to the import. All comes back after it.
+    // While the import runs the stored films stay shown, but nothing
+    // reopens, re-sorts, selects or changes the film list; Cancel is offered
+    // next to the import. All comes back after it, with the new films.
     void filmListIsFrozenDuringTheImport()
     {
         TestDataDir data;
         WriteSettingsFile(data.path(), {"auto_delete_film_data=never"});
         TImportSession s;
         THalvexMainForm *w = s.Window();
+        {
+            QSqlQuery fill(w->dbConnFilmData);
+            QVERIFY(fill.exec("INSERT INTO films (film_number, camera_type_tag, camera_name) "
+                              "VALUES ('7', 'F100', 'Nikon F100')"));
+        }
         s.Session.ShowMainWindow();
+        w->Films()->UpdateFilms();
+        w->Films()->SelectFilmRow(0);
         QStringList during;
-        connect(Named<QAction>(w, "actImportData"), &QAction::changed, this, [&] {
-            if (Named<QAction>(w, "actImportData")->text() != QLatin1String("Importing...") || !during.isEmpty())
+        connect(w->CameraImport(), &TCameraImportController::ProgressShown, this, [&](const QString &Text) {
+            if (!Text.startsWith(QLatin1String("Reading films from")) || !during.isEmpty())
                 return;
             emit Named<TGridEx>(w, "sgFilms")->HeaderSortingChange(); // a click that got through
+            QTest::mouseClick(Named<TGridEx>(w, "sgFilms")->viewport(), Qt::LeftButton, {},
+                              Named<TGridEx>(w, "sgFilms")->visualRect(Named<TGridEx>(w, "sgFilms")->model()->index(0, 1)).center());
             during << QStringLiteral("list open %1").arg(w->Films()->Model()->IsOpen())
-                   << QStringLiteral("header %1")
-                          .arg(Named<TGridEx>(w, "sgFilms")->horizontalHeader()->sectionsClickable())
+                   << QStringLiteral("rows %1").arg(w->Films()->Model()->rowCount())
+                   << QStringLiteral("selected %1").arg(w->Films()->SelectedFilmRow())
+                   << QStringLiteral("progress %1").arg(w->findChild<QLabel *>("lbImportProgress")->isVisible())
+                   << QStringLiteral("header %1").arg(Named<TGridEx>(w, "sgFilms")->horizontalHeader()->sectionsClickable())
                    << QStringLiteral("unarchive %1").arg(Named<QAction>(w, "actUnarchiveFilms")->isEnabled())
                    << QStringLiteral("filters %1").arg(Named<QCheckBox>(w, "cbFilmFilterLimitByCamera")->isEnabled())
                    << QStringLiteral("cancel %1").arg(Named<QToolButton>(w, "bbCancelImport")->isVisible());
         });
         QVERIFY(s.Import());
-        QCOMPARE(during, (QStringList{"list open 0", "header 0", "unarchive 0", "filters 0", "cancel 1"}));
+        QCOMPARE(during, (QStringList{"list open 1", "rows 1", "selected -1", "progress 1", "header 0", "unarchive 0",
+                                      "filters 0", "cancel 1"}));
+        QVERIFY(w->findChild<QLabel *>("lbImportProgress")->isHidden());
         QVERIFY(Named<TGridEx>(w, "sgFilms")->horizontalHeader()->sectionsClickable());
         QVERIFY(Named<QAction>(w, "actUnarchiveFilms")->isEnabled());
         QVERIFY(Named<QCheckBox>(w, "cbFilmFilterLimitByCamera")->isEnabled());
         QVERIFY(Named<QToolButton>(w, "bbCancelImport")->isHidden());
-        QCOMPARE(w->Films()->Model()->rowCount(), 2);
+        QCOMPARE(w->Films()->Model()->rowCount(), 3);
+    }
+
+    // A camera that counts its films (the EOS-1V reads them all, then stores
+    // them) says which film of how many, from which camera, and how far.
+    void progressCountsTheFilms()
+    {
+        qputenv(TAdapterPort::EnvironmentVariable(), "sim:1V");
+        halvex::RegisterEmulator(QStringLiteral("1V"), [](const QString &) -> std::unique_ptr<TCameraEmulator> {
+            return T1VEmulator::FromSpec(QStringLiteral("01-001x2; 01-002x2; 01-003x2"));
+        });
+        auto restore = qScopeGuard([] { qputenv(TAdapterPort::EnvironmentVariable(), "sim:F100"); });
+        TestDataDir data;
+        WriteSettingsFile(data.path(), {"auto_delete_film_data=never"});
+        TImportSession s;
+        s.Session.ShowMainWindow();
+        QStringList shown;
+        connect(s.Window()->CameraImport(), &TCameraImportController::ProgressShown, this,
+                [&](const QString &Text) { shown << Text; });
+        QVERIFY(s.Import());
+        QCOMPARE(shown, (QStringList{"Connecting...", "Reading films from Canon 1V...",
+                                     "Reading film 2 of 3 from Canon 1V... 33%",
+                                     "Reading film 3 of 3 from Canon 1V... 67%",
+                                     "Reading films from Canon 1V: 3 of 3 done. 100%",
+                                     "Storing film 2 of 3 from Canon 1V... 33%",
+                                     "Storing film 3 of 3 from Canon 1V... 67%",
+                                     "Storing films from Canon 1V: 3 of 3 done. 100%", ""}));
+        QCOMPARE(s.Films(), 3);
     }
 
     // Cancel stops the import before its next film; the user is told how
@@ -305,9 +351,8 @@ private slots:
         TImportSession s;
         THalvexMainForm *w = s.Window();
         s.Session.ShowMainWindow();
-        connect(Named<QAction>(w, "actImportData"), &QAction::changed, this, [&] {
-            if (Named<QAction>(w, "actImportData")->text() == QLatin1String("Importing...") &&
-                Named<QToolButton>(w, "bbCancelImport")->isEnabled())
+        connect(w->CameraImport(), &TCameraImportController::ProgressShown, this, [&](const QString &Text) {
+            if (Text.startsWith(QLatin1String("Reading films from")) && Named<QToolButton>(w, "bbCancelImport")->isEnabled())
                 Named<QToolButton>(w, "bbCancelImport")->click();
         });
         QVERIFY(s.Import());
@@ -326,8 +371,8 @@ private slots:
         TImportSession s;
         THalvexMainForm *w = s.Window();
         s.Session.ShowMainWindow();
-        connect(Named<QAction>(w, "actImportData"), &QAction::changed, this, [&] {
-            if (Named<QAction>(w, "actImportData")->text() == QLatin1String("Importing...") && w->isVisible())
+        connect(w->CameraImport(), &TCameraImportController::ProgressShown, this, [&](const QString &Text) {
+            if (Text.startsWith(QLatin1String("Reading films from")) && w->isVisible())
                 w->CloseUnattended();
         });
         Named<QAction>(w, "actImportData")->trigger();
@@ -369,7 +414,7 @@ private slots:
         QVERIFY(s.Import());
         QCOMPARE(s.Prompts->Shown.size(), 1);
         QVERIFY(s.Prompts->Shown[0].startsWith("Error: No Halvex camera adapters found."));
-        QCOMPARE(Named<QAction>(s.Window(), "actImportData")->text(), QStringLiteral("Import Film"));
+        QCOMPARE(Named<QAction>(s.Window(), "actImportData")->text(), QStringLiteral("Import Data"));
         QVERIFY(Named<QAction>(s.Window(), "actImportData")->isEnabled());
     }
 

@@ -145,11 +145,11 @@ private slots:
         rig.Controller->SetImportRunning(false);
         QVERIFY(rig.W.actArchiveSelectedFilm->isEnabled());
 
-        // An import closes the list and publishes the empty selection.
+        // An import leaves no film selected and publishes that; the rows stay.
+        const int rows = rig.W.sgFilms->model()->rowCount();
         selected.clear();
-        rig.Controller->CloseForImport();
-        QVERIFY(rig.Frames.Closes > 0);
-        QCOMPARE(rig.Frames.Shown.last(), 0);
+        rig.Controller->ClearFilmSelection();
+        QCOMPARE(rig.W.sgFilms->model()->rowCount(), rows);
         QCOMPARE(selected.size(), 1);
         QVERIFY(selected.at(0).at(0).value<QSqlRecord>().isEmpty());
         QVERIFY(rig.Controller->SelectedFilm().isEmpty());

@@ -21,7 +21,7 @@ class TRecordedFilmList : public TFilmListSide {
 public:
     void SetImportRunning(bool Running) override { Importing = Running; }
     bool ImportRunning() const override { return Importing; }
-    void CloseForImport() override { Calls << QStringLiteral("close"); }
+    void ClearFilmSelection() override { Calls << QStringLiteral("unselect"); }
     void UpdateFilms() override { Calls << QStringLiteral("update"); }
     void ResetFilmFilters() override { Calls << QStringLiteral("reset"); }
     void AdjustFilmFiltersForImport(const QString &Tag) override { Calls << QStringLiteral("follow ") + Tag; }

@@ -380,6 +380,103 @@ private slots:
         QVERIFY(f.Prompts->Shown.isEmpty());
     }
 
+    // With one tile selected, "Sync Metadata across Images" says what to do
+    // and changes nothing.
+    void syncAcrossImagesWithOneTileExplains()
+    {
+        TWindowFixture f;
+        const qint64 film = f.AddFilm(QStringLiteral("1"));
+        InsertFrame(f.DB, film, 1, {{QStringLiteral("exif_title"), QStringLiteral("one")}});
+        InsertFrame(f.DB, film, 2);
+        f.SelectFilm(film);
+        QTemporaryDir scans;
+        f.LoadImages(scans, 2);
+        f.Roll->clearSelection();
+        f.Roll->item(0)->setSelected(true);
+        auto *sync = Component<QAction>(f.Window, "actCopyMetadataAcrossImages");
+        QVERIFY(sync->isEnabled());
+        sync->trigger();
+        QCOMPARE(f.Prompts->Shown.size(), 1);
+        QVERIFY2(f.Prompts->Shown[0].startsWith("Information: Select the image whose metadata is to be copied"),
+                 qPrintable(f.Prompts->Shown[0]));
+        QCOMPARE(f.FrameRows({"exif_title"}), (QStringList{"one", "NULL"}));
+    }
+
+    // Latitude and longitude on the Location page: a number in range is
+    // stored in the columns the geotag writes (either decimal mark), anything
+    // else is marked and not stored, and a stored value clears the embedded
+    // state.
+    void coordinates_data()
+    {
+        QTest::addColumn<QString>("latitude");
+        QTest::addColumn<QString>("longitude");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("latitudeValid");
+        QTest::addColumn<bool>("longitudeValid");
+        QTest::newRow("north-east") << "48.8582" << "2.2945" << "48.8582|2.2945" << true << true;
+        QTest::newRow("south, comma") << "-33,8568" << "151,2153" << "-33.8568|151.2153" << true << true;
+        QTest::newRow("the limits") << "-90" << "180" << "-90|180" << true << true;
+        QTest::newRow("latitude beyond 90") << "91" << "10" << "NULL|10" << false << true;
+        QTest::newRow("longitude beyond 180") << "10" << "-180.5" << "10|NULL" << true << false;
+        QTest::newRow("no number") << "north" << "1e3" << "NULL|NULL" << false << false;
+    }
+    void coordinates()
+    {
+        QFETCH(QString, latitude);
+        QFETCH(QString, longitude);
+        QFETCH(QString, stored);
+        QFETCH(bool, latitudeValid);
+        QFETCH(bool, longitudeValid);
+        TWindowFixture f;
+        const qint64 film = f.AddFilm(QStringLiteral("1"), {{QStringLiteral("sync_date"),
+                                                             QStringLiteral("2016-02-01 10:00:00.000")}});
+        InsertFrame(f.DB, film, 1);
+        f.SelectFilm(film);
+        f.Frames->SelectRow(0);
+        auto *lat = Component<QLineEdit>(f.Window, "ebMetaLatitude");
+        auto *lon = Component<QLineEdit>(f.Window, "ebMetaLongitude");
+        QVERIFY(lat->isEnabled());
+        // Typed, then left with Enter: only the finished value counts.
+        QTest::keyClicks(lat, latitude);
+        QTest::keyClick(lat, Qt::Key_Return);
+        QTest::keyClicks(lon, longitude);
+        QTest::keyClick(lon, Qt::Key_Return);
+        QCOMPARE(f.FrameRows({"latitude", "longitude"}), QStringList{stored});
+        QCOMPARE(lat->property("invalid").toBool(), !latitudeValid);
+        QCOMPARE(lon->property("invalid").toBool(), !longitudeValid);
+        QCOMPARE(f.Value(QStringLiteral("SELECT sync_date IS NULL FROM films")),
+                 QString::fromLatin1(stored == "NULL|NULL" ? "0" : "1"));
+        QVERIFY(f.Prompts->Shown.isEmpty());
+    }
+
+    // Stored positions come back when the frame is shown again (six
+    // decimals), and emptying a field clears the column.
+    void coordinatesRoundTrip()
+    {
+        TWindowFixture f;
+        const qint64 film = f.AddFilm(QStringLiteral("1"));
+        InsertFrame(f.DB, film, 1, {{QStringLiteral("latitude"), 50.123456789}, {QStringLiteral("longitude"), -8.5}});
+        InsertFrame(f.DB, film, 2);
+        f.SelectFilm(film);
+        f.Frames->SelectRow(0);
+        auto *lat = Component<QLineEdit>(f.Window, "ebMetaLatitude");
+        auto *lon = Component<QLineEdit>(f.Window, "ebMetaLongitude");
+        QCOMPARE(lat->text(), QStringLiteral("50.123457"));
+        QCOMPARE(lon->text(), QStringLiteral("-8.5"));
+        f.Frames->SelectRow(1);
+        QCOMPARE(lat->text(), QString());
+        QCOMPARE(f.FrameRows({"latitude"}), (QStringList{"50.123456789", "NULL"})); // showing is no edit
+        f.Frames->SelectRow(0);
+        lat->selectAll();
+        QTest::keyClick(lat, Qt::Key_Backspace);
+        QTest::keyClick(lat, Qt::Key_Return);
+        QCOMPARE(f.FrameRows({"latitude", "longitude"}), (QStringList{"NULL|-8.5", "NULL|NULL"}));
+        f.Frames->SelectRow(1);
+        f.Frames->SelectRow(0);
+        QCOMPARE(lat->text(), QString());
+        QCOMPARE(lon->text(), QStringLiteral("-8.5"));
+    }
+
     // The first edit of an embedded film clears its embedded state, the
     // second finds nothing to clear; "Embed Data" comes back (with a shake)
     // only when the roll has images.

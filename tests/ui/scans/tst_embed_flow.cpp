@@ -14,6 +14,7 @@
 #include "ui/library/film_list_controller.h"
 #include "ui/controls/grid_ex.h"
 #include "ui/scans/image_roll_controller.h"
+#include "app/preferences.h"
 #include "ui/shell/main_window.h"
 #include "ui/controls/scroll_list_box.h"
 
@@ -64,6 +65,11 @@ struct TWindowFixture {
     }
 
     QString Image(int N) const { return Scans.filePath(QStringLiteral("scan%1.jpg").arg(N)); }
+    QString Question(int Count) const
+    {
+        return QStringLiteral("Confirmation? Embed data into %1 scans in %2?").arg(Count).arg(Scans.path());
+    }
+    QString Backup() const { return Scans.filePath(QStringLiteral("Halvex Backup")); }
     QAction *Embed() const { return Component<QAction>(Window, "actEmbedImageMetadata"); }
     bool WaitForRun() const
     {
@@ -113,7 +119,10 @@ private slots:
 
         QVERIFY(f.WaitForRun());
         QCOMPARE(f.Window->Embed()->LastResult(), TEmbedRunResult::Completed);
-        QVERIFY(f.Prompts->Shown.isEmpty());
+        QCOMPARE(f.Prompts->Shown,
+                 (QStringList{f.Question(3), "Information: Data was embedded into 3 scans in " + f.Scans.path() +
+                                                 ".\r\n\r\nThe untouched scans were copied to " + f.Backup() +
+                                                 " first."}));
         QCOMPARE(seen.last(), 100);
         QVERIFY(progress->isHidden());
         for (int n = 1; n <= 3; ++n)
@@ -135,10 +144,14 @@ private slots:
             QVERIFY(spoilt.open(QIODevice::WriteOnly | QIODevice::Truncate));
             spoilt.write("no JPEG");
         }
-        f.Prompts->ButtonAnswers = {0}; // "Cancel Import"
+        f.Prompts->ButtonAnswers = {0, 0}; // "Embed", then "Cancel Import"
         f.Embed()->trigger();
         QVERIFY(f.WaitForRun());
-        QCOMPARE(f.Prompts->Shown, QStringList{"Error? Error embedding tags into scan2.jpg."});
+        QCOMPARE(f.Prompts->Shown,
+                 (QStringList{f.Question(3), "Error? Error embedding tags into scan2.jpg.",
+                              "Information: Embedding was cancelled. Data was embedded into 1 scan in " +
+                                  f.Scans.path() + ". Failed: 1. Skipped: 1.\r\n\r\nThe untouched scans were "
+                                                   "copied to " + f.Backup() + " first."}));
         QCOMPARE(f.Window->Embed()->LastResult(), TEmbedRunResult::Cancelled);
         QVERIFY(Embedded(f.Image(1)));
         QVERIFY(!Embedded(f.Image(3)));
@@ -162,7 +175,7 @@ private slots:
         f.Window->CloseUnattended();
         QVERIFY(f.WaitForRun());
         QCOMPARE(f.Window->Embed()->LastResult(), TEmbedRunResult::Interrupted);
-        QVERIFY(f.Prompts->Shown.isEmpty());
+        QCOMPARE(f.Prompts->Shown, QStringList{f.Question(3)}); // no summary for a session that ends
         QTRY_VERIFY(!f.Window->isVisible());
         for (int n = 1; n <= 3; ++n) {
             QFile file(f.Image(n));
@@ -193,6 +206,8 @@ private slots:
         f.Embed()->trigger();
         QVERIFY(f.WaitForRun());
         QCOMPARE(f.Window->Embed()->LastResult(), TEmbedRunResult::Completed);
+        QCOMPARE(f.Prompts->Shown.first(), f.Question(2)); // the blank scan is not counted
+        QVERIFY2(f.Prompts->Shown.last().contains(". Skipped: 1."), qPrintable(f.Prompts->Shown.last()));
         QVERIFY(blank.seek(0));
         QCOMPARE(blank.readAll(), before);
         QVERIFY(Embedded(f.Image(2)));
@@ -227,6 +242,49 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), before);
         QVERIFY(!QFileInfo::exists(f.Scans.filePath(QStringLiteral("Halvex Backup/scan3.NEF"))));
+    }
+
+    // "Cancel" at the question writes nothing: no scan changes, no backup,
+    // the film stays not embedded. A second run, with backup off and a scan
+    // that fails under "Ignore", says so in its summary.
+    void questionAndSummary()
+    {
+        TWindowFixture f;
+        QList<QByteArray> before;
+        for (int n = 1; n <= 3; ++n) {
+            QFile file(f.Image(n));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            before << file.readAll();
+        }
+        f.Prompts->ButtonAnswers = {1};
+        f.Embed()->trigger();
+        QVERIFY(!f.Window->Embed()->IsRunning());
+        QCOMPARE(f.Prompts->Shown, QStringList{f.Question(3)});
+        for (int n = 1; n <= 3; ++n) {
+            QFile file(f.Image(n));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), before.at(n - 1));
+        }
+        QVERIFY(!QFileInfo::exists(f.Backup()));
+        QCOMPARE(f.EmbeddedColumn(), QStringLiteral("-"));
+        QVERIFY(f.Embed()->isEnabled());
+
+        TPreferences preferences = f.Window->Preferences();
+        preferences.BackupImagesBeforeEmbedding = false;
+        f.Window->SetPreferences(preferences);
+        {
+            QFile spoilt(f.Image(3));
+            QVERIFY(spoilt.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            spoilt.write("no JPEG");
+        }
+        f.Prompts->Shown.clear();
+        f.Prompts->ButtonAnswers = {0, 1}; // "Embed", then "Ignore"
+        f.Embed()->trigger();
+        QVERIFY(f.WaitForRun());
+        QCOMPARE(f.Window->Embed()->LastResult(), TEmbedRunResult::Incomplete);
+        QCOMPARE(f.Prompts->Shown.last(), "Information: Data was embedded into 2 scans in " + f.Scans.path() +
+                                              ". Failed: 1.\r\n\r\nNo backup was made: it is turned off in "
+                                              "Preferences.");
     }
 
     void countMismatchEmbedsNothing()

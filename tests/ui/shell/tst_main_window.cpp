@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QListWidget>
 #include <QPromise>
@@ -21,6 +22,7 @@
 #include <QSplitter>
 #include <QSqlQuery>
 #include <QTableView>
+#include <QToolButton>
 #include <QtTest>
 
 #include <optional>
@@ -161,6 +163,42 @@ private slots:
         for (QAction *menu : session.MainForm()->menuBar()->actions())
             menus << menu->text();
         QCOMPARE(menus, (QStringList{"Halvex", "File", "Images", "Help"}));
+    }
+
+    // A disabled action's menu item and button, and a disabled editor, are
+    // drawn from the palette's Disabled group: it must differ from the
+    // enabled text, or they look enabled. Apply and Revert keep their words.
+    void disabledControlsLookDisabledAndButtonsSayWhatTheyDo()
+    {
+        TestDataDir data;
+        THalvexSession session;
+        THalvexMainForm *window = session.MainForm();
+        auto *embed = Component<QAction>(window, "actEmbedImageMetadata");
+        QVERIFY(!embed->isEnabled());
+        QMenu *images = nullptr;
+        for (QAction *menu : window->menuBar()->actions())
+            if (menu->text() == QLatin1String("Images"))
+                images = menu->menu();
+        QVERIFY(images && images->actions().contains(embed));
+        const QList<std::pair<QWidget *, QPalette::ColorRole>> shown = {
+            {images, QPalette::Text},          {images, QPalette::WindowText},
+            {Component(window, "bbEmbed"), QPalette::ButtonText},
+            {Component(window, "ebMetaCity"), QPalette::Text}};
+        for (const auto &[widget, role] : shown) {
+            QVERIFY(widget);
+            const QPalette palette = widget->palette();
+            QVERIFY2(palette.color(QPalette::Disabled, role) != palette.color(QPalette::Active, role),
+                     qPrintable(widget->objectName()));
+            // Lighter than the enabled text, as greyed-out text is.
+            QVERIFY(palette.color(QPalette::Disabled, role).lightness() >
+                    palette.color(QPalette::Active, role).lightness() + 60);
+        }
+        for (const auto &[name, caption] : {std::pair{"bbApplyTransformations", "Apply"},
+                                            std::pair{"bbCancelTransformations", "Revert"}}) {
+            auto *button = Component<QToolButton>(window, name);
+            QCOMPARE(button->text(), QString::fromLatin1(caption));
+            QCOMPARE(button->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+        }
     }
 
     void topRightButtonsFollowWindowWidth_data()

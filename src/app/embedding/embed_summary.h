@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+// What the window says before and after "Embed Data", built without widgets.
+namespace halvex {
+
+// "Embed data into 36 scans in FOLDER?"
+QString EmbedQuestionText(int ScanCount, const QString &Folder);
+
+struct TEmbedSummaryInput {
+    QString Folder;       // the roll's folder, as the user sees it
+    int RollImages = 0;   // scans in the roll
+    int Written = 0;
+    int Failed = 0;       // tried and not written ("Ignore", or the one that stopped the run)
+    bool Stopped = false; // the user cancelled at an error
+    bool BackupEnabled = true;
+    int BackedUp = 0;     // copies this run made
+    QString BackupError;  // why the backup failed, when the user went on without it
+};
+
+// How many scans were written, failed and skipped, and where the backup is.
+QString EmbedSummaryText(const TEmbedSummaryInput &Input);
+
+} // namespace halvex
