@@ -163,14 +163,14 @@ void TMetadataController::FrameSelected()
 
 void TMetadataController::ApplyMetaCoordinates()
 {
-    const int row = FFrames.SelectedFrameRow();
-    if (row < 0 || FFrames.Model()->rowCount() == 0)
+    const QSqlRecord frame = FSelection.SelectedFrame();
+    if (frame.isEmpty())
         return;
-    const qint64 frameID = FFrames.Model()->Value(row, QStringLiteral("id")).toLongLong();
+    const qint64 frameID = frame.value(QStringLiteral("id")).toLongLong();
     // Only a value that differs from the stored one is an edit.
     QList<QWidget *> changed;
     for (QLineEdit *edit : std::as_const(FCoordinateEdits)) {
-        const QVariant stored = FFrames.Model()->Value(row, FMetadata.FieldName(edit));
+        const QVariant stored = frame.value(FMetadata.FieldName(edit));
         const QVariant typed = FMetadata.ValueOf(edit);
         if (typed.isValid() && (typed.isNull() != stored.isNull() || typed.toDouble() != stored.toDouble()))
             changed << edit;
