@@ -1,4 +1,4 @@
-// halvex-cli export FILM_ID [FILE] [--format csv|tsv]: a roll as a table,
+// halvex-cli export FILM_ID [FILE] [--format csv|tsv]: a roll's film and frames,
 // written by the same code as the window's "Export Selected Roll".
 
 #include "app/library/roll_export.h"
@@ -15,8 +15,9 @@ int RunExportCommand(const QStringList &Args)
     TCliSession session;
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
-        "Writes a film and its frames as a table: a header line, then one line per frame with the film's "
-        "values repeated, every value in double quotes, UTF-8. Without FILE the table goes to standard output."));
+        "Writes a film and its frames: the film's column names and values, an empty line, the frame "
+        "headings, then one line per frame; every value in double quotes, UTF-8. Without FILE the text goes "
+        "to standard output."));
     parser.addOption({QStringLiteral("format"),
                       QStringLiteral("csv (comma-separated, the default) or tsv (tab-separated)."),
                       QStringLiteral("FORMAT"), QStringLiteral("csv")});
@@ -42,7 +43,7 @@ int RunExportCommand(const QStringList &Args)
     try {
         const QString text = halvex::BuildRollExportText(session.FilmDB(), *filmArg, *format);
         if (fileName.isEmpty()) {
-            // The table's own bytes: CR LF line ends and UTF-8, whatever the terminal.
+            // The export's own bytes: CR LF line ends and UTF-8, whatever the terminal.
             QFile out;
             const QByteArray bytes = text.toUtf8();
             if (!out.open(stdout, QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.flush()) {

@@ -49,7 +49,7 @@ private slots:
     }
 
     // The bytes are the window's table for the same film (this process
-    // builds it with the same locale); a CSV reader takes them whole.
+    // builds it with the same locale); a CSV reader finds both blocks.
     void writesTheWindowsTable_data()
     {
         QTest::addColumn<QStringList>("options");
@@ -81,14 +81,13 @@ private slots:
 
         const QString expected = halvex::BuildRollExportText(Db(), FFilm, halvex::TRollExportFormat(format));
         QCOMPARE(FileBytes(path), expected.toUtf8());
-        const TCsvTable table = ReadCsvWithPython(
-            path, format == int(halvex::TRollExportFormat::Tsv) ? QStringLiteral("\t") : QStringLiteral(","));
-        QVERIFY2(table.Error.isEmpty(), qPrintable(table.Error));
-        QCOMPARE(table.Rows.size(), 3);
-        const QStringList header = table.Rows[0];
-        QCOMPARE(table.Rows[1].value(header.indexOf("lens")), QStringLiteral("50mm f/1.4"));
-        QCOMPARE(table.Rows[2].value(header.indexOf("is_bulb")), QStringLiteral("Yes"));
-        QCOMPARE(table.Rows[2].value(header.indexOf("notes")), QStringLiteral("the \"good\" roll, Größe"));
+        const TRollBlocks roll = RollBlocksOf(ReadCsvWithPython(
+            path, format == int(halvex::TRollExportFormat::Tsv) ? QStringLiteral("\t") : QStringLiteral(",")));
+        QVERIFY2(roll.Error.isEmpty(), qPrintable(roll.Error));
+        QCOMPARE(roll.Film(QStringLiteral("notes")), QStringLiteral("the \"good\" roll, Größe"));
+        QCOMPARE(roll.Frames.size(), 2);
+        QCOMPARE(roll.Frame(0, QStringLiteral("lens")), QStringLiteral("50mm f/1.4"));
+        QCOMPARE(roll.Frame(1, QStringLiteral("is_bulb")), QStringLiteral("Yes"));
     }
 
     void failures_data()

@@ -38,3 +38,43 @@ inline TCsvTable ReadCsvWithPython(const QString &File, const QString &Delimiter
     }
     return table;
 }
+
+// A roll export as read back: the film block (names and values), the empty
+// line, the frame headings and the frame lines.
+struct TRollBlocks {
+    QStringList FilmNames;
+    QStringList FilmValues;
+    QStringList FrameHeadings;
+    QList<QStringList> Frames;
+    QString Error; // empty when the table has the two blocks
+
+    QString Film(const QString &Name) const { return FilmValues.value(FilmNames.indexOf(Name)); }
+    QString Frame(int Index, const QString &Name) const
+    {
+        return Frames.value(Index).value(FrameHeadings.indexOf(Name));
+    }
+};
+
+inline TRollBlocks RollBlocksOf(const TCsvTable &Table)
+{
+    TRollBlocks blocks;
+    if (!Table.Error.isEmpty()) {
+        blocks.Error = Table.Error;
+        return blocks;
+    }
+    if (Table.Rows.size() < 4 || !Table.Rows[2].isEmpty()) {
+        blocks.Error = QStringLiteral("no film block, empty line and frame headings");
+        return blocks;
+    }
+    blocks.FilmNames = Table.Rows[0];
+    blocks.FilmValues = Table.Rows[1];
+    blocks.FrameHeadings = Table.Rows[3];
+    blocks.Frames = Table.Rows.mid(4);
+    if (blocks.FilmValues.size() != blocks.FilmNames.size())
+        blocks.Error = QStringLiteral("film values do not match the film names");
+    for (const QStringList &frame : std::as_const(blocks.Frames)) {
+        if (frame.size() != blocks.FrameHeadings.size())
+            blocks.Error = QStringLiteral("a frame line does not match the frame headings");
+    }
+    return blocks;
+}

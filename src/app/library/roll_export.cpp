@@ -153,8 +153,6 @@ QStringList RollExportHeadings()
 {
     static const QString suffix = QStringLiteral("_text");
     QStringList headings;
-    for (const QString &column : RollExportFilmColumns())
-        headings << (column == QLatin1String("iso") ? QStringLiteral("film_iso") : column);
     for (const QString &column : RollExportFrameColumns())
         headings << (column.endsWith(suffix) ? column.left(column.size() - suffix.size()) : column);
     return headings;
@@ -175,11 +173,14 @@ QString BuildRollExportText(const QSqlDatabase &DB, qint64 FilmID, TRollExportFo
             throw EFilmDBError(film.lastError().text());
         throw EFilmDBError(QStringLiteral("Film %1 is not in the library.").arg(FilmID));
     }
-    const QStringList filmValues = RowValues(film.record(), RollExportFilmColumns(), Locale);
+    const QStringList filmColumns = RollExportFilmColumns();
+    QString text = QuoteRow(filmColumns, separator);
+    text += QuoteRow(RowValues(film.record(), filmColumns, Locale), separator);
     film.finish();
+    text += kLineEnd;
 
     const QStringList frameColumns = RollExportFrameColumns();
-    QString text = QuoteRow(RollExportHeadings(), separator);
+    text += QuoteRow(RollExportHeadings(), separator);
     QSqlQuery frames(DB);
     frames.setForwardOnly(true);
     if (!frames.prepare(QStringLiteral("select * from frames where film_id=:FILM_ID order by frame_number asc")))
@@ -187,20 +188,10 @@ QString BuildRollExportText(const QSqlDatabase &DB, qint64 FilmID, TRollExportFo
     frames.bindValue(QStringLiteral(":FILM_ID"), FilmID);
     if (!frames.exec())
         throw EFilmDBError(frames.lastError().text());
-    bool anyFrame = false;
-    while (frames.next()) {
-        text += QuoteRow(filmValues + RowValues(frames.record(), frameColumns, Locale), separator);
-        anyFrame = true;
-    }
+    while (frames.next())
+        text += QuoteRow(RowValues(frames.record(), frameColumns, Locale), separator);
     if (frames.lastError().isValid())
         throw EFilmDBError(frames.lastError().text());
-    // The film's own values are not lost for want of a frame.
-    if (!anyFrame) {
-        QStringList values = filmValues;
-        for (qsizetype i = 0; i < frameColumns.size(); ++i)
-            values << QString();
-        text += QuoteRow(values, separator);
-    }
     return text;
 }
 

@@ -7,9 +7,9 @@
 
 #include <optional>
 
-// Writing a roll (one film and its frames) as one comma- or tab-separated
-// table: a header line, then a line per frame that repeats the film's values,
-// so every line has the same columns and any CSV reader takes it whole.
+// Writing a roll (one film and its frames) as comma- or tab-separated text in
+// two blocks: the film's column names and values, an empty line, then the
+// frame headings and a line per frame. Users' scripts read this layout.
 namespace halvex {
 
 inline constexpr char kExportCompletedMessage[] = "Export completed.";
@@ -40,16 +40,15 @@ QString QuoteRow(const QStringList &Values, const QString &Separator);
 // name or mask leaves the name as it is.
 QString EnsureFilterExtension(const QString &FileName, const QString &FilterMask);
 
-// The film columns and the frame columns of the table, in order.
+// The film block's columns (also its heading line) and the frame columns, in order.
 QStringList RollExportFilmColumns();
 QStringList RollExportFrameColumns();
-// The header line's names: the film columns (the film's "iso" as "film_iso",
-// apart from the frame's own), then the frame columns without a "_text" ending.
+// The frame block's heading line: the frame columns without a "_text" ending.
 QStringList RollExportHeadings();
 
-// The whole table of film FilmID. A film without frames gives one line of
-// its own values with the frame columns empty. EFilmDBError when the film is
-// not in the library or the database cannot be read.
+// The whole text of film FilmID; a film without frames ends after the frame
+// headings. EFilmDBError when the film is not in the library or the database
+// cannot be read.
 QString BuildRollExportText(const QSqlDatabase &DB, qint64 FilmID, TRollExportFormat Format,
                             const QLocale &Locale = QLocale());
 

@@ -80,17 +80,18 @@ private slots:
         QCOMPARE(halvex::EnsureFilterExtension(name, mask), result);
     }
 
-    // Whatever the separator, a CSV reader gets one table: the header, then
-    // a line per frame in frame order with the film's values repeated, the
-    // values kept whole (quotes, line breaks, non-ASCII letters).
-    void oneTableReadBack_data()
+    // Whatever the separator, a CSV reader gets both blocks: the film's
+    // names and values, an empty line, the frame headings and a line per
+    // frame in frame order, the values kept whole (quotes, line breaks,
+    // non-ASCII letters).
+    void twoBlocksReadBack_data()
     {
         QTest::addColumn<int>("format");
         QTest::addColumn<QString>("delimiter");
         QTest::newRow("csv") << int(halvex::TRollExportFormat::Csv) << ",";
         QTest::newRow("tsv") << int(halvex::TRollExportFormat::Tsv) << "\t";
     }
-    void oneTableReadBack()
+    void twoBlocksReadBack()
     {
         QFETCH(int, format);
         QFETCH(QString, delimiter);
@@ -103,6 +104,7 @@ private slots:
         InsertFrame(db, film, 2, {{QStringLiteral("is_bulb"), true}, {QStringLiteral("shutter_speed_text"),
                                                                        QStringLiteral("Bulb")}});
         InsertFrame(db, film, 1, {{QStringLiteral("is_bulb"), false}, {QStringLiteral("mult_exposure"), true},
+                                  {QStringLiteral("iso"), 800},
                                   {QStringLiteral("lens"), QStringLiteral("Zeiss Planar 50mm ƒ/1.4 – Ä")}});
         const QString path = FData->root() + QStringLiteral("/roll.csv");
         QCOMPARE(halvex::WriteRollExportFile(
@@ -111,54 +113,52 @@ private slots:
 
         const TCsvTable table = ReadCsvWithPython(path, delimiter);
         QVERIFY2(table.Error.isEmpty(), qPrintable(table.Error));
-        QCOMPARE(table.Rows.size(), 3);
-        const QStringList header = table.Rows[0];
-        QCOMPARE(header, (QStringList{"camera_name", "camera_number", "film_number", "film_iso", "frame_count",
-                                      "download_date", "sync_date", "notes", "frame_number", "lens",
-                                      "focal_length", "is_bulb", "shutter_speed", "aperture", "iso",
-                                      "metering_mode", "exposure_mode", "drive_mode", "focus_mode",
-                                      "flash_metering_mode", "flash_sync_mode", "flash_exp_comp", "exp_comp",
-                                      "ev_diff", "mult_exposure", "ae_lock", "vr", "frame_date"}));
+        QCOMPARE(table.Rows.size(), 6);
+        QCOMPARE(table.Rows[0], (QStringList{"camera_name", "camera_number", "film_number", "iso", "frame_count",
+                                             "download_date", "sync_date", "notes"}));
+        QCOMPARE(table.Rows[1], (QStringList{"Nikon F100", "", "12", "400", "0", "1/2/16 10:11:12 AM", "", notes}));
+        QCOMPARE(table.Rows[2], QStringList());
+        const QStringList header = table.Rows[3];
+        QCOMPARE(header, (QStringList{"frame_number", "lens", "focal_length", "is_bulb", "shutter_speed",
+                                      "aperture", "iso", "metering_mode", "exposure_mode", "drive_mode",
+                                      "focus_mode", "flash_metering_mode", "flash_sync_mode", "flash_exp_comp",
+                                      "exp_comp", "ev_diff", "mult_exposure", "ae_lock", "vr", "frame_date"}));
         const auto value = [&](int row, const char *name) { return table.Rows[row].value(header.indexOf(name)); };
-        for (int row = 1; row <= 2; ++row) {
+        for (int row = 4; row <= 5; ++row) {
             QCOMPARE(table.Rows[row].size(), header.size());
-            QCOMPARE(value(row, "camera_name"), QStringLiteral("Nikon F100"));
-            QCOMPARE(value(row, "camera_number"), QString()); // NULL
-            QCOMPARE(value(row, "film_iso"), QStringLiteral("400"));
-            QCOMPARE(value(row, "download_date"), QStringLiteral("1/2/16 10:11:12 AM"));
-            QCOMPARE(value(row, "notes"), notes);
             QCOMPARE(value(row, "ae_lock"), QStringLiteral("No")); // NULL
             QCOMPARE(value(row, "frame_date"), QString());
         }
-        QCOMPARE(value(1, "frame_number"), QStringLiteral("1"));
-        QCOMPARE(value(1, "lens"), QStringLiteral("Zeiss Planar 50mm ƒ/1.4 – Ä"));
-        QCOMPARE(value(1, "is_bulb"), QStringLiteral("No"));
-        QCOMPARE(value(1, "mult_exposure"), QStringLiteral("Yes"));
-        QCOMPARE(value(2, "frame_number"), QStringLiteral("2"));
-        QCOMPARE(value(2, "is_bulb"), QStringLiteral("Yes"));
-        QCOMPARE(value(2, "shutter_speed"), QStringLiteral("Bulb"));
-        // RFC 4180: every record ends with CR LF, the file in UTF-8 without a byte-order mark.
+        QCOMPARE(value(4, "frame_number"), QStringLiteral("1"));
+        QCOMPARE(value(4, "lens"), QStringLiteral("Zeiss Planar 50mm ƒ/1.4 – Ä"));
+        QCOMPARE(value(4, "iso"), QStringLiteral("800")); // the frame's own, not the film's
+        QCOMPARE(value(4, "is_bulb"), QStringLiteral("No"));
+        QCOMPARE(value(4, "mult_exposure"), QStringLiteral("Yes"));
+        QCOMPARE(value(5, "frame_number"), QStringLiteral("2"));
+        QCOMPARE(value(5, "is_bulb"), QStringLiteral("Yes"));
+        QCOMPARE(value(5, "shutter_speed"), QStringLiteral("Bulb"));
+        // Every line ends with CR LF, the third one empty; UTF-8 without a byte-order mark.
         const QByteArray bytes = FileBytes(path);
         QVERIFY(bytes.startsWith("\"camera_name\""));
+        QVERIFY(bytes.contains("\"\r\n\r\n\"frame_number\""));
         QVERIFY(bytes.endsWith("\"\r\n"));
-        QCOMPARE(bytes.count("\r\n"), 5); // three records and the line break inside each notes value
+        QCOMPARE(bytes.count("\r\n"), 7); // six lines and the line break inside the notes
     }
 
-    // A film without frames keeps its own values in a line of its own.
+    // A film without frames: its two lines, the empty line and the frame
+    // headings, and nothing after them.
     void filmWithoutFrames()
     {
         QSqlDatabase db = FConnection->db();
         const qint64 film = InsertFilm(db, QStringLiteral("F100"), QStringLiteral("F100"), QStringLiteral("7"),
                                        QStringLiteral("12"), 400, QStringLiteral("2016-01-02 10:11:12.000"));
-        const QString path = FData->root() + QStringLiteral("/empty.csv");
-        QCOMPARE(halvex::WriteRollExportFile(path, halvex::BuildRollExportText(db, film, halvex::TRollExportFormat::Csv)),
-                 QString());
-        const TCsvTable table = ReadCsvWithPython(path);
-        QVERIFY2(table.Error.isEmpty(), qPrintable(table.Error));
-        QCOMPARE(table.Rows.size(), 2);
-        QCOMPARE(table.Rows[1].size(), table.Rows[0].size());
-        QCOMPARE(table.Rows[1].mid(1, 3), (QStringList{"7", "12", "400"}));
-        QCOMPARE(table.Rows[1].mid(8), QStringList(20, QString()));
+        const QString text = halvex::BuildRollExportText(db, film, halvex::TRollExportFormat::Tsv);
+        const QStringList lines = text.split(QStringLiteral("\r\n"));
+        QCOMPARE(lines.size(), 5); // four lines, each ended
+        QVERIFY(lines[1].startsWith(QStringLiteral("\"Camera F100\"\t\"7\"\t\"12\"\t\"400\"\t")));
+        QCOMPARE(lines[2], QString());
+        QVERIFY(lines[3].startsWith(QStringLiteral("\"frame_number\"\t")));
+        QCOMPARE(lines[4], QString());
     }
 
     void unknownFilmIsAnError()

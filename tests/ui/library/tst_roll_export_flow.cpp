@@ -120,14 +120,13 @@ private slots:
         QCOMPARE(message, QStringLiteral("Export completed.\r\n\r\nSaved to ") + path);
         QCOMPARE(QDir(folder).entryList({QStringLiteral("roll12*")}), QStringList{written});
 
-        const TCsvTable table = ReadCsvWithPython(path, separator);
-        QVERIFY2(table.Error.isEmpty(), qPrintable(table.Error));
-        QCOMPARE(table.Rows.size(), 2);
-        const QStringList header = table.Rows[0];
-        QCOMPARE(header.first(), QStringLiteral("camera_name"));
-        QCOMPARE(table.Rows[1].size(), header.size());
-        QCOMPARE(table.Rows[1].value(header.indexOf("notes")), QStringLiteral("the \"good\" roll"));
-        QCOMPARE(table.Rows[1].value(header.indexOf("is_bulb")), QStringLiteral("Yes"));
+        const TRollBlocks roll = RollBlocksOf(ReadCsvWithPython(path, separator));
+        QVERIFY2(roll.Error.isEmpty(), qPrintable(roll.Error));
+        QCOMPARE(roll.FilmNames.first(), QStringLiteral("camera_name"));
+        QCOMPARE(roll.Film(QStringLiteral("notes")), QStringLiteral("the \"good\" roll"));
+        QCOMPARE(roll.FrameHeadings.first(), QStringLiteral("frame_number"));
+        QCOMPARE(roll.Frames.size(), 1);
+        QCOMPARE(roll.Frame(0, QStringLiteral("is_bulb")), QStringLiteral("Yes"));
     }
 
     void unwritableFileIsReported()

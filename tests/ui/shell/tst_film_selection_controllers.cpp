@@ -63,7 +63,8 @@ private slots:
         controller.ExportSelectedRollTo(target, halvex::TRollExportFormat::Csv);
         const QString text = FileText(target + QStringLiteral(".csv"));
         QVERIFY2(text.contains(QStringLiteral("seam roll")), qPrintable(text));
-        QCOMPARE(text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts).size(), 2); // the header and the frame
+        // The film's names and values, the empty line, the frame headings and the frame.
+        QCOMPARE(text.split(QStringLiteral("\r\n")).size(), 6);
     }
 
     // The action follows the selection's signal; the dialog names the film.
