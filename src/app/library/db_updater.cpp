@@ -40,7 +40,10 @@ void TDBUpdater::UpdateDB()
                        // 1: stored from a download that stopped inside the film.
                        QStringLiteral("incomplete=integer"),
                        // "Start at Frame...": the frame number the first scan belongs to.
-                       QStringLiteral("start_frame=integer")});
+                       QStringLiteral("start_frame=integer"),
+                       // The last completed embedding; stays when an edit
+                       // clears sync_date, so the list can say "changed since".
+                       QStringLiteral("embed_date=datetime")});
         const QStringList added =
             EnsureColumns(QStringLiteral("frames"), {QStringLiteral("latitude=real"), QStringLiteral("longitude=real"),
                                                      QStringLiteral("altitude=real"), QStringLiteral("date_origin=text")});

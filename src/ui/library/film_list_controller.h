@@ -8,6 +8,7 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QDateEdit;
 class QLineEdit;
 class QMenu;
@@ -88,6 +89,11 @@ signals:
 
 private:
     void ConnectFilterControls();
+    // A hint over the empty list: how films come in, or that the filter or
+    // archiving hides them all.
+    void BuildEmptyListHint();
+    void UpdateEmptyListHint();
+    bool FilterActive() const;
     void sgFilmsHeaderSortingChange();
     void sgFilmsMouseDown(const QPoint &Pos, Qt::KeyboardModifiers Modifiers);
     void ebRollNotesChange();
@@ -104,6 +110,7 @@ private:
     const TCameraClassList &FClasses;
     TFrameGridController &FFrames;
     TSqlGridModel *qFilms = nullptr;
+    QLabel *FEmptyListHint = nullptr;
     QString FFilmSortQueryString;
     int FDeferFilmFilter = 0;
     bool FFilmNotesSetByProgram = false; // the notes edit's tag

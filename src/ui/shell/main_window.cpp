@@ -115,9 +115,10 @@ THalvexMainForm::THalvexMainForm(QWidget *parent)
     FFilms->BeginFilterRestore();
     crFilmFilter->PopOut(false);
 
-    // 7. Film filter controls persist in this order.
+    // 7. Film filter controls persist in this order, then the frame grid's column choice.
     FPersistentControls = {cbFilmFilterLimitByCamera,   cbFilmFilterCameraType,     cbFilmFilterImportedAfter,
-                           deFilmFilterImportDateAfter, cbFilmFilterImportedBefore, deFilmFilterImportDateBefore};
+                           deFilmFilterImportDateAfter, cbFilmFilterImportedBefore, deFilmFilterImportDateBefore,
+                           sgFrames};
     LoadControlStates(*FAppSettings, FPersistentControls);
     FFilms->EndFilterRestore();
 

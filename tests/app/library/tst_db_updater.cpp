@@ -69,6 +69,7 @@ private slots:
         const auto filmColumns = columnsOf(conn.db(), QStringLiteral("films"));
         QCOMPARE(filmColumns.value(QStringLiteral("incomplete")), QStringLiteral("INTEGER"));
         QCOMPARE(filmColumns.value(QStringLiteral("start_frame")), QStringLiteral("INTEGER"));
+        QCOMPARE(filmColumns.value(QStringLiteral("embed_date")), QStringLiteral("DATETIME"));
         // A second run finds them all and adds nothing (a duplicate ADD COLUMN would fail).
         TDBUpdater(conn.db()).UpdateDB();
         QCOMPARE(columnsOf(conn.db(), QStringLiteral("frames")), columns);
