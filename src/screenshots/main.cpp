@@ -242,6 +242,29 @@ int Run(const QString &OutputFolder, const QString &WorkFolder)
     ok = Save(&about, OutputFolder, QStringLiteral("about.png")) && ok;
     about.hide();
 
+    // An EOS-1V roll: its frame dates, film numbers and DX speeds read in full.
+    qputenv(TAdapterPort::EnvironmentVariable(), "sim:1V");
+    window->actImportData->trigger();
+    for (QDeadlineTimer deadline(180000); window->IsTaskRunning() && !deadline.hasExpired();)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    qunsetenv(TAdapterPort::EnvironmentVariable());
+    window->Films()->ResetFilmFilters();
+    {
+        TSqlGridModel *films = window->Films()->Model();
+        films->FetchAll();
+        int row = -1;
+        for (int i = 0; i < films->rowCount() && row < 0; ++i)
+            if (films->Value(i, QStringLiteral("camera_type_tag")).toString() == QLatin1String("1V"))
+                row = i;
+        const bool imported = row >= 0;
+        std::fprintf(imported ? stdout : stderr, "%s\n", imported ? "EOS-1V roll imported" : "No EOS-1V roll");
+        ok = imported && ok;
+        window->Films()->SelectFilmRow(row);
+        window->sgFrames->SelectRow(1);
+        Settle(700);
+        ok = Save(window, OutputFolder, QStringLiteral("main_window_eos1v.png")) && ok;
+    }
+
     // Camera setup with the N90s's settings loaded and the preset callout open.
     qputenv(TAdapterPort::EnvironmentVariable(), "sim:N90s");
     bool shown = false, setupDone = false;

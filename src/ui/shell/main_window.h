@@ -183,6 +183,7 @@ public:
     // Left panel
     QWidget *LeftPanel = nullptr;
     QSplitter *LeftPanelSplitter = nullptr; // films above, frames and metadata below
+    QSplitter *FramesSplitter = nullptr;    // frames above, metadata below
     TExpander *expFilms = nullptr;
     TGridEx *sgFilms = nullptr;
     QWidget *aniFilmImport = nullptr;
@@ -324,6 +325,7 @@ private:
     void SaveWindowSettings();
     void SetFilmGridHeight(double height);
     void SetFrameRollWidth(double width);
+    void SetFrameGridHeight(double height);
 
     // main_window_lifecycle.cpp
     void FormShow();

@@ -23,6 +23,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
@@ -258,16 +259,29 @@ QWidget *THalvexMainForm::BuildLeftPanel()
     expFilms->ContentLayout()->addWidget(aniFilmImport);
     expFilms->ContentLayout()->addWidget(ebRollNotes);
 
-    auto *lower = Named(new QWidget, "FramesAndMetadata");
-    auto *lowerLayout = new QVBoxLayout(lower);
-    lowerLayout->setContentsMargins(0, 0, 0, 0);
-    lowerLayout->setSpacing(8);
+    // Frames above the metadata, with a divider of their own: the metadata
+    // pages scroll, so the frame grid can take most of the panel.
+    auto *lower = Named(new QSplitter(Qt::Vertical), "FramesAndMetadata");
+    FramesSplitter = lower;
+    lower->setChildrenCollapsible(false);
+    lower->setHandleWidth(8);
     sgFrames = GridPlaceholder("sgFrames");
-    lowerLayout->addWidget(sgFrames, 1);
+    lower->addWidget(sgFrames);
     expMetadata = Named(new TExpander(QStringLiteral("Metadata")), "expMetadata");
-    expMetadata->ContentLayout()->addWidget(BuildMetadataTabs());
-    expMetadata->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
-    lowerLayout->addWidget(expMetadata, 0);
+    auto *metadataScroll = Named(new QScrollArea, "MetadataScroll");
+    metadataScroll->setWidgetResizable(true);
+    metadataScroll->setFrameShape(QFrame::NoFrame);
+    metadataScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    metadataScroll->setWidget(BuildMetadataTabs());
+    expMetadata->ContentLayout()->addWidget(metadataScroll);
+    lower->addWidget(expMetadata);
+    lower->setStretchFactor(0, 1);
+    lower->setStretchFactor(1, 0);
+    lower->setSizes({200, 230}); // the metadata keeps this height; the frames take the rest
+    // A folded expander gives its room back to the frames.
+    connect(expMetadata, &TExpander::ExpandedChanged, lower, [this](bool expanded) {
+        expMetadata->setMaximumHeight(expanded ? QWIDGETSIZE_MAX : expMetadata->sizeHint().height());
+    });
 
     LeftPanelSplitter = Named(new QSplitter(Qt::Vertical), "LeftPanelSplitter");
     LeftPanelSplitter->setChildrenCollapsible(false);

@@ -5,6 +5,7 @@
 
 #include <QSplitter>
 #include <QTableView>
+#include <cmath>
 
 namespace {
 
@@ -37,6 +38,9 @@ void THalvexMainForm::RestoreGeometry()
     SetFilmGridHeight(FAppSettings->ReadValue(QStringLiteral("films_height"), double(sgFilms->height())));
     SetFrameRollWidth(FAppSettings->ReadValue(QStringLiteral("frame_roll_width"), double(lbFrameRoll->width())));
     LayoutHiddenWindow(this);
+    // Without a saved height the splitter keeps its designed proportion.
+    SetFrameGridHeight(FAppSettings->ReadValue(QStringLiteral("frames_height"), std::nan("")));
+    LayoutHiddenWindow(this);
 }
 
 void THalvexMainForm::SaveWindowSettings()
@@ -52,6 +56,7 @@ void THalvexMainForm::SaveWindowSettings()
     FAppSettings->WriteValue(QStringLiteral("form_max"), bool(state & Qt::WindowMaximized));
     FAppSettings->WriteValue(QStringLiteral("films_height"), double(sgFilms->height()));
     FAppSettings->WriteValue(QStringLiteral("frame_roll_width"), double(lbFrameRoll->width()));
+    FAppSettings->WriteValue(QStringLiteral("frames_height"), double(sgFrames->height()));
 }
 
 void THalvexMainForm::SetFilmGridHeight(double height)
@@ -77,4 +82,16 @@ void THalvexMainForm::SetFrameRollWidth(double width)
     sizes[0] = qMin(wanted, qMax(lbFrameRoll->minimumWidth(), total - imgPreview->minimumWidth()));
     sizes[1] = total - sizes[0];
     FrameRollSplitter->setSizes(sizes);
+}
+
+void THalvexMainForm::SetFrameGridHeight(double height)
+{
+    QList<int> sizes = FramesSplitter->sizes();
+    if (sizes.size() != 2 || !(height == height))
+        return;
+    const int total = sizes[0] + sizes[1];
+    const int wanted = qMax(kMinFilmGridHeight, qRound(qMin(height, double(kMaxWindowSide))));
+    sizes[0] = qMin(wanted, qMax(0, total - FramesSplitter->widget(1)->minimumSizeHint().height()));
+    sizes[1] = total - sizes[0];
+    FramesSplitter->setSizes(sizes);
 }
