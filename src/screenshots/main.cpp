@@ -144,6 +144,8 @@ int Run(const QString &OutputFolder, const QString &WorkFolder)
     window->CameraImport()->ImportRetryPauseMsec = 0;
     session.ShowMainWindow();
     Settle(300);
+    // A first start: the empty film list says how films come in.
+    bool ok = Save(window, OutputFolder, QStringLiteral("main_window_empty.png"));
 
     QString error;
     if (!BuildDemoLibrary(*window, WorkFolder + QStringLiteral("/cards"), error)) {
@@ -155,7 +157,7 @@ int Run(const QString &OutputFolder, const QString &WorkFolder)
     window->sgFrames->SelectRow(2);
     Settle(300);
 
-    bool ok = Save(window, OutputFolder, QStringLiteral("main_window.png"));
+    ok = Save(window, OutputFolder, QStringLiteral("main_window.png")) && ok;
 
     // The same film with its scans loaded: tiles beside the frames, the preview.
     const QString scans = WorkFolder + QStringLiteral("/scans");

@@ -225,6 +225,9 @@ void TGridEx::FitColumnsToContents(bool GrowOnly)
 void TGridEx::setModel(QAbstractItemModel *model)
 {
     QTableView::setModel(model);
+    // A reset may bring other columns or forget hidden ones.
+    if (model)
+        connect(model, &QAbstractItemModel::modelReset, this, &TGridEx::ApplyColumnChoices);
     if (selectionModel())
         connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &TGridEx::SelChanged);
 }
