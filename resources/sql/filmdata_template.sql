@@ -4,7 +4,8 @@
 PRAGMA foreign_keys = ON;
 
 -- film_stock to time_zone: the roll's own data, typed by the user on the
--- "Film" page. (Comments stay outside the statements: SQLite keeps a
+-- "Film" page. embed_date: when the last embedding ended; unlike sync_date
+-- it stays when the film is edited afterwards. (Comments stay outside the statements: SQLite keeps a
 -- table's text and edits it when a column is dropped.)
 CREATE TABLE films (
   id                 INTEGER PRIMARY KEY,
@@ -38,7 +39,8 @@ CREATE TABLE films (
   lab_address        TEXT,
   scanner_maker      TEXT,
   scanner_model      TEXT,
-  time_zone          TEXT
+  time_zone          TEXT,
+  embed_date         DATETIME
 );
 
 -- frames.date_origin: where frame_date came from: 'camera' (recorded by the

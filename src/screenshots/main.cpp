@@ -148,6 +148,8 @@ int Run(const QString &OutputFolder, const QString &WorkFolder)
     window->CameraImport()->ImportRetryPauseMsec = 0;
     session.ShowMainWindow();
     Settle(300);
+    // A first start: the empty film list says how films come in.
+    bool ok = Save(window, OutputFolder, QStringLiteral("main_window_empty.png"));
 
     QString error;
     if (!BuildDemoLibrary(*window, WorkFolder + QStringLiteral("/cards"), error)) {
@@ -159,7 +161,7 @@ int Run(const QString &OutputFolder, const QString &WorkFolder)
     window->findChild<TGridEx *>(QStringLiteral("sgFrames"))->SelectRow(2);
     Settle(300);
 
-    bool ok = Save(window, OutputFolder, QStringLiteral("main_window.png"));
+    ok = Save(window, OutputFolder, QStringLiteral("main_window.png")) && ok;
 
     // The same film with its scans loaded: tiles beside the frames, the preview.
     const QString scans = WorkFolder + QStringLiteral("/scans");
@@ -285,6 +287,24 @@ int Run(const QString &OutputFolder, const QString &WorkFolder)
         if (!progressShot)
             std::fputs("The EOS-1V import showed no film count.\n", stderr);
         ok = progressShot && ok;
+    }
+
+    // The EOS-1V roll just imported: its frame dates, film numbers and DX speeds read in full.
+    window->Films()->ResetFilmFilters();
+    {
+        TSqlGridModel *films = window->Films()->Model();
+        films->FetchAll();
+        int row = -1;
+        for (int i = 0; i < films->rowCount() && row < 0; ++i)
+            if (films->Value(i, QStringLiteral("camera_type_tag")).toString() == QLatin1String("1V"))
+                row = i;
+        const bool imported = row >= 0;
+        std::fprintf(imported ? stdout : stderr, "%s\n", imported ? "EOS-1V roll imported" : "No EOS-1V roll");
+        ok = imported && ok;
+        window->Films()->SelectFilmRow(row);
+        window->findChild<TGridEx *>(QStringLiteral("sgFrames"))->SelectRow(1);
+        Settle(700);
+        ok = Save(window, OutputFolder, QStringLiteral("main_window_eos1v.png")) && ok;
     }
 
     // Camera setup with the N90s's settings loaded and the preset callout open.

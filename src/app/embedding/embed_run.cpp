@@ -273,7 +273,7 @@ void TEmbedRun::RunImages(const TEmbedRunInput &Input)
     }
 
     QSqlQuery update(connection.db());
-    if (!update.prepare(QStringLiteral("UPDATE films SET sync_date=:DT WHERE id=:ID")))
+    if (!update.prepare(QStringLiteral("UPDATE films SET sync_date=:DT,embed_date=:DT WHERE id=:ID")))
         throw EFilmDBError(update.lastError().text());
     update.bindValue(QStringLiteral(":DT"), halvex::dateTimeToDbText(QDateTime::currentDateTime()));
     update.bindValue(QStringLiteral(":ID"), Input.FilmID);

@@ -1,5 +1,7 @@
 #include "app/library/date_time_formatter.h"
 
+#include "common/sql_text.h"
+
 #include <QRegularExpression>
 
 QString TDateTimeFormatter::ShortDateSqliteFormat(const QLocale &Locale)
@@ -30,4 +32,33 @@ QString TDateTimeFormatter::ShortDateFormat(const QLocale &Locale)
 QString TDateTimeFormatter::FormatShortDate(const QDate &Date, const QLocale &Locale)
 {
     return Locale.toString(Date, ShortDateFormat(Locale));
+}
+
+QString TDateTimeFormatter::FormatShortDateTime(const QDate &Date, const QTime &Time, const QLocale &Locale)
+{
+    const QString time = Locale.toString(Time, QLocale::ShortFormat);
+    return FormatShortDate(Date, Locale) + QLatin1Char(' ') + time;
+}
+
+QString TDateTimeFormatter::FormatStoredDateTime(const QString &Stored, const QLocale &Locale)
+{
+    // Wall-clock values: a time inside a daylight-saving gap stays as stored.
+    QDate date;
+    QTime time;
+    if (halvex::dbTextToWallClock(Stored, date, time))
+        return FormatShortDateTime(date, time, Locale);
+    const QDateTime zoned = halvex::dbTextToDateTime(Stored);
+    if (zoned.isValid())
+        return FormatShortDateTime(zoned.date(), zoned.time(), Locale);
+    return Stored;
+}
+
+QString TDateTimeFormatter::FormatStoredDate(const QString &Stored, const QLocale &Locale)
+{
+    QDate date;
+    QTime time;
+    if (halvex::dbTextToWallClock(Stored, date, time))
+        return FormatShortDate(date, Locale);
+    const QDateTime zoned = halvex::dbTextToDateTime(Stored);
+    return zoned.isValid() ? FormatShortDate(zoned.date(), Locale) : Stored;
 }

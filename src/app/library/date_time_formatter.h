@@ -17,4 +17,11 @@ public:
     // The locale's short date format with a four-digit year.
     static QString ShortDateFormat(const QLocale &Locale = QLocale());
     static QString FormatShortDate(const QDate &Date, const QLocale &Locale = QLocale());
+    // Short date and short time (whole minutes or seconds, never fractions).
+    static QString FormatShortDateTime(const QDate &Date, const QTime &Time, const QLocale &Locale = QLocale());
+    // A stored date-time text as FormatShortDateTime shows it; a text that
+    // is no date-time comes back as it is.
+    static QString FormatStoredDateTime(const QString &Stored, const QLocale &Locale = QLocale());
+    // A stored date-time text's date as FormatShortDate shows it.
+    static QString FormatStoredDate(const QString &Stored, const QLocale &Locale = QLocale());
 };

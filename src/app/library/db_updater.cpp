@@ -29,7 +29,7 @@ void TDBUpdater::UpdateDB()
     if (!FDBConnection.transaction())
         throw EDBUpdater(FDBConnection.lastError().text());
     try {
-        EnsureColumns(QStringLiteral("films"),
+        const QStringList addedToFilms = EnsureColumns(QStringLiteral("films"),
                       {QStringLiteral("film_stock=text"), QStringLiteral("film_maker=text"),
                        QStringLiteral("box_speed=integer"), QStringLiteral("exposure_index=integer"),
                        QStringLiteral("film_type=text"), QStringLiteral("film_process=text"),
@@ -40,7 +40,14 @@ void TDBUpdater::UpdateDB()
                        // 1: stored from a download that stopped inside the film.
                        QStringLiteral("incomplete=integer"),
                        // "Start at Frame...": the frame number the first scan belongs to.
-                       QStringLiteral("start_frame=integer")});
+                       QStringLiteral("start_frame=integer"),
+                       // The last completed embedding; stays when an edit
+                       // clears sync_date, so the list can say "changed since".
+                       QStringLiteral("embed_date=datetime")});
+        if (addedToFilms.contains(QStringLiteral("embed_date")) &&
+            ColumnNames(QStringLiteral("films")).contains(QStringLiteral("sync_date")))
+            // A film embedded before the column existed was embedded then.
+            Exec(QStringLiteral("UPDATE films SET embed_date = sync_date WHERE sync_date IS NOT NULL"));
         const QStringList added =
             EnsureColumns(QStringLiteral("frames"), {QStringLiteral("latitude=real"), QStringLiteral("longitude=real"),
                                                      QStringLiteral("altitude=real"), QStringLiteral("date_origin=text")});

@@ -37,7 +37,7 @@ TFilmListStatement BuildFilmListStatement(const TFilmListFilter &Filter, const T
     const QString computed = ComputedColumns(Locale);
     // The grid's columns and the key only: a row of the list stays small
     // however long a film's notes or raw record are.
-    statement.SQL = QStringLiteral("select id,film_number,frame_count,") + computed +
+    statement.SQL = QStringLiteral("select id,film_number,frame_count,download_date,sync_date,embed_date,") + computed +
                     QStringLiteral(" from films WHERE (archived=0) ");
     statement.RecordSQL = QStringLiteral("select ") + computed + QStringLiteral(",* from films WHERE id=:KEY");
     QStringList captionParts;
@@ -83,17 +83,54 @@ QString FilmSortClause(int ColumnIndex, bool Ascending)
            (Ascending ? QStringLiteral(" asc") : QStringLiteral(" desc"));
 }
 
+QString EmbeddedStateText(const QVariant &SyncDate, const QVariant &EmbedDate, const QLocale &Locale)
+{
+    if (!SyncDate.isNull())
+        return TDateTimeFormatter::FormatStoredDate(SyncDate.toString(), Locale);
+    if (!EmbedDate.isNull())
+        return QStringLiteral("Changed since ") + TDateTimeFormatter::FormatStoredDate(EmbedDate.toString(), Locale);
+    return QStringLiteral("Never");
+}
+
 QList<TGridColumn> FilmGridColumns()
 {
+    TGridColumn imported{QStringLiteral("Imported"), QStringLiteral("download_date"), 76,
+                         [](const QVariant &value) -> QVariant {
+                             return value.isNull() ? QString()
+                                                   : TDateTimeFormatter::FormatStoredDate(value.toString());
+                         }};
+    imported.HeaderToolTip = QStringLiteral("When the film's data was downloaded into the library");
+    imported.ToolTipInRow = [](const QVariant &value, const TSqlGridModel &, int) -> QVariant {
+        return value.isNull() ? QString()
+                              : QStringLiteral("Downloaded ") + TDateTimeFormatter::FormatStoredDateTime(value.toString());
+    };
+
+    TGridColumn embedded{QStringLiteral("Embedded"), QStringLiteral("sync_date"), 74};
+    embedded.HeaderToolTip = QStringLiteral("Whether the scans hold the film's current data");
+    embedded.DisplayInRow = [](const QVariant &value, const TSqlGridModel &model, int row) -> QVariant {
+        return EmbeddedStateText(value, model.Value(row, QStringLiteral("embed_date")), QLocale());
+    };
+    embedded.ToolTipInRow = [](const QVariant &value, const TSqlGridModel &model, int row) -> QVariant {
+        const QVariant last = model.Value(row, QStringLiteral("embed_date"));
+        if (!value.isNull())
+            return QStringLiteral("Embedded ") + TDateTimeFormatter::FormatStoredDateTime(value.toString());
+        if (!last.isNull())
+            return QStringLiteral("Changed since it was embedded on ") +
+                   TDateTimeFormatter::FormatStoredDateTime(last.toString()) +
+                   QStringLiteral("; embed again to bring the scans up to date");
+        return QStringLiteral("Never embedded");
+    };
+
+    TGridColumn frames{QStringLiteral("#"), QStringLiteral("frame_count"), 35};
+    frames.HeaderToolTip = QStringLiteral("Frames");
+    TGridColumn iso{QStringLiteral("ISO"), QStringLiteral("iso_m"), 52};
+    iso.HeaderToolTip = QStringLiteral("Film speed");
     return {
         {QStringLiteral("Cam"), QStringLiteral("cam"), 60, {}},
         {QStringLiteral("Film#"), QStringLiteral("film_number"), 46, {}},
-        {QStringLiteral("ISO"), QStringLiteral("iso_m"), 52, {}},
-        {QStringLiteral("#"), QStringLiteral("frame_count"), 35, {}},
-        {QStringLiteral("Imported"), QStringLiteral("import_date_str"), 76, {}},
-        {QStringLiteral("Embedded"), QStringLiteral("sync_date_str"), 74,
-         [](const QVariant &value) -> QVariant {
-             return value.isNull() ? QStringLiteral("-") : QStringLiteral("Yes");
-         }},
+        iso,
+        frames,
+        imported,
+        embedded,
     };
 }

@@ -31,7 +31,8 @@ struct TFilmListStatement {
 };
 
 // The film query for the filters: unarchived films with the key (id), the
-// shown film_number and frame_count, and the computed columns cam,
+// shown film_number, frame_count, download_date, sync_date and embed_date,
+// and the computed columns cam,
 // import_date_str, sync_date_str and iso_m.
 TFilmListStatement BuildFilmListStatement(const TFilmListFilter &Filter, const TCameraClassList &Classes,
                                           const QLocale &Locale = QLocale());
@@ -39,6 +40,10 @@ TFilmListStatement BuildFilmListStatement(const TFilmListFilter &Filter, const T
 // ORDER BY clause for a film grid column and direction; empty for a column
 // that does not sort.
 QString FilmSortClause(int ColumnIndex, bool Ascending);
+
+// The "Embedded" column's text: the date of the embedding while the scans
+// hold the current data, "Changed since <date>" after an edit, "Never".
+QString EmbeddedStateText(const QVariant &SyncDate, const QVariant &EmbedDate, const QLocale &Locale = QLocale());
 
 // The film grid's columns: "Cam", "Film#", "ISO", "#", "Imported", "Embedded".
 QList<TGridColumn> FilmGridColumns();

@@ -233,7 +233,8 @@ int TSqlGridModel::columnCount(const QModelIndex &parent) const
 
 QVariant TSqlGridModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.column() >= FColumns.size() || role != Qt::DisplayRole)
+    if (!index.isValid() || index.column() >= FColumns.size()
+        || (role != Qt::DisplayRole && role != Qt::ToolTipRole))
         return {};
     const int field = FFieldIndexes.value(index.column(), -1);
     QVariant value;
@@ -246,6 +247,8 @@ QVariant TSqlGridModel::data(const QModelIndex &index, int role) const
         }
     }
     const TGridColumn &column = FColumns.at(index.column());
+    if (role == Qt::ToolTipRole && column.ToolTipInRow)
+        return column.ToolTipInRow(value, *this, index.row());
     if (column.DisplayInRow)
         return column.DisplayInRow(value, *this, index.row());
     return column.Display ? column.Display(value) : value;
@@ -258,6 +261,10 @@ QVariant TSqlGridModel::headerData(int section, Qt::Orientation orientation, int
             return FColumns.at(section).Header;
         if (role == ColumnWidthRole)
             return FColumns.at(section).Width;
+        if (role == HiddenByDefaultRole)
+            return FColumns.at(section).HiddenByDefault;
+        if (role == Qt::ToolTipRole && !FColumns.at(section).HeaderToolTip.isEmpty())
+            return FColumns.at(section).HeaderToolTip;
     }
     return QAbstractTableModel::headerData(section, orientation, role);
 }

@@ -21,6 +21,13 @@ struct TGridColumn {
     // The same for a value whose text depends on other fields of its row;
     // used instead of Display when set.
     std::function<QVariant(const QVariant &Value, const class TSqlGridModel &Model, int Row)> DisplayInRow{};
+    // The header's tooltip (what the column holds, a body's own term).
+    QString HeaderToolTip{};
+    // A cell's tooltip; empty = the cell's display text, so a value cut by
+    // a narrow column can always be read in full.
+    std::function<QVariant(const QVariant &Value, const class TSqlGridModel &Model, int Row)> ToolTipInRow{};
+    // Offered by the grid's column chooser but not shown until chosen.
+    bool HiddenByDefault = false;
 };
 
 // A query bound to a grid: the grid's columns pick fields out of the query's
@@ -38,6 +45,8 @@ class TSqlGridModel : public QAbstractTableModel {
 public:
     // headerData role giving a column's designed width in pixels.
     static constexpr int ColumnWidthRole = Qt::UserRole + 1;
+    // headerData role: true for a column hidden until the user shows it.
+    static constexpr int HiddenByDefaultRole = Qt::UserRole + 2;
     // Rows read at a time, and batches kept.
     static constexpr int kBatchRows = 256;
     static constexpr int kKeptBatches = 16;

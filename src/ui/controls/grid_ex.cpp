@@ -1,6 +1,7 @@
 #include "ui/controls/grid_ex.h"
 
 #include <QItemSelectionModel>
+#include <QMenu>
 #include <QPainter>
 #include <QStyledItemDelegate>
 
@@ -9,6 +10,9 @@ namespace {
 constexpr int kIndicatorThickness = 2;
 constexpr int kIndicatorMarginTop = 1;
 constexpr int kIndicatorMarginBottom = 3;
+// The text inset the delegate paints with (left and right), plus air.
+constexpr int kCellTextInset = 1 + 3 + 1;
+constexpr int kCellAir = 8;
 
 // Draws the cell background as the style does and the text through the
 // grid's cell style hook.
@@ -50,6 +54,16 @@ public:
         painter->setClipRect(textRect, Qt::IntersectClip);
         painter->drawText(textRect, int(layout.Alignment) | Qt::TextSingleLine, layout.Text);
         painter->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        QStyleOptionViewItem item = option;
+        initStyleOption(&item, index);
+        const int wanted = item.fontMetrics.horizontalAdvance(item.text) + kCellTextInset + kCellAir;
+        size.setWidth(qMax(size.width(), wanted));
+        return size;
     }
 
 private:
@@ -101,6 +115,11 @@ TGridEx::TGridEx(QWidget *parent)
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 10);
     verticalHeader()->setMinimumSectionSize(fontMetrics().height() + 4);
     connect(FHeader, &QHeaderView::sectionClicked, this, &TGridEx::HeaderItemClick);
+    connect(FHeader, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        QMenu *menu = CreateColumnChooserMenu(this);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(FHeader->mapToGlobal(pos));
+    });
     SetEnableColumnSorting(false);
 }
 
@@ -108,12 +127,107 @@ void TGridEx::SetEnableColumnSorting(bool Enable)
 {
     FEnableColumnSorting = Enable;
     FHeader->setSectionsClickable(Enable);
-    FHeader->setAttribute(Qt::WA_TransparentForMouseEvents, !Enable);
+    FHeader->setAttribute(Qt::WA_TransparentForMouseEvents,
+                          !Enable && FHeader->contextMenuPolicy() != Qt::CustomContextMenu);
+}
+
+void TGridEx::SetColumnChooserEnabled(bool Enable)
+{
+    FHeader->setContextMenuPolicy(Enable ? Qt::CustomContextMenu : Qt::DefaultContextMenu);
+    SetEnableColumnSorting(FEnableColumnSorting);
+}
+
+QString TGridEx::ColumnChoices() const
+{
+    QStringList parts;
+    for (auto it = FColumnChoices.cbegin(); it != FColumnChoices.cend(); ++it)
+        parts << it.key() + (it.value() ? QStringLiteral("=1") : QStringLiteral("=0"));
+    return parts.join(QLatin1Char(';'));
+}
+
+void TGridEx::SetColumnChoices(const QString &Choices)
+{
+    FColumnChoices.clear();
+    for (const QString &part : Choices.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const int equals = part.lastIndexOf(QLatin1Char('='));
+        const QString value = part.mid(equals + 1);
+        if (equals > 0 && (value == QLatin1String("0") || value == QLatin1String("1")))
+            FColumnChoices.insert(part.left(equals), value == QLatin1String("1"));
+    }
+    ApplyColumnChoices();
+}
+
+void TGridEx::ChooseColumn(const QString &Header, bool Show)
+{
+    FColumnChoices.insert(Header, Show);
+    ApplyColumnChoices();
+    emit ColumnChoicesChanged();
+}
+
+void TGridEx::SetColumnHiddenByDefault(const QString &Header, bool Hidden)
+{
+    FHiddenByDefault.insert(Header, Hidden);
+    ApplyColumnChoices();
+}
+
+void TGridEx::ApplyColumnChoices()
+{
+    if (!model())
+        return;
+    for (int column = 0; column < model()->columnCount(); ++column) {
+        const QString header = model()->headerData(column, Qt::Horizontal).toString();
+        const bool hiddenByDefault = FHiddenByDefault.contains(header)
+                                         ? FHiddenByDefault.value(header)
+                                         : model()->headerData(column, Qt::Horizontal, HiddenByDefaultRole).toBool();
+        const bool hidden = FColumnChoices.contains(header) ? !FColumnChoices.value(header) : hiddenByDefault;
+        const bool wasHidden = isColumnHidden(column);
+        setColumnHidden(column, hidden);
+        if (wasHidden && !hidden)
+            resizeColumnToContents(column);
+    }
+}
+
+QMenu *TGridEx::CreateColumnChooserMenu(QWidget *Parent)
+{
+    auto *menu = new QMenu(Parent);
+    menu->setObjectName(QStringLiteral("mnuColumnChooser"));
+    if (!model())
+        return menu;
+    int shown = 0;
+    for (int column = 0; column < model()->columnCount(); ++column)
+        shown += isColumnHidden(column) ? 0 : 1;
+    for (int column = 0; column < model()->columnCount(); ++column) {
+        const QString header = model()->headerData(column, Qt::Horizontal).toString();
+        QAction *action = menu->addAction(header);
+        action->setCheckable(true);
+        action->setChecked(!isColumnHidden(column));
+        // The last shown column stays: a grid without columns offers no menu.
+        action->setEnabled(isColumnHidden(column) || shown > 1);
+        connect(action, &QAction::toggled, this, [this, header](bool checked) { ChooseColumn(header, checked); });
+    }
+    return menu;
+}
+
+void TGridEx::FitColumnsToContents(bool GrowOnly)
+{
+    if (!model())
+        return;
+    for (int column = 0; column < model()->columnCount(); ++column) {
+        if (isColumnHidden(column))
+            continue;
+        const int before = columnWidth(column);
+        resizeColumnToContents(column);
+        if (GrowOnly && columnWidth(column) < before)
+            setColumnWidth(column, before);
+    }
 }
 
 void TGridEx::setModel(QAbstractItemModel *model)
 {
     QTableView::setModel(model);
+    // A reset may bring other columns or forget hidden ones.
+    if (model)
+        connect(model, &QAbstractItemModel::modelReset, this, &TGridEx::ApplyColumnChoices);
     if (selectionModel())
         connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &TGridEx::SelChanged);
 }

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFont>
 #include <QHeaderView>
+#include <QMap>
 #include <QTableView>
 #include <functional>
 
@@ -26,6 +27,8 @@ using TGetCellStyleEvent = std::function<void(int Row, int Col, TCellLayout &Cel
 
 // The header of a TGridEx: a thin line marks the sorted column, at the bottom
 // edge for ascending and at the top edge for descending.
+class QMenu;
+
 class TGridExHeader : public QHeaderView {
     Q_OBJECT
 public:
@@ -65,6 +68,27 @@ public:
     static constexpr int ColumnWidthRole = Qt::UserRole + 1;
     // Width of every column that the model gives one.
     void ApplyColumnWidths();
+    // Every shown column as wide as its header and the values read so far,
+    // so no value is cut; with GrowOnly a column never narrows.
+    void FitColumnsToContents(bool GrowOnly = false);
+
+    // The column chooser: a header context menu with a checkable entry per
+    // column. A column the user has not chosen follows its default (the
+    // model's HiddenByDefaultRole, or SetColumnHiddenByDefault).
+    static constexpr int HiddenByDefaultRole = Qt::UserRole + 2;
+    void SetColumnChooserEnabled(bool Enable);
+    // The user's choices as "Header=1;Header=0" (shown, hidden), for the
+    // settings store; unknown or damaged parts are ignored on the way in.
+    QString ColumnChoices() const;
+    void SetColumnChoices(const QString &Choices);
+    // Shows (Show true) or hides a column by header text as the user's choice.
+    void ChooseColumn(const QString &Header, bool Show);
+    // Overrides the model's default for a header until reset by an empty call.
+    void SetColumnHiddenByDefault(const QString &Header, bool Hidden);
+    // Hides and shows the model's columns by the choices and defaults.
+    void ApplyColumnChoices();
+    // The header context menu as it would open (for tests and the menu itself).
+    QMenu *CreateColumnChooserMenu(QWidget *Parent);
 
     // Selected row of a row-select grid; -1 when none.
     int SelectedRow() const;
@@ -80,6 +104,8 @@ public:
 
 signals:
     void HeaderSortingChange();
+    // The user showed or hid a column.
+    void ColumnChoicesChanged();
     // The row selection changed (also to none).
     void SelChanged();
 
@@ -87,4 +113,7 @@ private:
     TGridExHeader *FHeader = nullptr;
     bool FEnableColumnSorting = false;
     THeaderSorting FHeaderSorting;
+    QMap<QString, bool> FColumnChoices;       // header -> shown
+    QMap<QString, bool> FHiddenByDefault;     // header -> hidden, over the model's
+
 };

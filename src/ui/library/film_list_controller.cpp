@@ -6,6 +6,7 @@
 #include "cameras/camera_base.h"
 #include "cameras/camera_class_list.h"
 #include "common/film_db_errors.h"
+#include "common/film_db_query.h"
 #include "ui/prompts/error_display.h"
 #include "ui/controls/expander.h"
 #include "ui/library/frame_grid_side.h"
@@ -16,13 +17,21 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollBar>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QVBoxLayout>
 
 namespace {
+
+const char *const kEmptyLibraryHint =
+    "No films yet. Bring in a roll's data:\n"
+    "from the camera, through the adapter: Import Data\n"
+    "from a data file: File > Import from Disk > Choose a File...\n"
+    "from a memory card or folder: File > Import from Disk > Choose a Folder...";
 
 // Runs one statement of the film list's own; the database's text on failure.
 void ExecFilmStatement(const QSqlDatabase &db, const QString &sql, const QList<QPair<QString, QVariant>> &params)
@@ -60,6 +69,10 @@ TFilmListController::TFilmListController(const TFilmListWidgets &Widgets, QSqlDa
     qFilms->SetColumns(FilmGridColumns());
     W.sgFilms->setModel(qFilms);
     W.sgFilms->ApplyColumnWidths();
+    // Rows read later as the list scrolls may hold longer values.
+    connect(qFilms, &QAbstractItemModel::rowsInserted, this, [this] { W.sgFilms->FitColumnsToContents(true); },
+            Qt::QueuedConnection);
+    BuildEmptyListHint();
     // A read the grid asks for while painting is reported once painting is over.
     connect(qFilms, &TSqlGridModel::ReadFailed, this,
             [](const QString &message) { ShowUnhandledError(EFilmDBError(message)); }, Qt::QueuedConnection);
@@ -130,6 +143,7 @@ void TFilmListController::CloseFilmQuery()
     if (W.sgFilms->selectionModel())
         W.sgFilms->selectionModel()->clear();
     qFilms->Close();
+    UpdateEmptyListHint();
 }
 
 void TFilmListController::UpdateFilms()
@@ -148,7 +162,50 @@ void TFilmListController::UpdateFilms()
     W.expFilms->SetCaption(statement.Caption);
     qFilms->SetRecordStatement(QStringLiteral("id"), statement.RecordSQL);
     qFilms->Open(FFilmDB, statement.SQL, statement.Params);
+    W.sgFilms->FitColumnsToContents();
+    UpdateEmptyListHint();
     sgFilmsSelChanged(); // nothing is selected now
+}
+
+void TFilmListController::BuildEmptyListHint()
+{
+    FEmptyListHint = new QLabel(W.sgFilms->viewport());
+    FEmptyListHint->setObjectName(QStringLiteral("lbEmptyFilmListHint"));
+    FEmptyListHint->setWordWrap(true);
+    FEmptyListHint->setAlignment(Qt::AlignCenter);
+    FEmptyListHint->setTextFormat(Qt::PlainText);
+    FEmptyListHint->setAttribute(Qt::WA_TransparentForMouseEvents); // the list's menu stays reachable
+    auto *layout = new QVBoxLayout(W.sgFilms->viewport());
+    layout->setContentsMargins(10, 10, 10, 10);
+    layout->addWidget(FEmptyListHint);
+    FEmptyListHint->hide();
+}
+
+void TFilmListController::UpdateEmptyListHint()
+{
+    if (!qFilms->IsOpen() || qFilms->rowCount() > 0) {
+        FEmptyListHint->hide();
+        return;
+    }
+    QSqlQuery query = halvex::PrepareFilmQuery(FFilmDB, QStringLiteral("SELECT count(*), "
+                                                                       "ifnull(sum(archived=0), 0) FROM films"));
+    halvex::ExecFilmQuery(query);
+    const qint64 films = query.next() ? query.value(0).toLongLong() : 0;
+    const qint64 unarchived = query.value(1).toLongLong();
+    if (films == 0)
+        FEmptyListHint->setText(QString::fromLatin1(kEmptyLibraryHint));
+    else if (unarchived > 0 || FilterActive())
+        FEmptyListHint->setText(QStringLiteral("No film matches the filter."));
+    else
+        FEmptyListHint->setText(QStringLiteral("Every film is archived. Right-click here and choose "
+                                               "\"Unarchive All Films\" to list them again."));
+    FEmptyListHint->show();
+}
+
+bool TFilmListController::FilterActive() const
+{
+    return W.cbFilmFilterLimitByCamera->isChecked() || W.cbFilmFilterImportedAfter->isChecked() ||
+           W.cbFilmFilterImportedBefore->isChecked();
 }
 
 void TFilmListController::ApplyFilmFilters(QObject *Sender)
@@ -332,6 +389,8 @@ void TFilmListController::RefreshFilmQuery(int FallbackRow)
     const int scrolled = W.sgFilms->verticalScrollBar()->value();
     TFlagScope silent(FSilentFilmSelection);
     qFilms->Refresh();
+    W.sgFilms->FitColumnsToContents(true);
+    UpdateEmptyListHint();
     int row = filmID.isValid() ? qFilms->FindRow(QStringLiteral("id"), filmID) : -1;
     if (row < 0 && FallbackRow >= 0) {
         while (FallbackRow >= qFilms->rowCount() && qFilms->canFetchMore({}))

@@ -11,6 +11,7 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QDateEdit;
 class QLineEdit;
 class QMenu;
@@ -94,6 +95,11 @@ signals:
 
 private:
     void ConnectFilterControls();
+    // A hint over the empty list: how films come in, or that the filter or
+    // archiving hides them all.
+    void BuildEmptyListHint();
+    void UpdateEmptyListHint();
+    bool FilterActive() const;
     void sgFilmsHeaderSortingChange();
     void sgFilmsMouseDown(const QPoint &Pos, Qt::KeyboardModifiers Modifiers);
     void ebRollNotesChange();
@@ -110,6 +116,7 @@ private:
     const TCameraClassList &FClasses;
     TFrameGridSide &FFrames;
     TSqlGridModel *qFilms = nullptr;
+    QLabel *FEmptyListHint = nullptr;
     QString FFilmSortQueryString;
     int FDeferFilmFilter = 0;
     bool FFilmNotesSetByProgram = false; // the notes edit's tag

@@ -63,6 +63,7 @@ TFrameGridController::TFrameGridController(const TFrameGridWidgets &Widgets, QSq
     qFrames->SetColumns(ToGridColumns(BaseFrameGridColumns()));
     W.sgFrames->setModel(qFrames);
     W.sgFrames->ApplyColumnWidths();
+    W.sgFrames->SetColumnChooserEnabled(true);
     W.sgFrames->OnGetCellStyle = [this](int Row, int, TCellLayout &Layout, bool &) {
         sgFramesGetCellStyle(Row, Layout);
     };
@@ -114,6 +115,7 @@ void TFrameGridController::SetDisplayCamera(std::unique_ptr<TCameraBase> Camera)
     FDisplayCamera->ProcessFrameGridColumns(columns);
     qFrames->SetColumns(ToGridColumns(columns));
     W.sgFrames->ApplyColumnWidths();
+    W.sgFrames->ApplyColumnChoices();
 }
 
 void TFrameGridController::OpenFrameQuery(qint64 FilmID)
@@ -121,10 +123,17 @@ void TFrameGridController::OpenFrameQuery(qint64 FilmID)
     FFrameIDsToSync.clear();
     qFrames->Open(FFilmDB, kFrameQuerySQL, {{QStringLiteral("FILM_ID"), FilmID}});
     qFrames->FetchAll(); // a roll is short; the included ids are needed at once
+    bool positions = false;
     for (int row = 0; row < qFrames->rowCount(); ++row) {
         if (qFrames->Value(row, QStringLiteral("sync")).toInt() != 0)
             FFrameIDsToSync.append(qFrames->Value(row, QStringLiteral("id")).toInt());
+        positions = positions || !qFrames->Value(row, QStringLiteral("latitude")).isNull();
     }
+    // Position columns by default only for a film that has positions; the
+    // column chooser shows them for any film.
+    for (const char *header : {kLatitudeHeader, kLongitudeHeader})
+        W.sgFrames->SetColumnHiddenByDefault(QLatin1String(header), !positions);
+    W.sgFrames->FitColumnsToContents();
     if (qFrames->rowCount() > 0)
         W.sgFrames->SelectRow(0); // the first frame is current, as after any open
     else
@@ -186,7 +195,10 @@ void TFrameGridController::UpdateFrameDetails()
     W.lbImageInfoExpModeLetter->setText(FrameInfoValue(QStringLiteral("exp_mode_letter")));
     for (int i = 0; i < W.lbImageInfo.size(); ++i)
         W.lbImageInfo.at(i)->setText(FrameInfoValue(QString::number(i + 1)));
-    W.lbImageInfoFlashExpComp->setText(FrameInfoValue(QStringLiteral("flash_exp_comp")));
+    // Compensations read as in the grid: signed, with their unit.
+    if (QLabel *compensation = W.lbImageInfo.value(5))
+        compensation->setText(FormatSignedEVText(FrameInfoValue(QStringLiteral("6"))));
+    W.lbImageInfoFlashExpComp->setText(FormatSignedEVText(FrameInfoValue(QStringLiteral("flash_exp_comp"))));
     W.lbImageInfoFlashMode->setText(FrameInfoValue(QStringLiteral("flash_mode")));
 
     const QString flash = FrameInfoValue(QStringLiteral("flash"));

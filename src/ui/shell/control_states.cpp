@@ -2,6 +2,7 @@
 
 #include "app/app_settings.h"
 #include "common/delphi_datetime.h"
+#include "ui/controls/grid_ex.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -41,6 +42,8 @@ void LoadControlStates(const TAppSettings &Settings, const QList<QWidget *> &Con
             const QDateTime value = halvex::fromDelphiDateTime(Settings.ReadValue(key, current));
             if (value.isValid())
                 dateEdit->setDateTime(value);
+        } else if (auto *grid = qobject_cast<TGridEx *>(control)) {
+            grid->SetColumnChoices(Settings.ReadValue(key, grid->ColumnChoices()));
         }
     }
 }
@@ -59,5 +62,7 @@ void SaveControlStates(TAppSettings &Settings, const QList<QWidget *> &Controls)
             Settings.WriteValue(key, button->isChecked());
         else if (auto *dateEdit = qobject_cast<QDateTimeEdit *>(control))
             Settings.WriteValue(key, halvex::toDelphiDateTime(dateEdit->dateTime()));
+        else if (auto *grid = qobject_cast<TGridEx *>(control))
+            Settings.WriteValue(key, grid->ColumnChoices());
     }
 }

@@ -117,10 +117,10 @@ THalvexMainForm::THalvexMainForm(QWidget *parent) : QMainWindow(parent), FW(std:
     FFilms->BeginFilterRestore();
     FW->Shell.crFilmFilter->PopOut(false);
 
-    // 7. Film filter controls persist in this order.
-    FPersistentControls = {FW->Films.cbFilmFilterLimitByCamera,  FW->Films.cbFilmFilterCameraType,
-                           FW->Films.cbFilmFilterImportedAfter,  FW->Films.deFilmFilterImportDateAfter,
-                           FW->Films.cbFilmFilterImportedBefore, FW->Films.deFilmFilterImportDateBefore};
+    // 7. Film filter controls persist in this order, then the frame grid's column choice.
+    FPersistentControls = {FW->Films.cbFilmFilterLimitByCamera,   FW->Films.cbFilmFilterCameraType,     FW->Films.cbFilmFilterImportedAfter,
+                           FW->Films.deFilmFilterImportDateAfter, FW->Films.cbFilmFilterImportedBefore, FW->Films.deFilmFilterImportDateBefore,
+                           FW->Frames.sgFrames};
     LoadControlStates(*FAppSettings, FPersistentControls);
     FFilms->EndFilterRestore();
 

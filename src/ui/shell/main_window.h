@@ -163,6 +163,7 @@ private:
     void SaveWindowSettings();
     void SetFilmGridHeight(double height);
     void SetFrameRollWidth(double width);
+    void SetFrameGridHeight(double height);
 
     // main_window_lifecycle.cpp
     void FormShow();

@@ -24,6 +24,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
@@ -274,16 +275,29 @@ QWidget *THalvexMainForm::BuildLeftPanel()
     FW->Films.expFilms->ContentLayout()->addWidget(FW->CameraImport.aniFilmImport);
     FW->Films.expFilms->ContentLayout()->addWidget(FW->Films.ebRollNotes);
 
-    auto *lower = Named(new QWidget, "FramesAndMetadata");
-    auto *lowerLayout = new QVBoxLayout(lower);
-    lowerLayout->setContentsMargins(0, 0, 0, 0);
-    lowerLayout->setSpacing(8);
+    // Frames above the metadata, with a divider of their own: the metadata
+    // pages scroll, so the frame grid can take most of the panel.
+    auto *lower = Named(new QSplitter(Qt::Vertical), "FramesAndMetadata");
+    FW->Shell.FramesSplitter = lower;
+    lower->setChildrenCollapsible(false);
+    lower->setHandleWidth(8);
     FW->Frames.sgFrames = GridPlaceholder("sgFrames");
-    lowerLayout->addWidget(FW->Frames.sgFrames, 1);
+    lower->addWidget(FW->Frames.sgFrames);
     FW->Shell.expMetadata = Named(new TExpander(QStringLiteral("Metadata")), "expMetadata");
-    FW->Shell.expMetadata->ContentLayout()->addWidget(BuildMetadataTabs());
-    FW->Shell.expMetadata->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
-    lowerLayout->addWidget(FW->Shell.expMetadata, 0);
+    auto *metadataScroll = Named(new QScrollArea, "MetadataScroll");
+    metadataScroll->setWidgetResizable(true);
+    metadataScroll->setFrameShape(QFrame::NoFrame);
+    metadataScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    metadataScroll->setWidget(BuildMetadataTabs());
+    FW->Shell.expMetadata->ContentLayout()->addWidget(metadataScroll);
+    lower->addWidget(FW->Shell.expMetadata);
+    lower->setStretchFactor(0, 1);
+    lower->setStretchFactor(1, 0);
+    lower->setSizes({200, 230}); // the metadata keeps this height; the frames take the rest
+    // A folded expander gives its room back to the frames.
+    connect(FW->Shell.expMetadata, &TExpander::ExpandedChanged, lower, [this](bool expanded) {
+        FW->Shell.expMetadata->setMaximumHeight(expanded ? QWIDGETSIZE_MAX : FW->Shell.expMetadata->sizeHint().height());
+    });
 
     FW->Shell.LeftPanelSplitter = Named(new QSplitter(Qt::Vertical), "LeftPanelSplitter");
     FW->Shell.LeftPanelSplitter->setChildrenCollapsible(false);

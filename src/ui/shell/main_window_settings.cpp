@@ -10,6 +10,7 @@
 
 #include <QSplitter>
 #include <QTableView>
+#include <cmath>
 
 namespace {
 
@@ -45,6 +46,9 @@ void THalvexMainForm::RestoreGeometry()
     SetFrameRollWidth(
         FAppSettings->ReadValue(QStringLiteral("frame_roll_width"), double(FW->ImageRoll.lbFrameRoll->width())));
     LayoutHiddenWindow(this);
+    // Without a saved height the splitter keeps its designed proportion.
+    SetFrameGridHeight(FAppSettings->ReadValue(QStringLiteral("frames_height"), std::nan("")));
+    LayoutHiddenWindow(this);
 }
 
 void THalvexMainForm::SaveWindowSettings()
@@ -60,6 +64,7 @@ void THalvexMainForm::SaveWindowSettings()
     FAppSettings->WriteValue(QStringLiteral("form_max"), bool(state & Qt::WindowMaximized));
     FAppSettings->WriteValue(QStringLiteral("films_height"), double(FW->Films.sgFilms->height()));
     FAppSettings->WriteValue(QStringLiteral("frame_roll_width"), double(FW->ImageRoll.lbFrameRoll->width()));
+    FAppSettings->WriteValue(QStringLiteral("frames_height"), double(FW->Frames.sgFrames->height()));
 }
 
 void THalvexMainForm::SetFilmGridHeight(double height)
@@ -86,4 +91,16 @@ void THalvexMainForm::SetFrameRollWidth(double width)
         qMin(wanted, qMax(FW->ImageRoll.lbFrameRoll->minimumWidth(), total - FW->ImageRoll.imgPreview->minimumWidth()));
     sizes[1] = total - sizes[0];
     FW->Shell.FrameRollSplitter->setSizes(sizes);
+}
+
+void THalvexMainForm::SetFrameGridHeight(double height)
+{
+    QList<int> sizes = FW->Shell.FramesSplitter->sizes();
+    if (sizes.size() != 2 || !(height == height))
+        return;
+    const int total = sizes[0] + sizes[1];
+    const int wanted = qMax(kMinFilmGridHeight, qRound(qMin(height, double(kMaxWindowSide))));
+    sizes[0] = qMin(wanted, qMax(0, total - FW->Shell.FramesSplitter->widget(1)->minimumSizeHint().height()));
+    sizes[1] = total - sizes[0];
+    FW->Shell.FramesSplitter->setSizes(sizes);
 }

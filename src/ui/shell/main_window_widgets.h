@@ -38,6 +38,7 @@ struct TShellWidgets {
     // Panels and dividers
     QWidget *LeftPanel = nullptr;
     QSplitter *LeftPanelSplitter = nullptr; // films above, frames and metadata below
+    QSplitter *FramesSplitter = nullptr;    // frames above, metadata below
     TExpander *expMetadata = nullptr;
     QSplitter *FrameRollSplitter = nullptr; // image roll | preview
     QWidget *PreviewPane = nullptr;

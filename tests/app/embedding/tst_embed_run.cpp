@@ -89,10 +89,10 @@ private:
 
     QSqlDatabase Db() { return FConnection->db(); }
 
-    QVariant SyncDate()
+    QVariant SyncDate(const char *Column = "sync_date")
     {
         QSqlQuery query(Db());
-        query.exec(QStringLiteral("SELECT sync_date FROM films WHERE id=%1").arg(FFilm));
+        query.exec(QStringLiteral("SELECT %1 FROM films WHERE id=%2").arg(QLatin1String(Column)).arg(FFilm));
         return query.next() ? query.value(0) : QVariant();
     }
 
@@ -186,6 +186,7 @@ private slots:
         QCOMPARE(prompts.Shown.size(), questions);
         QCOMPARE(prompts.Shown.value(0), kErrorPrefix + QStringLiteral("scan05.jpg."));
         QVERIFY(SyncDate().isNull());
+        QVERIFY(SyncDate("embed_date").isNull()); // never embedded completely
         for (int n = 1; n <= 36; ++n) {
             const bool expected = n != 5 && n != 9 && (finished || n < 5);
             QVERIFY2(Embedded(FInput.ImageFilenames.at(n - 1)) == expected, qPrintable(QString::number(n)));
@@ -297,6 +298,8 @@ private slots:
         QCOMPARE(run.Result(), TEmbedRunResult::Completed);
         QVERIFY(prompts.Shown.isEmpty());
         QVERIFY(!SyncDate().isNull());
+        // The last embedding is remembered with the same time.
+        QCOMPARE(SyncDate("embed_date"), SyncDate());
 
         QCOMPARE(Bytes(rated), ratedRaw);
         QCOMPARE(Bytes(fresh), freshRaw);

@@ -69,6 +69,7 @@ private slots:
         const auto filmColumns = columnsOf(conn.db(), QStringLiteral("films"));
         QCOMPARE(filmColumns.value(QStringLiteral("incomplete")), QStringLiteral("INTEGER"));
         QCOMPARE(filmColumns.value(QStringLiteral("start_frame")), QStringLiteral("INTEGER"));
+        QCOMPARE(filmColumns.value(QStringLiteral("embed_date")), QStringLiteral("DATETIME"));
         // A second run finds them all and adds nothing (a duplicate ADD COLUMN would fail).
         TDBUpdater(conn.db()).UpdateDB();
         QCOMPARE(columnsOf(conn.db(), QStringLiteral("frames")), columns);
@@ -159,7 +160,8 @@ private slots:
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
         const QStringList newFilmColumns = {
             "film_stock", "film_maker", "box_speed", "exposure_index", "film_type", "film_process", "developer",
-            "developer_dilution", "develop_time", "lab", "lab_address", "scanner_maker", "scanner_model", "time_zone"};
+            "developer_dilution", "develop_time", "lab", "lab_address", "scanner_maker", "scanner_model", "time_zone",
+            "embed_date"};
         const QString everyFrame = QStringLiteral(
             "SELECT f.id, f.film_id, f.frame_number, f.shutter_speed_exif, f.frame_date, f.exif_title, f.latitude, "
             "f.longitude, m.camera_type_tag, m.film_number, m.notes, m.sync_date FROM frames f JOIN films m ON "
@@ -229,6 +231,11 @@ private slots:
             QVERIFY(q.exec(QStringLiteral("SELECT count(*) FROM films WHERE film_stock IS NULL AND time_zone IS NULL")));
             QVERIFY(q.next());
             QCOMPARE(q.value(0).toInt(), 4);
+            // The film embedded before remembers that embedding.
+            QVERIFY(q.exec(QStringLiteral("SELECT group_concat(id || ' ' || embed_date) FROM films "
+                                          "WHERE embed_date IS NOT NULL")));
+            QVERIFY(q.next());
+            QCOMPARE(q.value(0).toString(), QStringLiteral("1 2020-06-01 08:00:00.000"));
         }
     }
 

@@ -77,18 +77,28 @@ private slots:
                    QStringLiteral("2016-01-02 10:00:00.000"));
         InsertFilm(db, QStringLiteral("F100"), QStringLiteral("F100"), QStringLiteral("2"), QStringLiteral("7"), 400,
                    QStringLiteral("2016-03-04 10:00:00.000"),
-                   {{QStringLiteral("sync_date"), QStringLiteral("2016-05-06 12:00:00.000")}});
+                   {{QStringLiteral("sync_date"), QStringLiteral("2016-05-06 12:00:00.000")},
+                    {QStringLiteral("embed_date"), QStringLiteral("2016-05-06 12:00:00.000")}});
+        // Embedded once, edited since: sync_date cleared, the embedding remembered.
+        InsertFilm(db, QStringLiteral("F100"), QStringLiteral("F100"), QVariant(), QStringLiteral("8"), 400,
+                   QStringLiteral("2016-03-05 10:00:00.000"),
+                   {{QStringLiteral("embed_date"), QStringLiteral("2016-04-01 09:00:00.000")}});
         TSqlGridModel model;
         model.SetColumns(FilmGridColumns());
         const TFilmListStatement statement = BuildFilmListStatement({}, TwoCameras(), kUS);
         model.SetRecordStatement(QStringLiteral("id"), statement.RecordSQL);
         model.Open(db, statement.SQL + QStringLiteral(" order by id"), statement.Params);
 
-        QCOMPARE(ColumnTexts(model, 0), (QStringList{QStringLiteral("1V"), QStringLiteral("F100 #2")}));
-        QCOMPARE(ColumnTexts(model, 2), (QStringList{QStringLiteral("100DX"), QStringLiteral("400")}));
-        QCOMPARE(ColumnTexts(model, 4), (QStringList{QStringLiteral("01/02/2016"), QStringLiteral("03/04/2016")}));
-        QCOMPARE(ColumnTexts(model, 5), (QStringList{QStringLiteral("-"), QStringLiteral("Yes")}));
+        QCOMPARE(ColumnTexts(model, 0), (QStringList{"1V", "F100 #2", "F100"}));
+        QCOMPARE(ColumnTexts(model, 2), (QStringList{"100DX", "400", "400"}));
+        // The user's short date with a four-digit year; the time in the tooltip.
+        QCOMPARE(ColumnTexts(model, 4), (QStringList{"1/2/2016", "3/4/2016", "3/5/2016"}));
+        QCOMPARE(model.index(0, 4).data(Qt::ToolTipRole).toString(), QStringLiteral("Downloaded 1/2/2016 10:00 AM"));
+        QCOMPARE(ColumnTexts(model, 5), (QStringList{"Never", "5/6/2016", "Changed since 4/1/2016"}));
         QCOMPARE(model.headerData(5, Qt::Horizontal).toString(), QStringLiteral("Embedded"));
+        QVERIFY(model.index(2, 5).data(Qt::ToolTipRole).toString().startsWith(QLatin1String("Changed since")));
+        // A value's tooltip is its full text.
+        QCOMPARE(model.index(0, 2).data(Qt::ToolTipRole).toString(), QStringLiteral("100DX"));
         // Every films column stays reachable for the window's logic.
         QCOMPARE(model.Value(1, QStringLiteral("camera_type_tag")).toString(), QStringLiteral("F100"));
     }
@@ -314,7 +324,8 @@ private slots:
     {
         const QString shown = FormatFrameGridValue(TColumnFormat::LocalDateTime,
                                                    QStringLiteral("2016-01-02 13:05:00.000"), kUS).toString();
-        QVERIFY2(shown.startsWith(QStringLiteral("1/2/16  1:05")), qPrintable(shown));
+        // A four-digit year, and the time without seconds' fractions.
+        QCOMPARE(shown, QStringLiteral("1/2/2016 1:05 PM"));
     }
 
 private:

@@ -3,10 +3,12 @@
 #include "ui/controls/image_button.h"
 #include "ui/controls/scroll_list_box.h"
 
+#include <QMenu>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QtTest>
+#include <memory>
 
 namespace {
 
@@ -58,6 +60,55 @@ private slots:
         QCOMPARE(grid.GetColumnIndexByName(QStringLiteral("Film#")), 1);
         QCOMPARE(grid.GetColumnIndexByName(QStringLiteral("iso")), -1);
         QCOMPARE(grid.GetColumnIndexByName(QStringLiteral("Nope")), -1);
+    }
+
+    // Choices come back from a settings file that may have been edited:
+    // what is not "Header=0" or "Header=1" is passed over, headers the grid
+    // does not have wait for a model that has them.
+    void columnChoicesSurviveADamagedText_data()
+    {
+        QTest::addColumn<QString>("choices");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("none") << QString() << "Cam Film# ISO";
+        QTest::newRow("one hidden") << "Film#=0" << "Cam ISO";
+        QTest::newRow("damaged parts") << "ISO=0;;=1;Cam=yes;Film#" << "Cam Film#";
+        QTest::newRow("unknown header") << "Lens=1;Cam=0" << "Film# ISO";
+        QTest::newRow("value with an equals sign in the header") << "a=b=0;Cam=0" << "Film# ISO";
+    }
+    void columnChoicesSurviveADamagedText()
+    {
+        QFETCH(QString, choices);
+        QFETCH(QString, shown);
+        TGridEx grid;
+        grid.setModel(ThreeColumns(&grid));
+        grid.SetColumnChoices(choices);
+        QStringList headers;
+        for (int column = 0; column < 3; ++column)
+            if (!grid.isColumnHidden(column))
+                headers << grid.model()->headerData(column, Qt::Horizontal).toString();
+        QCOMPARE(headers.join(QLatin1Char(' ')), shown);
+        // The text written back holds the same choices.
+        TGridEx again;
+        again.setModel(ThreeColumns(&again));
+        again.SetColumnChoices(grid.ColumnChoices());
+        for (int column = 0; column < 3; ++column)
+            QCOMPARE(again.isColumnHidden(column), grid.isColumnHidden(column));
+    }
+
+    // The chooser never offers to hide the last shown column.
+    void lastShownColumnStays()
+    {
+        TGridEx grid;
+        grid.setModel(ThreeColumns(&grid));
+        grid.SetColumnChoices(QStringLiteral("Cam=0;Film#=0"));
+        std::unique_ptr<QMenu> menu(grid.CreateColumnChooserMenu(nullptr));
+        QCOMPARE(menu->actions().size(), 3);
+        QVERIFY(menu->actions().at(0)->isEnabled());
+        QVERIFY(!menu->actions().at(2)->isEnabled());
+        QSignalSpy changed(&grid, &TGridEx::ColumnChoicesChanged);
+        menu->actions().at(0)->trigger();
+        QVERIFY(!grid.isColumnHidden(0));
+        QCOMPARE(changed.count(), 1);
     }
 
     void headerClicksCycleTheSort()

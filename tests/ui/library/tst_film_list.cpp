@@ -9,12 +9,14 @@
 #include "ui/shell/main_window.h"
 #include "ui/controls/grid_ex.h"
 #include "ui/library/film_list_controller.h"
+#include "ui/metadata/metadata_controller.h"
 
 #include <QHeaderView>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QtTest>
@@ -37,6 +39,26 @@ QStringList ColumnTexts(TGridEx *grid, int column)
     for (int row = 0; row < model->rowCount(); ++row)
         texts << model->index(row, column).data().toString();
     return texts;
+}
+
+// No header and no value read so far is cut by its column.
+void VerifyNothingElided(TGridEx *grid)
+{
+    QAbstractItemModel *model = grid->model();
+    const QFontMetrics cells = grid->fontMetrics();
+    const QFontMetrics headers = grid->horizontalHeader()->fontMetrics();
+    for (int column = 0; column < model->columnCount(); ++column) {
+        if (grid->isColumnHidden(column))
+            continue;
+        const QString header = model->headerData(column, Qt::Horizontal).toString();
+        const int width = grid->columnWidth(column);
+        QVERIFY2(headers.horizontalAdvance(header) < width, qPrintable(header));
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QString text = model->index(row, column).data().toString();
+            // The cell paints its text inset by 5 pixels in all.
+            QVERIFY2(cells.horizontalAdvance(text) + 5 <= width, qPrintable(header + QStringLiteral(": ") + text));
+        }
+    }
 }
 
 int RowOfFilm(TGridEx *grid, const QString &filmNumber)
@@ -84,11 +106,12 @@ private slots:
     {
         TWindowFixture f;
         QCOMPARE(f.Films->model()->rowCount(), 0);
-        InsertFilm(f.DB, QStringLiteral("1V"), QStringLiteral("1V"), QVariant(), QStringLiteral("1"), 100,
+        InsertFilm(f.DB, QStringLiteral("1V"), QStringLiteral("1V"), QVariant(), QStringLiteral("01-00"), 1600,
                    QStringLiteral("2016-01-02 10:00:00.000"), {{QStringLiteral("frame_count"), 36}});
         InsertFilm(f.DB, QStringLiteral("F100"), QStringLiteral("F100"), QStringLiteral("2"), QStringLiteral("2"),
                    100, QStringLiteral("2016-03-04 10:00:00.000"),
-                   {{QStringLiteral("sync_date"), QStringLiteral("2016-05-06 10:00:00.000")}});
+                   {{QStringLiteral("sync_date"), QStringLiteral("2016-05-06 10:00:00.000")},
+                    {QStringLiteral("embed_date"), QStringLiteral("2016-05-06 10:00:00.000")}});
         InsertFilm(f.DB, QStringLiteral("F100"), QStringLiteral("F100"), QVariant(), QStringLiteral("3"), 400,
                    QStringLiteral("2016-03-05 10:00:00.000"));
         f.Window->Films()->UpdateFilms();
@@ -97,13 +120,65 @@ private slots:
         for (int column = 0; column < f.Films->model()->columnCount(); ++column)
             headers << f.Films->model()->headerData(column, Qt::Horizontal).toString();
         QCOMPARE(headers, (QStringList{"Cam", "Film#", "ISO", "#", "Imported", "Embedded"}));
-        QCOMPARE(f.Films->columnWidth(0), 60);
         QCOMPARE(ColumnTexts(f.Films, 0), (QStringList{"1V", "F100 #2", "F100"}));
-        QCOMPARE(ColumnTexts(f.Films, 2), (QStringList{"100DX", "100", "400"}));
+        QCOMPARE(ColumnTexts(f.Films, 1), (QStringList{"01-00", "2", "3"}));
+        QCOMPARE(ColumnTexts(f.Films, 2), (QStringList{"1600DX", "100", "400"}));
         QCOMPARE(ColumnTexts(f.Films, 3), (QStringList{"36", "0", "0"}));
-        QCOMPARE(ColumnTexts(f.Films, 4), (QStringList{"01/02/2016", "03/04/2016", "03/05/2016"}));
-        QCOMPARE(ColumnTexts(f.Films, 5), (QStringList{"-", "Yes", "-"}));
+        QCOMPARE(ColumnTexts(f.Films, 4), (QStringList{"1/2/2016", "3/4/2016", "3/5/2016"}));
+        QCOMPARE(ColumnTexts(f.Films, 5), (QStringList{"Never", "5/6/2016", "Never"}));
         QCOMPARE(f.Window->Films()->FilmsCaption(), QStringLiteral("Films"));
+        // Every value and header fits its column; the import time is marked as such.
+        VerifyNothingElided(f.Films);
+        QVERIFY(f.Films->model()->headerData(4, Qt::Horizontal, Qt::ToolTipRole).toString().contains(
+            QLatin1String("downloaded")));
+        QVERIFY(f.Films->model()->index(0, 4).data(Qt::ToolTipRole).toString().startsWith(QLatin1String("Downloaded")));
+    }
+
+    // An edit after an embedding clears the embedded state; the list then
+    // says since when the scans are behind, not "never".
+    void embeddedColumnTellsChangedFromNever()
+    {
+        TWindowFixture f;
+        const qint64 film =
+            InsertFilm(f.DB, QStringLiteral("F100"), QStringLiteral("F100"), QVariant(), QStringLiteral("1"), 100,
+                       QStringLiteral("2016-03-04 10:00:00.000"),
+                       {{QStringLiteral("sync_date"), QStringLiteral("2016-05-06 10:00:00.000")},
+                        {QStringLiteral("embed_date"), QStringLiteral("2016-05-06 10:00:00.000")}});
+        f.Window->Films()->UpdateFilms();
+        f.Window->Films()->SelectFilmRow(0);
+        QCOMPARE(ColumnTexts(f.Films, 5), QStringList{"5/6/2016"});
+        f.Window->Metadata()->RequireReEmbed();
+        f.Window->Films()->RefreshSelectedFilm();
+        QCOMPARE(ColumnTexts(f.Films, 5), QStringList{"Changed since 5/6/2016"});
+        QVERIFY(Scalar(f.DB, QStringLiteral("SELECT sync_date FROM films WHERE id=%1").arg(film)).isNull());
+        VerifyNothingElided(f.Films);
+    }
+
+    // The empty list says how films come in; a filter that hides every film
+    // says so instead.
+    void emptyListHint()
+    {
+        TWindowFixture f;
+        f.Window->show();
+        auto *hint = Component<QLabel>(f.Window, "lbEmptyFilmListHint");
+        QVERIFY(hint);
+        f.Window->Films()->UpdateFilms();
+        QVERIFY(hint->isVisible());
+        for (const char *way : {"Import Data", "File > Import from Disk", "memory card"})
+            QVERIFY2(hint->text().contains(QLatin1String(way)), way);
+
+        InsertFilm(f.DB, QStringLiteral("F100"), QStringLiteral("F100"), QVariant(), QStringLiteral("1"), 100,
+                   QStringLiteral("2016-03-04 10:00:00.000"));
+        f.Window->Films()->UpdateFilms();
+        QVERIFY(!hint->isVisible());
+
+        Component<QComboBox>(f.Window, "cbFilmFilterCameraType")->setCurrentIndex(0); // not an F100
+        Component<QCheckBox>(f.Window, "cbFilmFilterLimitByCamera")->setChecked(true);
+        QCOMPARE(f.Films->model()->rowCount(), 0);
+        QVERIFY(hint->isVisible());
+        QCOMPARE(hint->text(), QStringLiteral("No film matches the filter."));
+        Component<QCheckBox>(f.Window, "cbFilmFilterLimitByCamera")->setChecked(false);
+        QVERIFY(!hint->isVisible());
     }
 
     void headerClicksSortTheFilms()

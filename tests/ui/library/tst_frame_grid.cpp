@@ -9,12 +9,14 @@
 #include "ui/library/film_list_controller.h"
 #include "ui/library/frame_grid_controller.h"
 #include "ui/scans/image_roll_controller.h"
+#include "ui/controls/grid_ex.h"
 #include "ui/controls/scroll_list_box.h"
 
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
 #include <QtTest>
+#include <memory>
 
 namespace {
 
@@ -31,6 +33,24 @@ QStringList Headers(QAbstractItemModel *model)
         headers << model->headerData(column, Qt::Horizontal).toString();
     return headers;
 }
+
+// The headers of the columns the grid shows.
+QStringList ShownHeaders(TGridEx *grid)
+{
+    QStringList headers;
+    for (int column = 0; column < grid->model()->columnCount(); ++column)
+        if (!grid->isColumnHidden(column))
+            headers << grid->model()->headerData(column, Qt::Horizontal).toString();
+    return headers;
+}
+
+int ColumnOf(TGridEx *grid, const char *header)
+{
+    return grid->GetColumnIndexByName(QString::fromLatin1(header));
+}
+
+const QStringList kEveryColumn = {"#",    "Date/Time", "Shutter",  "Aperture",  "Focal Length", "Exp. Comp.",
+                                  "Flash", "Lens",     "Latitude", "Longitude", "Include"};
 
 QStringList ColumnTexts(QAbstractItemModel *model, int column)
 {
@@ -100,20 +120,18 @@ private slots:
         InsertFrame(f.DB, f100, 1, {{QStringLiteral("focal_length_text"), QStringLiteral("35mm")}});
 
         f.SelectFilm(n90s);
-        QCOMPARE(Headers(f.Frames->model()), (QStringList{"#", "Date", "Shutter", "F-Num", "Include"}));
-        QCOMPARE(f.Frames->columnWidth(0), 28);
-        QCOMPARE(f.Frames->columnWidth(1), 140);
+        QCOMPARE(ShownHeaders(f.Frames), (QStringList{"#", "Date/Time", "Shutter", "Aperture", "Include"}));
         const QStringList dates = ColumnTexts(f.Frames->model(), 1);
         QCOMPARE(dates.size(), 3);
         QCOMPARE(dates.at(0), QStringLiteral("N/A"));
-        QVERIFY2(dates.at(1).startsWith(QLatin1String("Downloaded ")) && dates.at(1).contains(QLatin1String("1/1/16")),
+        QVERIFY2(dates.at(1).startsWith(QLatin1String("Downloaded ")) && dates.at(1).contains(QLatin1String("1/1/2016")),
                  qPrintable(dates.at(1)));
         QVERIFY2(!dates.at(2).contains(QLatin1String("Downloaded")) && dates.at(2).contains(QLatin1String("2015")),
                  qPrintable(dates.at(2)));
 
         f.SelectFilm(f100);
-        QCOMPARE(Headers(f.Frames->model()), (QStringList{"#", "FL", "Shutter", "F-Num", "Include"}));
-        QCOMPARE(ColumnTexts(f.Frames->model(), 1), QStringList{"35mm"});
+        QCOMPARE(ShownHeaders(f.Frames), (QStringList{"#", "Shutter", "Aperture", "Focal Length", "Include"}));
+        QCOMPARE(ColumnTexts(f.Frames->model(), ColumnOf(f.Frames, "Focal Length")), QStringList{"35mm"});
         TCameraBase *driver = f.Window->Frames()->DisplayCamera();
         f.SelectFilm(otherF100); // same type (letter case aside): the driver stays
         QCOMPARE(f.Window->Frames()->DisplayCamera(), driver);
@@ -172,7 +190,7 @@ private slots:
         const qint64 third = InsertFrame(f.DB, film, 3);
         f.SelectFilm(film);
         QCOMPARE(ColumnTexts(f.Frames->model(), 0), (QStringList{"1", "3", "2"}));
-        QCOMPARE(ColumnTexts(f.Frames->model(), 4), (QStringList{"Y", "Y", "-"}));
+        QCOMPARE(ColumnTexts(f.Frames->model(), ColumnOf(f.Frames, "Include")), (QStringList{"Y", "Y", "-"}));
         QCOMPARE(f.Window->Frames()->IncludedFrameIDs(), (QList<qint32>{qint32(first), qint32(third)}));
 
         QMap<int, qreal> opacityByRow;
@@ -215,7 +233,7 @@ private slots:
         QCOMPARE(f.Label("lbImageInfo2"), QStringLiteral("f/8"));
         QCOMPARE(f.Label("lbImageInfo3"), QStringLiteral("Matrix"));
         QCOMPARE(f.Label("lbImageInfo4"), QStringLiteral("50mm"));
-        QCOMPARE(f.Label("lbImageInfo6"), QStringLiteral("+0.7EV"));
+        QCOMPARE(f.Label("lbImageInfo6"), QStringLiteral("+0.7 EV")); // signed, with its unit apart
         QCOMPARE(f.Label("lbImageInfo8"), QStringLiteral("ISO 400"));
         for (const char *unused : {"lbImageInfo5", "lbImageInfo7", "lbImageInfo9"})
             QCOMPARE(f.Label(unused), QString());
@@ -236,7 +254,7 @@ private slots:
         f.SelectFilm(f100);
         QCOMPARE(flash->property("resourceName").toString(), QStringLiteral("FLASH_ON"));
         QVERIFY(!flash->pixmap().isNull());
-        QCOMPARE(f.Label("lbImageInfoFlashExpComp"), QStringLiteral("-1.3EV"));
+        QCOMPARE(f.Label("lbImageInfoFlashExpComp"), QStringLiteral("\u22121.3 EV"));
         QCOMPARE(f.Label("lbImageInfo9"), QStringLiteral("AF 50mm f/1.4"));
         QCOMPARE(Component<QLabel>(f.Window, "lbImageInfo9")->cursor().shape(), Qt::ArrowCursor);
 
@@ -270,7 +288,7 @@ private slots:
         // First thing selected: the frames come with the columns every grid has.
         f.SelectFilm(unknown);
         QCOMPARE(f.Window->Frames()->DisplayCamera(), nullptr);
-        QCOMPARE(Headers(f.Frames->model()), (QStringList{"#", "Include"}));
+        QCOMPARE(ShownHeaders(f.Frames), (QStringList{"#", "Include"}));
         QCOMPARE(f.Frames->model()->rowCount(), 2);
         QCOMPARE(f.Label("lbImageInfo1"), QString());
 
@@ -281,13 +299,137 @@ private slots:
         f.SelectFilm(n90s);
         QCOMPARE(f.Label("lbImageInfo1"), QStringLiteral("1/250"));
         f.SelectFilm(unknown);
-        QCOMPARE(Headers(f.Frames->model()), (QStringList{"#", "Date", "Shutter", "F-Num", "Include"}));
+        QCOMPARE(ShownHeaders(f.Frames), (QStringList{"#", "Date/Time", "Shutter", "Aperture", "Include"}));
         QCOMPARE(ColumnTexts(f.Frames->model(), 2), (QStringList{"1/250", "1/250"}));
         QCOMPARE(f.Window->Frames()->SelectedFrameRow(), 0);
         QCOMPARE(f.Label("lbImageInfo1"), QString());
         QCOMPARE(f.Label("lbImageInfoExpModeLetter"), QString());
         QVERIFY(!Component<QAction>(f.Window, "actArchiveSelectedFilmAndEarlier")->isEnabled());
         QVERIFY(Component<QAction>(f.Window, "actExportSelectedRoll")->isEnabled());
+    }
+
+    // One name per column whatever the body; a body's own term is the
+    // header's tooltip; the body chooses which columns show at first.
+    void headersAreTheSameForEveryBody_data()
+    {
+        QTest::addColumn<QString>("tag");
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<QString>("shutterTip");
+        const QString none;
+        QTest::newRow("N90s") << "N90s" << QStringList{"#", "Date/Time", "Shutter", "Aperture", "Include"} << none;
+        QTest::newRow("F100") << "F100" << QStringList{"#", "Shutter", "Aperture", "Focal Length", "Include"} << none;
+        QTest::newRow("F6") << "F6" << QStringList{"#", "Date/Time", "Focal Length", "Flash", "Include"} << none;
+        QTest::newRow("EOS-1V") << "1V" << QStringList{"#", "Date/Time", "Shutter", "Aperture", "Include"}
+                                << QStringLiteral("Tv");
+        QTest::newRow("logged") << "LOGGED"
+                                << QStringList{"#",            "Date/Time",  "Shutter", "Aperture",
+                                               "Focal Length", "Exp. Comp.", "Flash",   "Lens", "Include"}
+                                << none;
+    }
+    void headersAreTheSameForEveryBody()
+    {
+        QFETCH(QString, tag);
+        QFETCH(QStringList, shown);
+        QFETCH(QString, shutterTip);
+        TWindowFixture f;
+        const qint64 film = InsertFilm(f.DB, tag, tag, QVariant(), QStringLiteral("1"), 100,
+                                       QStringLiteral("2016-01-01 00:00:00.000"));
+        InsertFrame(f.DB, film, 1);
+        f.SelectFilm(film);
+        QCOMPARE(Headers(f.Frames->model()), kEveryColumn);
+        QCOMPARE(ShownHeaders(f.Frames), shown);
+        const int shutter = ColumnOf(f.Frames, "Shutter");
+        QCOMPARE(f.Frames->model()->headerData(shutter, Qt::Horizontal, Qt::ToolTipRole).toString(), shutterTip);
+    }
+
+    // The EOS-1V's values as its frames hold them: a date with a fraction of
+    // a second, a compensation as a rational; nothing cut, tooltips in full.
+    void valuesReadWellAndAreNotCut()
+    {
+        TWindowFixture f;
+        f.Window->show();
+        const qint64 film = InsertFilm(f.DB, QStringLiteral("1V"), QStringLiteral("1V"), QVariant(),
+                                       QStringLiteral("01-00"), 1600, QStringLiteral("2016-01-01 00:00:00.000"));
+        InsertFrame(f.DB, film, 1,
+                    {{QStringLiteral("frame_date"), QStringLiteral("2004-05-02 09:01:00.000")},
+                     {QStringLiteral("shutter_speed_text"), QStringLiteral("1/8000")},
+                     {QStringLiteral("exp_comp_exif"), QStringLiteral("-1/3")},
+                     {QStringLiteral("exp_comp_text"), QStringLiteral("-1/3")},
+                     {QStringLiteral("latitude"), 48.13743},
+                     {QStringLiteral("longitude"), -11.57549}});
+        InsertFrame(f.DB, film, 2,
+                    {{QStringLiteral("exp_comp_exif"), QStringLiteral("0/1")},
+                     {QStringLiteral("exp_comp_text"), QStringLiteral("0")},
+                     {QStringLiteral("exposure_mode_letter"), QStringLiteral("P")}});
+        InsertFrame(f.DB, film, 3,
+                    {{QStringLiteral("exp_comp_exif"), QStringLiteral("7/10")},
+                     {QStringLiteral("exp_comp_text"), QStringLiteral("+0.7")}});
+        f.SelectFilm(film);
+        QAbstractItemModel *model = f.Frames->model();
+        // A film with positions shows them.
+        QCOMPARE(ShownHeaders(f.Frames), (QStringList{"#", "Date/Time", "Shutter", "Aperture", "Latitude",
+                                                      "Longitude", "Include"}));
+        QCOMPARE(model->index(0, 1).data().toString(), QStringLiteral("5/2/2004 9:01 AM"));
+        QCOMPARE(model->index(0, ColumnOf(f.Frames, "Latitude")).data().toString(), QStringLiteral("48.1374° N"));
+        QCOMPARE(model->index(0, ColumnOf(f.Frames, "Longitude")).data().toString(), QStringLiteral("11.5755° W"));
+        const int comp = ColumnOf(f.Frames, "Exp. Comp.");
+        QCOMPARE(ColumnTexts(model, comp), (QStringList{"\u22120.3 EV", "0.0 EV", "+0.7 EV"}));
+        QCOMPARE(model->index(0, 1).data(Qt::ToolTipRole), model->index(0, 1).data());
+
+        f.Frames->ChooseColumn(QStringLiteral("Exp. Comp."), true);
+        f.Frames->ChooseColumn(QStringLiteral("Lens"), true);
+        const QFontMetrics metrics = f.Frames->fontMetrics();
+        for (int column = 0; column < model->columnCount(); ++column) {
+            if (f.Frames->isColumnHidden(column))
+                continue;
+            const QString header = model->headerData(column, Qt::Horizontal).toString();
+            QVERIFY2(f.Frames->horizontalHeader()->fontMetrics().horizontalAdvance(header) < f.Frames->columnWidth(column),
+                     qPrintable(header));
+            for (int row = 0; row < model->rowCount(); ++row) {
+                const QString text = model->index(row, column).data().toString();
+                QVERIFY2(metrics.horizontalAdvance(text) + 5 <= f.Frames->columnWidth(column), qPrintable(text));
+            }
+        }
+        // The strip writes the compensation as the grid does.
+        f.Window->Frames()->SelectFrameRow(0);
+        QCOMPARE(f.Label("lbImageInfo6"), QStringLiteral("\u22120.3 EV"));
+    }
+
+    // The header's menu hides and shows columns; the choice outlives the
+    // window, and position columns show for a film without positions only
+    // when chosen.
+    void columnChooserHidesShowsAndPersists()
+    {
+        TestDataDir data; // both windows read and write the same settings
+        const auto select = [](THalvexMainForm *window, qint64 film) {
+            window->Films()->UpdateFilms();
+            window->Films()->Model()->FetchAll();
+            window->Films()->SelectFilmRow(window->Films()->Model()->FindRow(QStringLiteral("id"), film));
+        };
+        qint64 film = 0;
+        {
+            THalvexSession session;
+            THalvexMainForm *window = session.MainForm();
+            auto *frames = Component<TGridEx>(window, "sgFrames");
+            film = InsertFilm(window->dbConnFilmData, QStringLiteral("N90s"), QStringLiteral("N90s"), QVariant(),
+                              QStringLiteral("1"), 100, QStringLiteral("2016-01-01 00:00:00.000"));
+            InsertFrame(window->dbConnFilmData, film, 1, kN90sFrame);
+            select(window, film);
+            std::unique_ptr<QMenu> menu(frames->CreateColumnChooserMenu(nullptr));
+            QStringList entries;
+            for (QAction *action : menu->actions())
+                entries << action->text() + (action->isChecked() ? QStringLiteral("+") : QString());
+            QCOMPARE(entries, (QStringList{"#+", "Date/Time+", "Shutter+", "Aperture+", "Focal Length", "Exp. Comp.",
+                                           "Flash", "Lens", "Latitude", "Longitude", "Include+"}));
+            menu->actions().at(3)->trigger(); // hide "Aperture"
+            menu->actions().at(8)->trigger(); // show "Latitude"
+            QCOMPARE(ShownHeaders(frames), (QStringList{"#", "Date/Time", "Shutter", "Latitude", "Include"}));
+            QVERIFY(window->close());
+        }
+        THalvexSession session;
+        auto *frames = Component<TGridEx>(session.MainForm(), "sgFrames");
+        select(session.MainForm(), film);
+        QCOMPARE(ShownHeaders(frames), (QStringList{"#", "Date/Time", "Shutter", "Latitude", "Include"}));
     }
 
     void rightClickSelectsTheFrameFirst()

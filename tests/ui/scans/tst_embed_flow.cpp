@@ -3,6 +3,7 @@
 // the count check and the film list's "Embedded" column afterwards.
 #include "images/image_fixtures.h"
 
+#include "app/library/date_time_formatter.h"
 #include "app/library/sql_grid_model.h"
 #include "images/exif_embedder.h"
 #include "images/exif_metadata.h"
@@ -100,7 +101,7 @@ private slots:
     {
         TWindowFixture f;
         QVERIFY(f.Embed()->isEnabled());
-        QCOMPARE(f.EmbeddedColumn(), QStringLiteral("-"));
+        QCOMPARE(f.EmbeddedColumn(), QStringLiteral("Never"));
         auto *progress = Component<QProgressBar>(f.Window, "pbEmbed");
         QList<int> seen;
         connect(progress, &QProgressBar::valueChanged, progress, [&seen](int value) { seen << value; });
@@ -128,7 +129,7 @@ private slots:
         for (int n = 1; n <= 3; ++n)
             QVERIFY(Embedded(f.Image(n)));
         QVERIFY(QFileInfo::exists(f.Scans.filePath(QStringLiteral("Halvex Backup/scan1.jpg"))));
-        QCOMPARE(f.EmbeddedColumn(), QStringLiteral("Yes"));
+        QCOMPARE(f.EmbeddedColumn(), TDateTimeFormatter::FormatShortDate(QDate::currentDate()));
         QVERIFY(!f.Embed()->isEnabled()); // nothing to embed again until something changes
         for (const char *action : {"actLoadImages", "actExcludeFrame", "actImportData", "actGeotagFromGpx"})
             QVERIFY2(Component<QAction>(f.Window, action)->isEnabled(), action);
@@ -155,7 +156,7 @@ private slots:
         QCOMPARE(f.Window->Embed()->LastResult(), TEmbedRunResult::Cancelled);
         QVERIFY(Embedded(f.Image(1)));
         QVERIFY(!Embedded(f.Image(3)));
-        QCOMPARE(f.EmbeddedColumn(), QStringLiteral("-"));
+        QCOMPARE(f.EmbeddedColumn(), QStringLiteral("Never"));
         QVERIFY(f.Embed()->isEnabled());
     }
 
@@ -182,7 +183,7 @@ private slots:
             QVERIFY(file.open(QIODevice::ReadOnly));
             QCOMPARE(file.readAll(), before.at(n - 1));
         }
-        QCOMPARE(f.EmbeddedColumn(), QStringLiteral("-"));
+        QCOMPARE(f.EmbeddedColumn(), QStringLiteral("Never"));
     }
 
     // The first scan is a blank frame before frame 1: started at frame 0, it
@@ -212,7 +213,7 @@ private slots:
         QCOMPARE(blank.readAll(), before);
         QVERIFY(Embedded(f.Image(2)));
         QVERIFY(Embedded(f.Image(3)));
-        QCOMPARE(f.EmbeddedColumn(), QStringLiteral("Yes"));
+        QCOMPARE(f.EmbeddedColumn(), TDateTimeFormatter::FormatShortDate(QDate::currentDate()));
     }
 
     // A roll with a raw file: it is loaded, its sidecar is named as the

@@ -19,6 +19,7 @@
 #include <QListWidget>
 #include <QPromise>
 #include <QRadioButton>
+#include <QHeaderView>
 #include <QSplitter>
 #include <QSqlQuery>
 #include <QTableView>
@@ -296,6 +297,13 @@ private slots:
         const QList<int> leftSizes = left->sizes();
         left->setSizes({leftSizes.value(0) - 40, leftSizes.value(1) + 40});
         const int filmsHeight = Component(window, "sgFilms")->height();
+        // The frames' own divider gives them room for more than four rows.
+        auto *frames = Component<QSplitter>(window, "FramesAndMetadata");
+        const int framesTotal = frames->sizes().value(0) + frames->sizes().value(1);
+        frames->setSizes({framesTotal - 120, 120});
+        auto *frameGrid = Component<QTableView>(window, "sgFrames");
+        QVERIFY(frameGrid->viewport()->height() > 8 * frameGrid->verticalHeader()->defaultSectionSize());
+        const int framesHeight = frameGrid->height();
         QVERIFY(window->close());
 
         session.reset(); // the program ends and starts again
@@ -307,6 +315,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(window));
         QTRY_COMPARE(Component(window, "lbFrameRoll")->width(), 240);
         QCOMPARE(Component(window, "sgFilms")->height(), filmsHeight);
+        QCOMPARE(Component(window, "sgFrames")->height(), framesHeight);
         window->showMaximized();
         QTRY_VERIFY(window->windowState() & Qt::WindowMaximized);
         QVERIFY(window->close());
