@@ -13,6 +13,7 @@
 #include "common/halvex_error.h"
 #include "ui/controls/ani_callout.h"
 #include "ui/controls/ani_rectangle.h"
+#include "ui/controls/grid_ex.h"
 #include "ui/app_style.h"
 #include "ui/shell/control_states.h"
 #include "ui/import/camera_import_controller.h"
