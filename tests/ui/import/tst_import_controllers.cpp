@@ -127,8 +127,8 @@ private slots:
         TCameraImportController controller(rig.CameraWidgets(), rig.Services, &rig.Host);
         controller.ImportRetryPauseMsec = 0;
         bool offDuringImport = false;
-        connect(&rig.ImportData, &QAction::changed, this, [&] {
-            if (rig.ImportData.text() == QLatin1String("Importing..."))
+        connect(&controller, &TCameraImportController::ProgressShown, this, [&](const QString &Text) {
+            if (Text.startsWith(QLatin1String("Reading films from")))
                 offDuringImport = !rig.ImportData.isEnabled() && !rig.CameraSetup.isEnabled() &&
                                   !rig.ShowFilters->isEnabled() && rig.Films.ImportRunning();
         });
@@ -142,14 +142,15 @@ private slots:
         QVERIFY(Count(Db(), QStringLiteral("SELECT count(*) FROM frames")) > 0);
         QCOMPARE(rig.Films.Calls, (QStringList{"running", "unselect", "follow F100", "done"}));
         QVERIFY(offDuringImport);
-        QCOMPARE(rig.ImportData.text(), QStringLiteral("Import Film"));
+        QCOMPARE(rig.ImportData.text(), QStringLiteral("Import Data"));
         QVERIFY(rig.ImportData.isEnabled() && rig.CameraSetup.isEnabled() && rig.ShowFilters->isEnabled());
         // The summary counts what was stored; the camera keeps its films.
         QCOMPARE(rig.Prompts.Shown.size(), 1);
         QVERIFY2(rig.Prompts.Shown.first().startsWith(
-                     QStringLiteral("Information: Import was completed. %1 new film record(s) were imported. These "
-                                    "film records are remaining in your camera.")
-                         .arg(stored)),
+                     QStringLiteral("Information: Import was completed. %1 new film record(s) were imported. They "
+                                    "hold %2 frames. These film records are remaining in your camera.")
+                         .arg(stored)
+                         .arg(Count(Db(), QStringLiteral("SELECT count(*) FROM frames")))),
                  qPrintable(rig.Prompts.Shown.first()));
     }
 
@@ -174,13 +175,13 @@ private slots:
         QVERIFY(tag.exec(QStringLiteral("SELECT camera_type_tag FROM films")) && tag.next());
         QCOMPARE(rig.Films.Calls, QStringList{QStringLiteral("follow ") + tag.value(0).toString()});
         QCOMPARE(rig.Prompts.Shown,
-                 QStringList{QStringLiteral("Confirmation: ") + QLatin1String(halvex::import_texts::kFileImported)});
+                 QStringList{QStringLiteral("Information: ") + QLatin1String(halvex::import_texts::kFileImported)});
 
         rig.Prompts.Shown.clear();
         rig.FromFile.trigger();
         QCOMPARE(Count(Db(), QStringLiteral("SELECT count(*) FROM films")), 1);
         QCOMPARE(rig.Prompts.Shown,
-                 QStringList{QStringLiteral("Confirmation: ") + QLatin1String(halvex::import_texts::kFileNothingNew)});
+                 QStringList{QStringLiteral("Information: ") + QLatin1String(halvex::import_texts::kFileNothingNew)});
     }
 
 private:

@@ -267,7 +267,7 @@ private slots:
             QCOMPARE(file.readAll(), before.at(n - 1));
         }
         QVERIFY(!QFileInfo::exists(f.Backup()));
-        QCOMPARE(f.EmbeddedColumn(), QStringLiteral("-"));
+        QCOMPARE(f.EmbeddedColumn(), QStringLiteral("Never"));
         QVERIFY(f.Embed()->isEnabled());
 
         TPreferences preferences = f.Window->Preferences();

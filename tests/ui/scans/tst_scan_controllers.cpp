@@ -137,7 +137,10 @@ private slots:
         QVERIFY(!w.actEmbedImageMetadata->isEnabled());
         QVERIFY(w.pbEmbed->isHidden());
         QCOMPARE(FSelection->FilmRefreshes, 1);
-        QVERIFY2(FPrompts.Shown.isEmpty(), qPrintable(FPrompts.Shown.join(QLatin1Char('\n'))));
+        // The question, then the summary.
+        QCOMPARE(FPrompts.Shown.size(), 2);
+        QVERIFY(FPrompts.Shown.at(0).contains(QStringLiteral("Embed data into 2 scans in ")));
+        QVERIFY(FPrompts.Shown.at(1).startsWith(QStringLiteral("Information: Data was embedded into 2 scans")));
         QVERIFY(!QFileInfo::exists(FScans + QStringLiteral("/Halvex Backup"))); // backup off
 
         const QStringList titles{QStringLiteral("Frame 1"), QStringLiteral("Frame 3")};
