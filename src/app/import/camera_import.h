@@ -24,7 +24,7 @@ public:
     // A camera answered: its maker's full name ("Canon EOS-1V"), just before
     // DownloadStarting.
     virtual void CameraFound(const QString &CameraFullName) { (void)CameraFullName; }
-    // The download begins: "Importing...", busy indicator; the film list
+    // The download begins: the progress says so, busy indicator on; the film list
     // stays shown but is not read again until ImportFinished.
     virtual void DownloadStarting() = 0;
     // The download is over (also when it failed): busy indicator off.
