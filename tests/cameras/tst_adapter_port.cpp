@@ -5,35 +5,12 @@
 #include "emulators/pty_server.h"
 #include "emulators/scripted_emulator.h"
 #include "emulators/virtual_port.h"
+#include "support/test_env.h"
 
 #include <QSerialPortInfo>
 #include <QtTest>
 
 namespace {
-
-// Sets an environment variable for one scope.
-class TEnvGuard {
-public:
-    TEnvGuard(const char *Name, const QByteArray &Value) : FName(Name), FOld(qgetenv(Name)), FHad(qEnvironmentVariableIsSet(Name))
-    {
-        if (Value.isNull())
-            qunsetenv(Name);
-        else
-            qputenv(Name, Value);
-    }
-    ~TEnvGuard()
-    {
-        if (FHad)
-            qputenv(FName, FOld);
-        else
-            qunsetenv(FName);
-    }
-
-private:
-    const char *FName;
-    QByteArray FOld;
-    bool FHad;
-};
 
 TBinData bytes(const QByteArray &b)
 {

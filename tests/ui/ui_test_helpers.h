@@ -8,9 +8,12 @@
 #include <QFile>
 #include <QMap>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QStringList>
 #include <QTimer>
 #include <functional>
+
+#include "ui/shell/settings_form.h"
 
 // Writes "settings.txt" into folder (created when missing).
 inline void WriteSettingsFile(const QString &folder, const QStringList &lines)
@@ -66,6 +69,22 @@ inline QAbstractButton *ButtonWithText(QMessageBox *box, const QString &text)
         if (button->text() == text)
             return button;
     return nullptr;
+}
+
+// Calls interact with the Preferences window once it is modal, then closes it.
+inline void WhenPreferencesShow(const std::function<void(TSettingsForm *)> &interact)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, interact] {
+        if (auto *form = qobject_cast<TSettingsForm *>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            interact(form);
+            form->bbClose->click();
+        }
+    });
+    timer->start();
 }
 
 // The main window's component of that name (its objectName); a test that

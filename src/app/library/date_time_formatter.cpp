@@ -40,25 +40,32 @@ QString TDateTimeFormatter::FormatShortDateTime(const QDate &Date, const QTime &
     return FormatShortDate(Date, Locale) + QLatin1Char(' ') + time;
 }
 
+namespace {
+
+// A stored date-time as its wall clock: a time inside a daylight-saving gap
+// stays as stored.
+bool StoredWallClock(const QString &Stored, QDate &Date, QTime &Time)
+{
+    if (halvex::dbTextToWallClock(Stored, Date, Time))
+        return true;
+    const QDateTime zoned = halvex::dbTextToDateTime(Stored);
+    Date = zoned.date();
+    Time = zoned.time();
+    return zoned.isValid();
+}
+
+} // namespace
+
 QString TDateTimeFormatter::FormatStoredDateTime(const QString &Stored, const QLocale &Locale)
 {
-    // Wall-clock values: a time inside a daylight-saving gap stays as stored.
     QDate date;
     QTime time;
-    if (halvex::dbTextToWallClock(Stored, date, time))
-        return FormatShortDateTime(date, time, Locale);
-    const QDateTime zoned = halvex::dbTextToDateTime(Stored);
-    if (zoned.isValid())
-        return FormatShortDateTime(zoned.date(), zoned.time(), Locale);
-    return Stored;
+    return StoredWallClock(Stored, date, time) ? FormatShortDateTime(date, time, Locale) : Stored;
 }
 
 QString TDateTimeFormatter::FormatStoredDate(const QString &Stored, const QLocale &Locale)
 {
     QDate date;
     QTime time;
-    if (halvex::dbTextToWallClock(Stored, date, time))
-        return FormatShortDate(date, Locale);
-    const QDateTime zoned = halvex::dbTextToDateTime(Stored);
-    return zoned.isValid() ? FormatShortDate(zoned.date(), Locale) : Stored;
+    return StoredWallClock(Stored, date, time) ? FormatShortDate(date, Locale) : Stored;
 }

@@ -45,22 +45,6 @@ public:
     void ShowWalkthrough() override { ++Walkthroughs; }
 };
 
-// Calls interact with the Preferences window once it is modal, then closes it.
-void WhenPreferencesShow(const std::function<void(TSettingsForm *)> &interact)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, interact] {
-        if (auto *form = qobject_cast<TSettingsForm *>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            interact(form);
-            form->bbClose->click();
-        }
-    });
-    timer->start();
-}
-
 QByteArray FileBytes(const QString &path)
 {
     QFile file(path);

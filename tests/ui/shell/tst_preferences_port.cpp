@@ -19,47 +19,6 @@ namespace {
 const QList<TSerialPortChoice> kPorts = {{QStringLiteral("ttyUSB0"), QStringLiteral("FT232R USB UART")},
                                          {QStringLiteral("ttyS0"), QString()}};
 
-// Sets or clears an environment variable for one scope.
-class TEnvGuard {
-public:
-    TEnvGuard(const char *name, const QByteArray &value)
-        : FName(name), FOld(qgetenv(name)), FHad(qEnvironmentVariableIsSet(name))
-    {
-        if (value.isNull())
-            qunsetenv(name);
-        else
-            qputenv(name, value);
-    }
-    ~TEnvGuard()
-    {
-        if (FHad)
-            qputenv(FName, FOld);
-        else
-            qunsetenv(FName);
-    }
-
-private:
-    const char *FName;
-    QByteArray FOld;
-    bool FHad;
-};
-
-// Calls interact with the Preferences window once it is modal, then closes it.
-void WhenPreferencesShow(const std::function<void(TSettingsForm *)> &interact)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, interact] {
-        if (auto *form = qobject_cast<TSettingsForm *>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            interact(form);
-            form->bbClose->click();
-        }
-    });
-    timer->start();
-}
-
 QStringList ItemTexts(const QComboBox *combo)
 {
     QStringList texts;
