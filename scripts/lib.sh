@@ -3,6 +3,9 @@ set -euo pipefail
 
 HALVEX_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 HALVEX_BUILD_DIR=${HALVEX_BUILD_DIR:-$HALVEX_ROOT/build}
+# Paths relative to the checkout, so clones in other folders share the compiler cache.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$HALVEX_ROOT}
+export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 
 HALVEX_PACKAGES=(
   cmake g++ pkg-config
@@ -10,7 +13,8 @@ HALVEX_PACKAGES=(
   exiv2 libexiv2-dev sqlite3 libsqlite3-dev
   libimage-exiftool-perl poppler-utils fonts-dejavu-core python3
   desktop-file-utils appstream
-  valgrind
+  valgrind ccache
+  libraw-dev liblcms2-dev libtiff-dev
 )
 
 halvex_install_packages() {
