@@ -1,16 +1,16 @@
 // Embedding a roll: 36 JPEGs of about 7 MB and 12 TIFFs of about 70 MB, made
 // here, each written with the full set of tags the way a run writes them:
-// the keyword read, then the embedder (exiv2 on a hidden copy beside a JPEG,
-// libexiv2 writing a TIFF's new file from memory), the check of the new
-// file, and the rename over the scan. Baselines in the same run, over fresh
-// copies of the same files: ExifTool writing the same tags in one batch
-// process (exiftool -@ ARGFILE, which also writes a new file and renames
-// it), a plain copy of the files, and the route the embedder does not take
-// for the format (for the choice). Every batch ends with a sync, so none
-// leaves its writing to the next. The ways take turns in rounds, each round
-// starting with another, and the medians are reported (the page cache and
-// the other work on the machine change from minute to minute). Targets:
-// ratio to ExifTool <= 1.0; the ratio to the copy is reported.
+// the embedder hands each scan to the scan writer process, which reads it,
+// applies the model with libexiv2 to a work copy, checks the picture and the
+// values and renames the copy over the scan. Baselines in the same run, over
+// fresh copies of the same files: ExifTool writing exactly the tags of our
+// model in one batch process (exiftool -@ ARGFILE, its options repeated for
+// every file, since -execute resets them), and a plain copy of the files.
+// Every batch ends with a sync, so none leaves its writing to the next. The
+// ways take turns in rounds, each round starting with another, and the
+// medians are reported. The scan writer's peak memory (VmHWM, counted from
+// its exec) is compared with the largest TIFF. Targets: ratio to ExifTool
+// <= 1.0; peak memory <= 2.2 x the largest TIFF.
 //
 //   bench_embed [--jpegs N] [--tiffs N] [--megapixels M] [--rounds R]
 // Defaults: 36, 12, 24, 3. HALVEX_BENCH_SMALL=1 runs 6 JPEGs and 2 TIFFs of
@@ -18,10 +18,8 @@
 
 #include "images/exif_embedder.h"
 #include "images/exif_metadata.h"
-#include "images/exiv2_process.h"
-#include "images/scan_files.h"
-#include "images/scan_memory_write.h"
-#include "images/written_scan_check.h"
+#include "images/scan_metadata.h"
+#include "images/scan_writer_client.h"
 
 #include "scan_like_image.h"
 
@@ -33,7 +31,6 @@
 #include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTemporaryFile>
 #include <QTextStream>
 
 #include <algorithm>
@@ -102,50 +99,130 @@ halvex::TEmbedSource Source(int Frame)
     return source;
 }
 
-// The same tags in ExifTool's argument-file form (values as numbers, -n).
-QStringList ExifToolArgs(int Frame)
+// ExifTool's name of one of our keys ("Exif.Photo.ExposureBiasValue" ->
+// "ExifIFD:ExposureCompensation").
+QString ExifToolName(const QString &Key)
 {
-    const QString title = QStringLiteral("Frame %1").arg(Frame);
-    const QString rights = QStringLiteral("© 2016 Zoë Brändli");
-    // An argument file holds one argument per line.
-    const QString description = QStringLiteral("Evening light over the lake");
-    QStringList args = {
-        QStringLiteral("-Make=Nikon F100"), QStringLiteral("-Model=Nikon F100"),
-        QStringLiteral("-ProcessingSoftware=Tessaro Halvex"), QStringLiteral("-Software=Tessaro Halvex"),
-        QStringLiteral("-LensModel=AF Nikkor 50mm f/1.4D"), QStringLiteral("-FocalLength=50"),
-        QStringLiteral("-ExposureTime=0.004"), QStringLiteral("-XMP-exif:ExposureTime=0.004"),
-        QStringLiteral("-FNumber=2.8"), QStringLiteral("-XMP-exif:FNumber=2.8"),
-        QStringLiteral("-MeteringMode=5"), QStringLiteral("-XMP-exif:MeteringMode=5"),
-        QStringLiteral("-ExposureProgram=3"), QStringLiteral("-XMP-exif:ExposureProgram=3"),
-        QStringLiteral("-Flash=16"), QStringLiteral("-XMP-exif:Flash=16"),
-        QStringLiteral("-ExposureCompensation=-0.667"), QStringLiteral("-XMP-exif:ExposureCompensation=-0.667"),
-        QStringLiteral("-XMP-dc:Title=") + title, QStringLiteral("-IPTC:Headline=") + title,
-        QStringLiteral("-IPTC:ObjectName=") + title,
-        QStringLiteral("-ImageDescription=") + description, QStringLiteral("-XMP-dc:Description=") + description,
-        QStringLiteral("-IPTC:Caption-Abstract=") + description,
-        QStringLiteral("-XMP-dc:Creator=Zoë Brändli"), QStringLiteral("-IPTC:By-line=Zoë Brändli"),
-        QStringLiteral("-IPTC:Sub-location=Niederdorf"), QStringLiteral("-IPTC:City=Zürich"),
-        QStringLiteral("-IPTC:Province-State=ZH"), QStringLiteral("-IPTC:Country-PrimaryLocationName=Schweiz"),
-        QStringLiteral("-Copyright=") + rights, QStringLiteral("-XMP-dc:Rights=") + rights,
-        QStringLiteral("-IPTC:CopyrightNotice=") + rights, QStringLiteral("-IPTC:Credit=Halvex"),
-        QStringLiteral("-IPTC:Contact=zoe@example.com"), QStringLiteral("-IPTC:By-lineTitle=zoe@example.com"),
-        QStringLiteral("-GPSVersionID=2 2 0 0"), QStringLiteral("-GPSLatitudeRef=N"),
-        QStringLiteral("-GPSLatitude=47.3717"), QStringLiteral("-GPSLongitudeRef=E"),
-        QStringLiteral("-GPSLongitude=8.5423"),
+    static const QMap<QString, QString> kRenamed = {
+        {QStringLiteral("Exif.Photo.ExposureBiasValue"), QStringLiteral("ExifIFD:ExposureCompensation")},
+        {QStringLiteral("Exif.Photo.ISOSpeedRatings"), QStringLiteral("ExifIFD:ISO")},
+        {QStringLiteral("Exif.Photo.PixelXDimension"), QStringLiteral("ExifIFD:ExifImageWidth")},
+        {QStringLiteral("Exif.Photo.PixelYDimension"), QStringLiteral("ExifIFD:ExifImageHeight")},
+        {QStringLiteral("Exif.Image.ExposureBiasValue"), QStringLiteral("IFD0:ExposureCompensation")},
+        {QStringLiteral("Exif.Image.ISOSpeedRatings"), QStringLiteral("IFD0:ISO")},
+        {QStringLiteral("Iptc.Application2.Caption"), QStringLiteral("IPTC:Caption-Abstract")},
+        {QStringLiteral("Iptc.Application2.Byline"), QStringLiteral("IPTC:By-line")},
+        {QStringLiteral("Iptc.Application2.SubLocation"), QStringLiteral("IPTC:Sub-location")},
+        {QStringLiteral("Iptc.Application2.ProvinceState"), QStringLiteral("IPTC:Province-State")},
+        {QStringLiteral("Iptc.Application2.CountryName"), QStringLiteral("IPTC:Country-PrimaryLocationName")},
+        {QStringLiteral("Iptc.Application2.Copyright"), QStringLiteral("IPTC:CopyrightNotice")},
+        {QStringLiteral("Iptc.Envelope.CharacterSet"), QStringLiteral("IPTC:CodedCharacterSet")},
+        {QStringLiteral("Xmp.exif.ExposureBiasValue"), QStringLiteral("XMP-exif:ExposureCompensation")},
+        {QStringLiteral("Xmp.exif.ISOSpeedRatings"), QStringLiteral("XMP-exif:ISO")},
+        {QStringLiteral("Xmp.exif.Flash/exif:Fired"), QStringLiteral("XMP-exif:FlashFired")},
+        {QStringLiteral("Xmp.exif.Flash/exif:Return"), QStringLiteral("XMP-exif:FlashReturn")},
+        {QStringLiteral("Xmp.exif.Flash/exif:Mode"), QStringLiteral("XMP-exif:FlashMode")},
+        {QStringLiteral("Xmp.exif.Flash/exif:Function"), QStringLiteral("XMP-exif:FlashFunction")},
+        {QStringLiteral("Xmp.exif.Flash/exif:RedEyeMode"), QStringLiteral("XMP-exif:FlashRedEyeMode")},
+        {QStringLiteral("Xmp.exif.Flash"), QStringLiteral("XMP-exif:Flash")},
     };
-    for (const char *keyword : {"evening", "halvex", "lake"}) {
-        args << QStringLiteral("-XMP-dc:Subject=") + QLatin1String(keyword)
-             << QStringLiteral("-IPTC:Keywords=") + QLatin1String(keyword);
+    if (kRenamed.contains(Key))
+        return kRenamed.value(Key);
+    const QStringList parts = Key.split(QLatin1Char('.'));
+    const QString &family = parts.value(0);
+    const QString &group = parts.value(1);
+    const QString name = parts.mid(2).join(QLatin1Char('.'));
+    if (family == QLatin1String("Exif"))
+        return (group == QLatin1String("Image") ? QStringLiteral("IFD0:")
+                : group == QLatin1String("GPSInfo") ? QStringLiteral("GPS:")
+                                                    : QStringLiteral("ExifIFD:"))
+               + name;
+    if (family == QLatin1String("Iptc"))
+        return QStringLiteral("IPTC:") + name;
+    return QStringLiteral("XMP-%1:%2").arg(group, name);
+}
+
+// A rational text ("28/10", "48/1 51/1 302/10") as the number ExifTool's -n takes.
+QString Decimal(const QString &Text, bool Degrees)
+{
+    double total = 0;
+    double scale = 1;
+    for (const QString &part : Text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QStringList fraction = part.split(QLatin1Char('/'));
+        const double value = fraction.value(0).toDouble() / (fraction.size() > 1 ? fraction.value(1).toDouble() : 1.0);
+        total += value / scale;
+        scale *= Degrees ? 60 : 1;
     }
-    args << QStringLiteral("-ModifyDate=2016:04:12 14:05:09") << QStringLiteral("-IFD0:DateTimeOriginal=2016:04:12 14:05:09")
-         << QStringLiteral("-ExifIFD:DateTimeOriginal=2016:04:12 14:05:09") << QStringLiteral("-ISO=400")
-         << QStringLiteral("-IPTC:CodedCharacterSet=UTF8");
+    return QString::number(total, 'g', 10);
+}
+
+// The value of a tag as ExifTool's -n takes it.
+QString ExifToolValue(const halvex::TScanTag &Tag, const QString &Value)
+{
+    using halvex::TScanValueType;
+    if (Tag.Key == QLatin1String("Iptc.Envelope.CharacterSet"))
+        return QStringLiteral("UTF8");
+    if (Tag.Type == TScanValueType::Rational || Tag.Type == TScanValueType::SRational)
+        return Decimal(Value, Tag.Key.contains(QLatin1String("GPSLatitude")) || Tag.Key.contains(QLatin1String("GPSLongitude")));
+    if (Tag.Type == TScanValueType::Comment)
+        return Value.section(QLatin1Char(' '), 1);
+    if (Tag.Key.endsWith(QLatin1String("Version")) && Tag.Type == TScanValueType::Undefined) {
+        QString text;
+        for (const QString &byte : Value.split(QLatin1Char(' ')))
+            text += QChar(byte.toInt());
+        return text;
+    }
+    if (Tag.Key == QLatin1String("Xmp.exif.GPSLatitude") || Tag.Key == QLatin1String("Xmp.exif.GPSLongitude")) {
+        // "DDD,MM.mmmmmmR" as signed degrees.
+        const QString ref = Value.right(1);
+        const double degrees = Value.section(QLatin1Char(','), 0, 0).toDouble()
+                               + Value.section(QLatin1Char(','), 1).chopped(1).toDouble() / 60.0;
+        return QString::number(ref == QLatin1String("S") || ref == QLatin1String("W") ? -degrees : degrees, 'g', 10);
+    }
+    if (Tag.Key.startsWith(QLatin1String("Xmp.exif.")) && Value.contains(QLatin1Char('/')))
+        return Decimal(Value, false);
+    return Value;
+}
+
+// ExifTool's config for the film-scan namespace, which it cannot write
+// without one.
+const char kExifToolConfig[] = R"(%Image::ExifTool::UserDefined = (
+    'Image::ExifTool::XMP::Main' => {
+        AnalogExif => { SubDirectory => { TagTable => 'Image::ExifTool::UserDefined::AnalogExif' } },
+    },
+);
+%Image::ExifTool::UserDefined::AnalogExif = (
+    GROUPS => { 0 => 'XMP', 1 => 'XMP-AnalogExif', 2 => 'Image' },
+    NAMESPACE => { 'AnalogExif' => 'http://analogexif.sourceforge.net/ns/' },
+    WRITABLE => 'string',
+    Film => {}, FilmMaker => {}, FilmType => {}, DevelopProcess => {}, Developer => {},
+    DeveloperDilution => {}, DevelopTime => {}, Lab => {}, LabAddress => {}, Scanner => {},
+    ScannerMaker => {}, RollId => {}, ExposureNumber => {},
+);
+1;
+)";
+
+// Exactly the tags of our model for the file, in ExifTool's argument-file
+// form: a removal as "-TAG=", each item of a list as one "-TAG=item".
+QStringList ExifToolArgs(const halvex::TScanMetadata &Model)
+{
+    QStringList args;
+    for (const halvex::TScanTag &tag : Model.Tags()) {
+        const QString name = QLatin1Char('-') + ExifToolName(tag.Key) + QLatin1Char('=');
+        if (tag.Action == halvex::TScanTag::TAction::Remove) {
+            args << name;
+            continue;
+        }
+        for (const QString &value : tag.Values)
+            args << name + QString(ExifToolValue(tag, value)).replace(QLatin1Char('\n'), QLatin1Char(' '))
+                                .remove(QLatin1Char('\r'));
+    }
     return args;
 }
 
-// Our way: per image the keyword read of a run, then the embedder (exiv2 on
-// a copy for a JPEG, libexiv2 from memory for a TIFF).
-qint64 EmbedOurWay(const QStringList &Files)
+// Our way: per image the embedder, which hands it to the scan writer
+// process. Peak: the writer's peak memory in kB after the roll.
+qint64 EmbedOurWay(const QStringList &Files, qint64 *PeakKb = nullptr)
 {
     halvex::TEXIFEmbedder embedder;
     QElapsedTimer timer;
@@ -153,72 +230,60 @@ qint64 EmbedOurWay(const QStringList &Files)
     for (int i = 0; i < Files.size(); ++i) {
         embedder.ClearKeywords();
         embedder.AddKeyword(QStringLiteral("halvex"));
-        const halvex::TImageKeywords present = halvex::ReadImageKeywords(Files.at(i));
-        embedder.AddKeywords(present.XPKeywords);
-        embedder.AddKeywords(present.IptcKeywords);
         if (!embedder.EmbedData(Source(i + 1), Files.at(i))) {
             out << "embedding failed on " << Files.at(i) << ": " << embedder.LastErrorMessage() << Qt::endl;
             return -1;
         }
     }
     ::sync();
-    return timer.elapsed();
+    const qint64 elapsed = timer.elapsed();
+    if (PeakKb) {
+        QFile status(QStringLiteral("/proc/%1/status").arg(embedder.WriterPid()));
+        if (status.open(QIODevice::ReadOnly))
+            for (const QByteArray &line : status.readAll().split('\n'))
+                if (line.startsWith("VmHWM:"))
+                    *PeakKb = line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return elapsed;
 }
 
-// The route the embedder does not take for this format, with the same
-// safety (new file checked, then renamed): the exiv2 program on a copy, or
-// libexiv2 writing from memory.
-qint64 EmbedOtherRoute(const QStringList &Files, bool Program)
+// The models our way writes, one per file, composed from the files as they
+// are before writing (for ExifTool's arguments).
+QList<halvex::TScanMetadata> Models(const QStringList &Files)
 {
-    halvex::TEXIFEmbedder embedder;
-    QElapsedTimer timer;
-    timer.start();
+    QList<halvex::TScanMetadata> models;
     for (int i = 0; i < Files.size(); ++i) {
-        const QString &file = Files.at(i);
-        embedder.ClearKeywords();
+        halvex::TEXIFEmbedder embedder;
         embedder.AddKeyword(QStringLiteral("halvex"));
-        const halvex::TImageKeywords present = halvex::ReadImageKeywords(file);
+        const halvex::TImageKeywords present = halvex::ReadImageKeywords(Files.at(i));
         embedder.AddKeywords(present.XPKeywords);
         embedder.AddKeywords(present.IptcKeywords);
-        halvex::ReadExifFacts(file);
-        const QByteArray commands = embedder.ComposeCommands(Source(i + 1)).toUtf8();
-        halvex::TScanWorkCopy work(file);
-        QString error;
-        if (Program) {
-            QTemporaryFile commandFile(halvex::CommandFileTemplate());
-            if (!commandFile.open() || commandFile.write(commands) != commands.size())
-                return -1;
-            commandFile.close();
-            if (!work.Create(error)
-                || !halvex::RunToolInOwnGroup(embedder.Exiv2Path(), {QStringLiteral("-m"), commandFile.fileName(), work.Path()},
-                                              60000)
-                        .ExitedZero())
-                return -1;
-        } else if (!work.Reserve(error) || !halvex::WriteScanFromMemory(file, embedder.Edits(), work.Path(), error)) {
-            out << "libexiv2 failed on " << file << ": " << error << Qt::endl;
-            return -1;
-        }
-        const QString damage = halvex::CheckWrittenScan(file, work.Path(), embedder.ExpectedTags());
-        if (!damage.isEmpty() || !work.Replace(error)) {
-            out << "check failed on " << file << ": " << damage << error << Qt::endl;
-            return -1;
-        }
+        halvex::TEmbedSource source = Source(i + 1);
+        source.Latin1Iptc = present.Latin1Iptc;
+        source.IptcDeclaredUtf8 = present.IptcDeclaredUtf8;
+        models << embedder.Compose(source, halvex::ReadExifFacts(Files.at(i)));
     }
-    ::sync();
-    return timer.elapsed();
+    return models;
 }
 
-qint64 EmbedWithExifTool(const QStringList &Files, const QString &Folder)
+qint64 EmbedWithExifTool(const QStringList &Files, const QList<halvex::TScanMetadata> &Models, const QString &Folder)
 {
     const QString argFile = QDir(Folder).filePath(QStringLiteral("args.txt"));
+    const QString config = QDir(Folder).filePath(QStringLiteral("analogexif.config"));
+    {
+        QFile file(config);
+        if (!file.open(QIODevice::WriteOnly) || file.write(kExifToolConfig) < 0)
+            return -1;
+    }
     {
         QFile file(argFile);
         if (!file.open(QIODevice::WriteOnly))
             return -1;
         QTextStream text(&file);
-        text << "-n\n-overwrite_original\n-charset\niptc=UTF8\n";
         for (int i = 0; i < Files.size(); ++i) {
-            for (const QString &arg : ExifToolArgs(i + 1))
+            // -execute resets the options: each file gets them again.
+            text << "-n\n-overwrite_original\n-charset\niptc=UTF8\n";
+            for (const QString &arg : ExifToolArgs(Models.at(i)))
                 text << arg << "\n";
             text << Files.at(i) << "\n";
             if (i + 1 < Files.size())
@@ -228,11 +293,14 @@ qint64 EmbedWithExifTool(const QStringList &Files, const QString &Folder)
     QElapsedTimer timer;
     timer.start();
     QProcess exiftool;
-    exiftool.start(QStringLiteral("exiftool"), {QStringLiteral("-@"), argFile});
+    exiftool.start(QStringLiteral("exiftool"), {QStringLiteral("-config"), config, QStringLiteral("-@"), argFile});
     if (!exiftool.waitForFinished(-1) || exiftool.exitCode() != 0) {
         out << "exiftool failed: " << exiftool.readAllStandardError() << Qt::endl;
         return -1;
     }
+    const QByteArray warnings = exiftool.readAllStandardError();
+    if (!warnings.trimmed().isEmpty())
+        out << "exiftool: " << warnings.left(400) << Qt::endl;
     ::sync();
     return timer.elapsed();
 }
@@ -281,8 +349,8 @@ int main(int argc, char **argv)
         else if (args[i] == QLatin1String("--rounds"))
             rounds = qMax(1, args[i + 1].toInt());
     }
-    if (halvex::TEXIFEmbedder::LocateExiv2().isEmpty()) {
-        out << "exiv2 is not installed" << Qt::endl;
+    if (halvex::TScanWriterClient::Locate().isEmpty()) {
+        out << "the scan writer is not built" << Qt::endl;
         return 1;
     }
     QTemporaryDir work(QDir::currentPath() + QStringLiteral("/bench-embed-XXXXXX"));
@@ -302,8 +370,9 @@ int main(int argc, char **argv)
         }
         const bool tiff = QLatin1String(roll.Format) == QLatin1String("tif");
         const QString folder = work.filePath(QStringLiteral("scans"));
-        const QStringList ways = {QStringLiteral("ours"), QStringLiteral("exiftool"), QStringLiteral("copy"),
-                                  QStringLiteral("other")};
+        const QStringList ways = {QStringLiteral("ours"), QStringLiteral("exiftool"), QStringLiteral("copy")};
+        const QList<halvex::TScanMetadata> models = Models(CopiesOf(master, folder, roll.Count));
+        qint64 peakKb = 0;
         QMap<QString, QList<qint64>> times;
         QList<double> toExifTool;
         QList<double> toCopy;
@@ -317,13 +386,11 @@ int main(int argc, char **argv)
                 const QStringList files = CopiesOf(master, folder, roll.Count);
                 ::sync();
                 if (way == QLatin1String("ours"))
-                    ms[way] = EmbedOurWay(files);
+                    ms[way] = EmbedOurWay(files, &peakKb);
                 else if (way == QLatin1String("exiftool"))
-                    ms[way] = EmbedWithExifTool(files, work.path());
-                else if (way == QLatin1String("copy"))
-                    ms[way] = PlainCopy(files, work.filePath(QStringLiteral("copy-target")));
+                    ms[way] = EmbedWithExifTool(files, models, work.path());
                 else
-                    ms[way] = EmbedOtherRoute(files, tiff);
+                    ms[way] = PlainCopy(files, work.filePath(QStringLiteral("copy-target")));
                 if (ms[way] < 0)
                     return 1;
                 times[way] << ms[way];
@@ -348,17 +415,18 @@ int main(int argc, char **argv)
         };
         out << roll.Name << ": " << roll.Count << " files of " << QString::number(QFileInfo(master).size() / 1e6, 'f', 1)
             << " MB, median of " << rounds << " rounds" << Qt::endl;
-        line(tiff ? QStringLiteral("libexiv2 from memory, checked, renamed (ours):")
-                  : QStringLiteral("exiv2 on a checked copy, renamed (ours):"),
-             times[QStringLiteral("ours")]);
+        line(QStringLiteral("scan writer process, checked, renamed (ours):"), times[QStringLiteral("ours")]);
         line(QStringLiteral("ExifTool, one batch:"), times[QStringLiteral("exiftool")]);
         line(QStringLiteral("plain copy:"), times[QStringLiteral("copy")]);
-        line(tiff ? QStringLiteral("exiv2 on a checked copy, renamed:")
-                  : QStringLiteral("libexiv2 from memory, checked, renamed:"),
-             times[QStringLiteral("other")]);
         ratios("ratio to ExifTool", toExifTool, " (target <= 1.0)");
         ratios("ratio to the copy", toCopy, "");
         targetsMet = targetsMet && Median(toExifTool) <= 1.0;
+        if (tiff) {
+            const double ratio = double(peakKb) * 1024.0 / double(QFileInfo(master).size());
+            out << "  scan writer's peak memory: " << peakKb / 1024 << " MB, "
+                << QString::number(ratio, 'f', 2) << " x the largest TIFF (target <= 2.2)" << Qt::endl;
+            targetsMet = targetsMet && ratio <= 2.2;
+        }
     }
     out << (targetsMet ? "Targets met." : "Targets missed.") << Qt::endl;
     return 0;

@@ -11,6 +11,8 @@ set(HALVEX_DESKTOP_DIR ${CMAKE_SOURCE_DIR}/resources/desktop)
 install(TARGETS halvex halvex-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # halvex-cli loads it from there (src/CMakeLists.txt).
 install(TARGETS halvex_cli_commands LIBRARY DESTINATION ${HALVEX_CLI_MODULE_DIR})
+# The embedder starts it from there (images/scan_writer_client).
+install(TARGETS halvex-scan-writer RUNTIME DESTINATION ${HALVEX_CLI_MODULE_DIR})
 install(DIRECTORY ${HALVEX_BIN_DIR}/Database DESTINATION ${HALVEX_INSTALL_RESOURCE_DIR}
         FILES_MATCHING PATTERN "*.db")
 install(FILES ${CMAKE_SOURCE_DIR}/resources/legal.txt DESTINATION ${HALVEX_INSTALL_RESOURCE_DIR})
@@ -33,10 +35,10 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${HALVEX_WEBSITE_URL})
-# Qt's SQLite driver is a plugin and exiv2 runs as a program, so neither
-# would be found by reading the executables' links.
+# Qt's SQLite driver is a plugin, so it would not be found by reading the
+# executables' links.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libqt6widgets6, libqt6network6, libqt6sql6, libqt6sql6-sqlite, libsqlite3-0, libqt6serialport6, libqt6concurrent6, libqt6svg6, qt6-image-formats-plugins, libexiv2-27, exiv2")
+    "libqt6widgets6, libqt6network6, libqt6sql6, libqt6sql6-sqlite, libsqlite3-0, libqt6serialport6, libqt6concurrent6, libqt6svg6, qt6-image-formats-plugins, libexiv2-27")
 # The build type keeps debug information; the package does not need it.
 set(CPACK_STRIP_FILES ON)
 set(CPACK_OUTPUT_FILE_PREFIX ${CMAKE_BINARY_DIR}/packages)

@@ -10,7 +10,7 @@ export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 HALVEX_PACKAGES=(
   cmake g++ pkg-config
   qt6-base-dev qt6-serialport-dev libqt6sql6-sqlite qt6-image-formats-plugins libqt6svg6
-  exiv2 libexiv2-dev sqlite3 libsqlite3-dev
+  libexiv2-dev sqlite3 libsqlite3-dev
   libimage-exiftool-perl poppler-utils fonts-dejavu-core python3
   desktop-file-utils appstream
   valgrind ccache

@@ -1,17 +1,13 @@
-// Builds exiv2 command files and runs exiv2 on one image at a time.
+// Composes the model of what one image gets and has the scan writer write it.
 #include "images/exif_embedder.h"
 
 #include "common/capture_time.h"
 #include "common/sql_text.h"
-#include "images/exiv2_process.h"
-#include "images/scan_files.h"
-#include "images/written_scan_check.h"
+#include "images/scan_writer_client.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
-#include <QTemporaryFile>
+
+#include <algorithm>
 
 #include <cmath>
 
@@ -20,36 +16,36 @@ namespace halvex {
 namespace {
 
 const TEXIFField kFieldMappings[] = {
-    {"lens", "Exif.Photo.LensModel", "Ascii"},
-    {"focal_length_exif", "Exif.Photo.FocalLength", "Rational"},
-    {"shutter_speed_exif", "Exif.Photo.ExposureTime", "Rational"},
-    {"shutter_speed_exif", "Xmp.exif.ExposureTime", "XmpText"},
-    {"aperture_exif", "Exif.Photo.FNumber", "Rational"},
-    {"aperture_exif", "Xmp.exif.FNumber", "XmpText"},
-    {"metering_mode_exif", "Exif.Photo.MeteringMode", "Short"},
-    {"metering_mode_exif", "Xmp.exif.MeteringMode", "XmpText"},
-    {"exposure_mode_exif", "Exif.Photo.ExposureProgram", "Short"},
-    {"exposure_mode_exif", "Xmp.exif.ExposureProgram", "XmpText"},
-    {"flash_exif", "Exif.Photo.Flash", "Short"},
-    {"exp_comp_exif", "Exif.Photo.ExposureBiasValue", "SRational"},
-    {"exp_comp_exif", "Xmp.exif.ExposureBiasValue", "XmpText"},
-    {"exif_title", "Xmp.dc.title", "LangAlt"},
-    {"exif_title", "Iptc.Application2.Headline", "String"},
-    {"exif_title", "Iptc.Application2.ObjectName", "String"},
-    {"exif_description", "Exif.Image.ImageDescription", "Ascii"},
-    {"exif_description", "Xmp.dc.description", "LangAlt"},
-    {"exif_description", "Iptc.Application2.Caption", "String"},
-    {"exif_author_name", "Xmp.dc.creator", "XmpSeq"},
-    {"exif_author_name", "Iptc.Application2.Byline", "String"},
-    {"exif_sublocation", "Iptc.Application2.SubLocation", "String"},
-    {"exif_city", "Iptc.Application2.City", "String"},
-    {"exif_state", "Iptc.Application2.ProvinceState", "String"},
-    {"exif_country", "Iptc.Application2.CountryName", "String"},
-    {"exif_copyright_notice", "Exif.Image.Copyright", "Ascii"},
-    {"exif_copyright_notice", "Xmp.dc.rights", "LangAlt"},
-    {"exif_copyright_notice", "Iptc.Application2.Copyright", "String"},
-    {"exif_credit_line", "Iptc.Application2.Credit", "String"},
-    {"exif_contact", "Iptc.Application2.Contact", "String"},
+    {"lens", "Exif.Photo.LensModel", TScanValueType::Ascii},
+    {"focal_length_exif", "Exif.Photo.FocalLength", TScanValueType::Rational},
+    {"shutter_speed_exif", "Exif.Photo.ExposureTime", TScanValueType::Rational},
+    {"shutter_speed_exif", "Xmp.exif.ExposureTime", TScanValueType::XmpText},
+    {"aperture_exif", "Exif.Photo.FNumber", TScanValueType::Rational},
+    {"aperture_exif", "Xmp.exif.FNumber", TScanValueType::XmpText},
+    {"metering_mode_exif", "Exif.Photo.MeteringMode", TScanValueType::Short},
+    {"metering_mode_exif", "Xmp.exif.MeteringMode", TScanValueType::XmpText},
+    {"exposure_mode_exif", "Exif.Photo.ExposureProgram", TScanValueType::Short},
+    {"exposure_mode_exif", "Xmp.exif.ExposureProgram", TScanValueType::XmpText},
+    {"flash_exif", "Exif.Photo.Flash", TScanValueType::Short},
+    {"exp_comp_exif", "Exif.Photo.ExposureBiasValue", TScanValueType::SRational},
+    {"exp_comp_exif", "Xmp.exif.ExposureBiasValue", TScanValueType::XmpText},
+    {"exif_title", "Xmp.dc.title", TScanValueType::LangAlt},
+    {"exif_title", "Iptc.Application2.Headline", TScanValueType::IptcString},
+    {"exif_title", "Iptc.Application2.ObjectName", TScanValueType::IptcString},
+    {"exif_description", "Exif.Image.ImageDescription", TScanValueType::Ascii},
+    {"exif_description", "Xmp.dc.description", TScanValueType::LangAlt},
+    {"exif_description", "Iptc.Application2.Caption", TScanValueType::IptcString},
+    {"exif_author_name", "Xmp.dc.creator", TScanValueType::XmpSeq},
+    {"exif_author_name", "Iptc.Application2.Byline", TScanValueType::IptcString},
+    {"exif_sublocation", "Iptc.Application2.SubLocation", TScanValueType::IptcString},
+    {"exif_city", "Iptc.Application2.City", TScanValueType::IptcString},
+    {"exif_state", "Iptc.Application2.ProvinceState", TScanValueType::IptcString},
+    {"exif_country", "Iptc.Application2.CountryName", TScanValueType::IptcString},
+    {"exif_copyright_notice", "Exif.Image.Copyright", TScanValueType::Ascii},
+    {"exif_copyright_notice", "Xmp.dc.rights", TScanValueType::LangAlt},
+    {"exif_copyright_notice", "Iptc.Application2.Copyright", TScanValueType::IptcString},
+    {"exif_credit_line", "Iptc.Application2.Credit", TScanValueType::IptcString},
+    {"exif_contact", "Iptc.Application2.Contact", TScanValueType::IptcString},
 };
 
 // Earlier versions wrote these into IFD0, where readers that follow the
@@ -163,31 +159,35 @@ QString VersionBytes(const QString &Version)
 
 } // namespace
 
-QString TEXIFEmbedder::LocateExiv2()
+TEXIFEmbedder::TEXIFEmbedder() : TEXIFEmbedder(TScanWriterClient::Locate()) {}
+
+TEXIFEmbedder::TEXIFEmbedder(const QString &WriterPath)
 {
-    const QString configured = qEnvironmentVariable(kExiv2Variable);
-    if (!configured.isEmpty())
-        return QFileInfo(configured).isFile() ? QFileInfo(configured).absoluteFilePath() : QString();
-#ifdef Q_OS_WIN
-    const QString bundled = QCoreApplication::applicationDirPath() + QStringLiteral("/Utilities/exiv2/exiv2.exe");
-    return QFileInfo(bundled).isFile() ? QDir::toNativeSeparators(bundled) : QString();
-#else
-    return QStandardPaths::findExecutable(QStringLiteral("exiv2"));
-#endif
+    if (WriterPath.isEmpty() || !QFileInfo(WriterPath).isExecutable())
+        throw EEXIFEmbedder(QString::fromLatin1(kMissingWriterMessage));
+    FWriter = std::make_unique<TScanWriterClient>(WriterPath);
 }
 
-TEXIFEmbedder::TEXIFEmbedder() : TEXIFEmbedder(LocateExiv2()) {}
+TEXIFEmbedder::~TEXIFEmbedder() = default;
 
-TEXIFEmbedder::TEXIFEmbedder(const QString &Exiv2Path) : FExiv2Path(Exiv2Path)
+void TEXIFEmbedder::SetTimeLimitMsec(int Msec)
 {
-#ifdef Q_OS_WIN
-    FNewLine = QStringLiteral("\r\n");
-#else
-    // exiv2 keeps a CR in each value on these systems.
-    FNewLine = QStringLiteral("\n");
-#endif
-    if (FExiv2Path.isEmpty() || !QFileInfo(FExiv2Path).isFile())
-        throw EEXIFEmbedder(QString::fromLatin1(kMissingExiv2Message));
+    FWriter->SetTimeLimitMsec(Msec);
+}
+
+void TEXIFEmbedder::SetStopCheck(std::function<bool()> Check)
+{
+    FWriter->SetStopCheck(std::move(Check));
+}
+
+qint64 TEXIFEmbedder::WriterPid() const
+{
+    return FWriter->WorkerPid();
+}
+
+bool TEXIFEmbedder::LastWasStopped() const
+{
+    return FWriter->WasStopped();
 }
 
 QList<TEXIFField> TEXIFEmbedder::FieldMappings()
@@ -195,17 +195,39 @@ QList<TEXIFField> TEXIFEmbedder::FieldMappings()
     return QList<TEXIFField>(std::begin(kFieldMappings), std::end(kFieldMappings));
 }
 
+void TEXIFEmbedder::ClearKeywords()
+{
+    FKeywordList.clear();
+    FKeywordFolded.clear();
+    FKeywords.clear();
+    FKeywordsSorted = true;
+}
+
 void TEXIFEmbedder::AddKeyword(const QString &Keyword)
 {
     const QString keyword = Keyword.trimmed();
     if (keyword.isEmpty())
         return;
-    const auto at = std::lower_bound(FKeywords.begin(), FKeywords.end(), keyword, [](const QString &a, const QString &b) {
-        return QString::compare(a, b, Qt::CaseInsensitive) < 0;
-    });
-    if (at != FKeywords.end() && QString::compare(*at, keyword, Qt::CaseInsensitive) == 0)
+    // One look-up and one append: a sidecar's 100,000 keywords merge in
+    // linear time; sorting waits until the list is read.
+    const QString folded = keyword.toCaseFolded();
+    if (FKeywordFolded.contains(folded))
         return;
-    FKeywords.insert(at, keyword);
+    FKeywordFolded.insert(folded);
+    FKeywordList.append(keyword);
+    FKeywordsSorted = false;
+}
+
+const QStringList &TEXIFEmbedder::Keywords() const
+{
+    if (!FKeywordsSorted) {
+        FKeywords = FKeywordList;
+        std::stable_sort(FKeywords.begin(), FKeywords.end(), [](const QString &a, const QString &b) {
+            return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+        });
+        FKeywordsSorted = true;
+    }
+    return FKeywords;
 }
 
 void TEXIFEmbedder::AddKeywords(const QStringList &Keywords)
@@ -224,40 +246,9 @@ void TEXIFEmbedder::AddKeywords(const QString &Keywords)
     AddKeywords(text.split(separator));
 }
 
-QString TEXIFEmbedder::EscapeValue(const QString &Value)
+QString TEXIFEmbedder::FixRationalValue(TScanValueType Type, const QString &Value)
 {
-    // exiv2 reads one command per line and unescapes \\, \n, \r, \t and
-    // \uXXXX in values: a raw line break would end the command and let the
-    // rest of the value run as further commands.
-    QString out;
-    out.reserve(Value.size());
-    for (const QChar c : Value) {
-        switch (c.unicode()) {
-        case '\\':
-            out += QStringLiteral("\\\\");
-            break;
-        case '\n':
-            out += QStringLiteral("\\n");
-            break;
-        case '\r':
-            out += QStringLiteral("\\r");
-            break;
-        case '\t':
-            out += QStringLiteral("\\t");
-            break;
-        default:
-            if (c.unicode() < 0x20 || c.unicode() == 0x7f)
-                out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
-            else
-                out += c;
-        }
-    }
-    return out;
-}
-
-QString TEXIFEmbedder::FixRationalValue(const QString &Type, const QString &Value)
-{
-    if (Type.compare(QLatin1String("Rational"), Qt::CaseInsensitive) == 0 && !Value.contains(QLatin1Char('/')))
+    if (Type == TScanValueType::Rational && !Value.contains(QLatin1Char('/')))
         return Value + QStringLiteral("/1");
     return Value;
 }
@@ -291,49 +282,19 @@ bool TEXIFEmbedder::LongitudeToGPS(double Value, QString &Ref, QString &Text)
     return DegreesToGPSRational(Value, Text);
 }
 
-void TEXIFEmbedder::NoteIptc(const QString &Key)
+void TEXIFEmbedder::Set(const QString &Key, TScanValueType Type, const QString &Value)
 {
-    if (Key.startsWith(QLatin1String("Iptc.")))
-        FIptcWritten = true;
-}
-
-QString TEXIFEmbedder::CommandValue(const QString &Type, const QString &Value)
-{
-    // exiv2 reads a leading "lang=" or "type=" as a qualifier of the text;
-    // an explicit language keeps the whole text as the value.
-    if (Type == QLatin1String("LangAlt"))
-        return QStringLiteral("lang=\"x-default\" ") + EscapeValue(Value);
-    return EscapeValue(Value);
-}
-
-void TEXIFEmbedder::AddCommand(const QString &Command, const QString &Key, const QString &Type,
-                               const QString &Value)
-{
-    NoteIptc(Key);
-    FWrittenKeys.insert(Key);
-    FExpected.append({Key, Type, Value});
-    FCommands += Command + QLatin1Char(' ') + Key + QLatin1Char(' ') + Type + QStringLiteral(" \"")
-                 + CommandValue(Type, Value) + QLatin1Char('"') + FNewLine;
-    // What exiv2 reads once it has unescaped the command's value.
-    FEdits.append({Command == QLatin1String("add") ? TMetadataEdit::TKind::Add : TMetadataEdit::TKind::Set, Key, Type,
-                   Type == QLatin1String("LangAlt") ? QStringLiteral("lang=\"x-default\" ") + Value : Value});
-}
-
-void TEXIFEmbedder::AddSetCommand(const QString &Key, const QString &Type, const QString &Value)
-{
-    AddCommand(QStringLiteral("set"), Key, Type, Value);
-}
-
-void TEXIFEmbedder::AddAddCommand(const QString &Key, const QString &Type, const QString &Value)
-{
-    AddCommand(QStringLiteral("add"), Key, Type, Value);
-}
-
-void TEXIFEmbedder::AddDelCommand(const QString &Key)
-{
-    FWrittenKeys.insert(Key);
-    FCommands += QStringLiteral("del ") + Key + FNewLine;
-    FEdits.append({TMetadataEdit::TKind::Delete, Key, QString(), QString()});
+    switch (Type) {
+    case TScanValueType::LangAlt:
+        FModel.SetLangAlt(Key, Value);
+        return;
+    case TScanValueType::XmpBag:
+    case TScanValueType::XmpSeq:
+        FModel.SetList(Key, Type, {Value});
+        return;
+    default:
+        FModel.Set(Key, Type, Value);
+    }
 }
 
 std::pair<QString, QString> TEXIFEmbedder::SplitMakeModel(const QString &CameraName, const QString &Make,
@@ -349,61 +310,51 @@ std::pair<QString, QString> TEXIFEmbedder::SplitMakeModel(const QString &CameraN
     return {name.left(blank), name.mid(blank + 1).trimmed()};
 }
 
-QString TEXIFEmbedder::ComposeCommands(const TEmbedSource &Source)
+TScanMetadata TEXIFEmbedder::Compose(const TEmbedSource &Source, const TExifFacts &Facts)
 {
-    FCommands.clear();
-    FEdits.clear();
-    FIptcWritten = false;
-    FExpected.clear();
-    FWrittenKeys.clear();
+    FModel = TScanMetadata();
     const QVariantMap &frame = Source.Frame;
     const QVariantMap &film = Source.Film;
-    const QString ascii = QStringLiteral("Ascii");
-    const QString xmpText = QStringLiteral("XmpText");
-    const QString rational = QStringLiteral("Rational");
-    const QString shortType = QStringLiteral("Short");
-    const QString undefined = QStringLiteral("Undefined");
+    const auto ascii = TScanValueType::Ascii;
+    const auto xmpText = TScanValueType::XmpText;
+    const auto rational = TScanValueType::Rational;
+    const auto shortType = TScanValueType::Short;
+    const auto undefined = TScanValueType::Undefined;
 
-    FCommands += QStringLiteral("reg %1 %2").arg(QLatin1String(kAnalogExifPrefix), QLatin1String(kAnalogExifUri))
-                 + FNewLine;
-    FEdits.append({TMetadataEdit::TKind::Register, QLatin1String(kAnalogExifPrefix), QString(),
-                   QLatin1String(kAnalogExifUri)});
+    FModel.RegisterNamespace(QLatin1String(kAnalogExifPrefix), QLatin1String(kAnalogExifUri));
 
     const auto [make, model] = SplitMakeModel(TextOf(film, "camera_name"), Source.Make, Source.Model);
     // A camera type no driver knows leaves the scanner's own values alone.
     if (!make.isEmpty())
-        AddSetCommand(QStringLiteral("Exif.Image.Make"), ascii, make);
+        Set(QStringLiteral("Exif.Image.Make"), ascii, make);
     if (!model.isEmpty())
-        AddSetCommand(QStringLiteral("Exif.Image.Model"), ascii, model);
-    AddSetCommand(QStringLiteral("Exif.Image.Software"), ascii, kSoftware);
+        Set(QStringLiteral("Exif.Image.Model"), ascii, model);
+    Set(QStringLiteral("Exif.Image.Software"), ascii, kSoftware);
 
     for (const char *key : kStaleImageTags)
-        AddDelCommand(QLatin1String(key));
+        FModel.Remove(QLatin1String(key));
 
     for (const TEXIFField &field : kFieldMappings) {
         const QString value = TextOf(frame, field.Column);
         if (value.isEmpty())
             continue;
-        const QString type = QLatin1String(field.FieldType);
-        // "set" adds to an array that is there already.
-        if (type == QLatin1String("XmpSeq") || type == QLatin1String("XmpBag"))
-            AddDelCommand(QLatin1String(field.FieldName));
-        AddSetCommand(QLatin1String(field.FieldName), type, FixRationalValue(type, value));
+        const TScanValueType type = field.FieldType;
+        Set(QLatin1String(field.FieldName), type, FixRationalValue(type, value));
     }
     if (const QString focal = TextOf(frame, "focal_length_exif"); !focal.isEmpty())
-        AddSetCommand(QStringLiteral("Xmp.exif.FocalLength"), xmpText, FixRationalValue(rational, focal));
+        Set(QStringLiteral("Xmp.exif.FocalLength"), xmpText, FixRationalValue(rational, focal));
 
     // XMP keeps the flash as the standard's structure; a bare number reads
     // as "No Flash" in some programs.
     bool flashOk = false;
     const int flash = TextOf(frame, "flash_exif").toInt(&flashOk);
     if (flashOk) {
-        AddDelCommand(QStringLiteral("Xmp.exif.Flash"));
-        AddSetCommand(QStringLiteral("Xmp.exif.Flash/exif:Fired"), xmpText, Bool(flash & 0x01));
-        AddSetCommand(QStringLiteral("Xmp.exif.Flash/exif:Return"), xmpText, QString::number((flash >> 1) & 0x03));
-        AddSetCommand(QStringLiteral("Xmp.exif.Flash/exif:Mode"), xmpText, QString::number((flash >> 3) & 0x03));
-        AddSetCommand(QStringLiteral("Xmp.exif.Flash/exif:Function"), xmpText, Bool(flash & 0x20));
-        AddSetCommand(QStringLiteral("Xmp.exif.Flash/exif:RedEyeMode"), xmpText, Bool(flash & 0x40));
+        FModel.Remove(QStringLiteral("Xmp.exif.Flash"));
+        Set(QStringLiteral("Xmp.exif.Flash/exif:Fired"), xmpText, Bool(flash & 0x01));
+        Set(QStringLiteral("Xmp.exif.Flash/exif:Return"), xmpText, QString::number((flash >> 1) & 0x03));
+        Set(QStringLiteral("Xmp.exif.Flash/exif:Mode"), xmpText, QString::number((flash >> 3) & 0x03));
+        Set(QStringLiteral("Xmp.exif.Flash/exif:Function"), xmpText, Bool(flash & 0x20));
+        Set(QStringLiteral("Xmp.exif.Flash/exif:RedEyeMode"), xmpText, Bool(flash & 0x40));
     }
 
     if (!IsNull(frame, "latitude") && !IsNull(frame, "longitude")) {
@@ -414,26 +365,26 @@ QString TEXIFEmbedder::ComposeCommands(const TEmbedSource &Source)
         QString latRef, latText, lonRef, lonText;
         if (latOk && lonOk && LatitudeToGPS(latitude, latRef, latText)
             && LongitudeToGPS(longitude, lonRef, lonText)) {
-            AddSetCommand(QStringLiteral("Exif.GPSInfo.GPSVersionID"), QStringLiteral("Byte"), QStringLiteral("2 3 0 0"));
-            AddSetCommand(QStringLiteral("Exif.GPSInfo.GPSLatitudeRef"), ascii, latRef);
-            AddSetCommand(QStringLiteral("Exif.GPSInfo.GPSLatitude"), rational, latText);
-            AddSetCommand(QStringLiteral("Exif.GPSInfo.GPSLongitudeRef"), ascii, lonRef);
-            AddSetCommand(QStringLiteral("Exif.GPSInfo.GPSLongitude"), rational, lonText);
+            Set(QStringLiteral("Exif.GPSInfo.GPSVersionID"), TScanValueType::Byte, QStringLiteral("2 3 0 0"));
+            Set(QStringLiteral("Exif.GPSInfo.GPSLatitudeRef"), ascii, latRef);
+            Set(QStringLiteral("Exif.GPSInfo.GPSLatitude"), rational, latText);
+            Set(QStringLiteral("Exif.GPSInfo.GPSLongitudeRef"), ascii, lonRef);
+            Set(QStringLiteral("Exif.GPSInfo.GPSLongitude"), rational, lonText);
             // TIFF requires it of a GPS IFD.
-            AddSetCommand(QStringLiteral("Exif.GPSInfo.GPSProcessingMethod"), QStringLiteral("Comment"),
+            Set(QStringLiteral("Exif.GPSInfo.GPSProcessingMethod"), TScanValueType::Comment,
                           QStringLiteral("charset=Ascii GPS"));
-            AddSetCommand(QStringLiteral("Xmp.exif.GPSVersionID"), xmpText, QStringLiteral("2.3.0.0"));
-            AddSetCommand(QStringLiteral("Xmp.exif.GPSLatitude"), xmpText, XmpCoordinate(latitude, latRef.at(0)));
-            AddSetCommand(QStringLiteral("Xmp.exif.GPSLongitude"), xmpText, XmpCoordinate(longitude, lonRef.at(0)));
+            Set(QStringLiteral("Xmp.exif.GPSVersionID"), xmpText, QStringLiteral("2.3.0.0"));
+            Set(QStringLiteral("Xmp.exif.GPSLatitude"), xmpText, XmpCoordinate(latitude, latRef.at(0)));
+            Set(QStringLiteral("Xmp.exif.GPSLongitude"), xmpText, XmpCoordinate(longitude, lonRef.at(0)));
             bool altOk = false;
             const double altitude = IsNull(frame, "altitude") ? 0 : frame.value(QStringLiteral("altitude")).toDouble(&altOk);
             if (altOk && std::isfinite(altitude)) {
                 const QString ref = altitude < 0 ? QStringLiteral("1") : QStringLiteral("0");
                 const QString text = QStringLiteral("%1/10").arg(std::llround(std::fabs(altitude) * 10.0));
-                AddSetCommand(QStringLiteral("Exif.GPSInfo.GPSAltitudeRef"), QStringLiteral("Byte"), ref);
-                AddSetCommand(QStringLiteral("Exif.GPSInfo.GPSAltitude"), rational, text);
-                AddSetCommand(QStringLiteral("Xmp.exif.GPSAltitudeRef"), xmpText, ref);
-                AddSetCommand(QStringLiteral("Xmp.exif.GPSAltitude"), xmpText, text);
+                Set(QStringLiteral("Exif.GPSInfo.GPSAltitudeRef"), TScanValueType::Byte, ref);
+                Set(QStringLiteral("Exif.GPSInfo.GPSAltitude"), rational, text);
+                Set(QStringLiteral("Xmp.exif.GPSAltitudeRef"), xmpText, ref);
+                Set(QStringLiteral("Xmp.exif.GPSAltitude"), xmpText, text);
             }
         }
     }
@@ -442,12 +393,8 @@ QString TEXIFEmbedder::ComposeCommands(const TEmbedSource &Source)
         AddKeywords(frame.value(QStringLiteral("exif_keywords")).toString());
     if (FStockKeyword)
         AddKeyword(TextOf(film, "film_stock"));
-    AddDelCommand(QStringLiteral("Xmp.dc.subject"));
-    AddDelCommand(QStringLiteral("Iptc.Application2.Keywords"));
-    for (const QString &keyword : std::as_const(FKeywords)) {
-        AddSetCommand(QStringLiteral("Xmp.dc.subject"), QStringLiteral("XmpBag"), keyword);
-        AddAddCommand(QStringLiteral("Iptc.Application2.Keywords"), QStringLiteral("String"), keyword);
-    }
+    FModel.SetList(QStringLiteral("Xmp.dc.subject"), TScanValueType::XmpBag, Keywords());
+    FModel.SetList(QStringLiteral("Iptc.Application2.Keywords"), TScanValueType::IptcString, Keywords());
 
     // Only a time the camera recorded or the user typed says when the
     // picture was taken; the scan's own DateTimeDigitized stays.
@@ -455,15 +402,15 @@ QString TEXIFEmbedder::ComposeCommands(const TEmbedSource &Source)
     const QDateTime date = DateOf(frame, "frame_date");
     if (date.isValid() && !IsEmptyDate(date) && IsCaptureTime(TextOf(frame, "date_origin"))) {
         const std::optional<int> offset = TimeZoneOffsetAt(TextOf(film, "time_zone"), date);
-        AddSetCommand(QStringLiteral("Exif.Photo.DateTimeOriginal"), ascii,
+        Set(QStringLiteral("Exif.Photo.DateTimeOriginal"), ascii,
                       date.toString(QStringLiteral("yyyy:MM:dd HH:mm:ss")));
         QString xmpDate = date.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
         if (offset) {
-            AddSetCommand(QStringLiteral("Exif.Photo.OffsetTimeOriginal"), ascii, OffsetText(*offset));
+            Set(QStringLiteral("Exif.Photo.OffsetTimeOriginal"), ascii, OffsetText(*offset));
             xmpDate += OffsetText(*offset);
             exifVersion = QStringLiteral("0231"); // the offset tags came with 2.31
         }
-        AddSetCommand(QStringLiteral("Xmp.exif.DateTimeOriginal"), xmpText, xmpDate);
+        Set(QStringLiteral("Xmp.exif.DateTimeOriginal"), xmpText, xmpDate);
     }
 
     // The exposure index the roll was shot at, else what the camera knew,
@@ -476,74 +423,70 @@ QString TEXIFEmbedder::ComposeCommands(const TEmbedSource &Source)
     if (iso <= 0)
         iso = IntOf(film, "box_speed");
     if (iso > 0 && iso <= 65535) {
-        AddSetCommand(QStringLiteral("Exif.Photo.ISOSpeedRatings"), shortType, QString::number(iso));
-        AddDelCommand(QStringLiteral("Xmp.exif.ISOSpeedRatings"));
-        AddSetCommand(QStringLiteral("Xmp.exif.ISOSpeedRatings"), QStringLiteral("XmpSeq"), QString::number(iso));
+        Set(QStringLiteral("Exif.Photo.ISOSpeedRatings"), shortType, QString::number(iso));
+        Set(QStringLiteral("Xmp.exif.ISOSpeedRatings"), TScanValueType::XmpSeq, QString::number(iso));
     }
 
     // The film's own data, in the namespace film-scan tools read.
     for (const auto &[column, property] : kAnalogExifFilmFields) {
         const QString key = QStringLiteral("Xmp.%1.%2").arg(QLatin1String(kAnalogExifPrefix), QLatin1String(property));
-        AddDelCommand(key);
+        FModel.Remove(key);
         if (const QString value = TextOf(film, column); !value.isEmpty())
-            AddSetCommand(key, xmpText, value);
+            Set(key, xmpText, value);
     }
     const QString exposureNumber = QStringLiteral("Xmp.%1.ExposureNumber").arg(QLatin1String(kAnalogExifPrefix));
-    AddDelCommand(exposureNumber);
+    FModel.Remove(exposureNumber);
     if (const int number = IntOf(frame, "frame_number"); number > 0)
-        AddSetCommand(exposureNumber, xmpText, QString::number(number));
-    AddSetCommand(QStringLiteral("Exif.Photo.FileSource"), undefined, QStringLiteral("1")); // film scanner
+        Set(exposureNumber, xmpText, QString::number(number));
+    Set(QStringLiteral("Exif.Photo.FileSource"), undefined, QStringLiteral("1")); // film scanner
 
     // The tags the standard requires of an Exif IFD, where the scan lacks them.
-    const TExifFacts &facts = FImageFacts;
+    const TExifFacts &facts = Facts;
     const auto missing = [&facts](const char *Key) { return !facts.ExifKeys.contains(QLatin1String(Key)); };
     const QString version = AtLeast(facts.ExifVersion, exifVersion);
     if (version != facts.ExifVersion)
-        AddSetCommand(QStringLiteral("Exif.Photo.ExifVersion"), undefined, VersionBytes(version));
+        Set(QStringLiteral("Exif.Photo.ExifVersion"), undefined, VersionBytes(version));
     if (missing("Exif.Photo.FlashpixVersion"))
-        AddSetCommand(QStringLiteral("Exif.Photo.FlashpixVersion"), undefined, VersionBytes(QStringLiteral("0100")));
+        Set(QStringLiteral("Exif.Photo.FlashpixVersion"), undefined, VersionBytes(QStringLiteral("0100")));
     if (missing("Exif.Photo.ColorSpace"))
-        AddSetCommand(QStringLiteral("Exif.Photo.ColorSpace"), shortType, QStringLiteral("1"));
+        Set(QStringLiteral("Exif.Photo.ColorSpace"), shortType, QStringLiteral("1"));
     if (facts.Jpeg && facts.PixelSize.isValid() && !facts.PixelSize.isEmpty()) { // TIFF has its own
         if (missing("Exif.Photo.PixelXDimension"))
-            AddSetCommand(QStringLiteral("Exif.Photo.PixelXDimension"), QStringLiteral("Long"),
+            Set(QStringLiteral("Exif.Photo.PixelXDimension"), TScanValueType::Long,
                           QString::number(facts.PixelSize.width()));
         if (missing("Exif.Photo.PixelYDimension"))
-            AddSetCommand(QStringLiteral("Exif.Photo.PixelYDimension"), QStringLiteral("Long"),
+            Set(QStringLiteral("Exif.Photo.PixelYDimension"), TScanValueType::Long,
                           QString::number(facts.PixelSize.height()));
     }
-    if (missing("Exif.Image.XResolution") || missing("Exif.Image.YResolution")
-        || missing("Exif.Image.ResolutionUnit")) {
+    // libexiv2 counts a TIFF's resolution among the tags that describe its
+    // picture and never adds them there: a JPEG gets them.
+    if (facts.Jpeg) {
         if (missing("Exif.Image.XResolution"))
-            AddSetCommand(QStringLiteral("Exif.Image.XResolution"), rational, QStringLiteral("72/1"));
+            Set(QStringLiteral("Exif.Image.XResolution"), rational, QStringLiteral("72/1"));
         if (missing("Exif.Image.YResolution"))
-            AddSetCommand(QStringLiteral("Exif.Image.YResolution"), rational, QStringLiteral("72/1"));
+            Set(QStringLiteral("Exif.Image.YResolution"), rational, QStringLiteral("72/1"));
         if (missing("Exif.Image.ResolutionUnit"))
-            AddSetCommand(QStringLiteral("Exif.Image.ResolutionUnit"), shortType, QStringLiteral("2")); // inch
+            Set(QStringLiteral("Exif.Image.ResolutionUnit"), shortType, QStringLiteral("2")); // inch
     }
     if (facts.Jpeg) {
         if (missing("Exif.Photo.ComponentsConfiguration"))
-            AddSetCommand(QStringLiteral("Exif.Photo.ComponentsConfiguration"), undefined, QStringLiteral("1 2 3 0"));
+            Set(QStringLiteral("Exif.Photo.ComponentsConfiguration"), undefined, QStringLiteral("1 2 3 0"));
         if (missing("Exif.Image.YCbCrPositioning"))
-            AddSetCommand(QStringLiteral("Exif.Image.YCbCrPositioning"), shortType, QStringLiteral("1"));
+            Set(QStringLiteral("Exif.Image.YCbCrPositioning"), shortType, QStringLiteral("1"));
     }
 
     // IPTC text is read as Latin-1 unless the envelope declares UTF-8 (ESC % G).
-    if (FIptcWritten) {
+    if (FModel.Writes(QStringLiteral("Iptc."))) {
         // Once UTF-8 is declared, every IPTC text of the file is read as
         // UTF-8: other programs' Latin-1 texts are rewritten to read the same.
         if (!Source.IptcDeclaredUtf8) {
-            for (const TIptcTexts &texts : Source.Latin1Iptc) {
-                if (FWrittenKeys.contains(texts.Key))
-                    continue;
-                AddDelCommand(texts.Key);
-                for (const QString &text : texts.Values)
-                    AddAddCommand(texts.Key, QStringLiteral("String"), text);
-            }
+            for (const TIptcTexts &texts : Source.Latin1Iptc)
+                if (!FModel.Find(texts.Key))
+                    FModel.SetList(texts.Key, TScanValueType::IptcString, texts.Values);
         }
-        AddSetCommand(QStringLiteral("Iptc.Envelope.CharacterSet"), QStringLiteral("String"), QStringLiteral("\x1b%G"));
+        Set(QStringLiteral("Iptc.Envelope.CharacterSet"), TScanValueType::IptcString, QStringLiteral("\x1b%G"));
     }
-    return FCommands;
+    return FModel;
 }
 
 bool TEXIFEmbedder::Fail(const QString &Message)
@@ -555,100 +498,53 @@ bool TEXIFEmbedder::Fail(const QString &Message)
 bool TEXIFEmbedder::EmbedData(const TEmbedSource &Source, const QString &Filename)
 {
     FLastErrorMessage.clear();
-    FLastExiv2Output.clear();
-    const QFileInfo info(Filename);
-    if (!info.isFile())
-        return Fail(QStringLiteral("The image file is missing."));
-    // A rename would replace a protected file: the user's protection holds.
-    if (!info.isWritable())
-        return Fail(QStringLiteral("The image file is read-only."));
-
-    FImageFacts = ReadExifFacts(Filename);
-    const QByteArray commands = ComposeCommands(Source).toUtf8();
-    TScanWorkCopy work(Filename);
+    TScanFacts facts;
     QString error;
-    if (FImageFacts.Tiff) {
-        // A TIFF is mostly picture: the program would rewrite a whole copy of
-        // it, so libexiv2 writes the new file from the scan read once.
-        if (!work.Reserve(error))
-            return Fail(QStringLiteral("Cannot write the image: %1").arg(error));
-        if (!WriteScanFromMemory(Filename, FEdits, work.Path(), error))
-            return Fail(QStringLiteral("Cannot write the image: %1").arg(error));
-    } else {
-        QTemporaryFile commandFile(CommandFileTemplate());
-        if (!commandFile.open() || commandFile.write(commands) != commands.size() || !commandFile.flush())
-            return Fail(QStringLiteral("Cannot write the exiv2 command file: %1").arg(commandFile.errorString()));
-        commandFile.close();
-        // exiv2 rewrites the file it is given in place: it gets a copy, and
-        // the scan is replaced only by a finished and checked copy.
-        if (!work.Create(error))
-            return Fail(QStringLiteral("Cannot copy the image: %1").arg(error));
-        if (!RunExiv2(commandFile.fileName(), work.Path()))
-            return false;
-    }
-    const QString damage = CheckWrittenScan(Filename, work.Path(), FExpected);
-    if (!damage.isEmpty())
-        return Fail(QStringLiteral("exiv2 did not write the image completely: %1.").arg(damage));
-    if (!work.Replace(error))
-        return Fail(QStringLiteral("Cannot replace the image: %1").arg(error));
+    if (!FWriter->Prepare(TScanWriteKind::Scan, Filename, facts, error))
+        return Fail(error);
+    AddKeywords(facts.Keywords.XPKeywords);
+    AddKeywords(facts.Keywords.IptcKeywords);
+    TEmbedSource source = Source;
+    source.Latin1Iptc = facts.Keywords.Latin1Iptc;
+    source.IptcDeclaredUtf8 = facts.Keywords.IptcDeclaredUtf8;
+    if (!FWriter->Write(Compose(source, facts.Exif), error))
+        return Fail(error);
     return true;
 }
 
-QList<TMetadataEdit> TEXIFEmbedder::SidecarEdits() const
+TScanMetadata TEXIFEmbedder::SidecarMetadata(const TScanMetadata &Scan)
 {
-    // The sidecar takes texts as they are meant, without exiv2's language
-    // qualifier; "add" to an XMP array is exiv2's "set".
-    static const QString kDefaultLanguage = QStringLiteral("lang=\"x-default\" ");
-    QList<TMetadataEdit> edits;
-    for (TMetadataEdit edit : FEdits) {
-        if (edit.Kind == TMetadataEdit::TKind::Register || edit.Key.startsWith(QLatin1String("Xmp."))) {
-            if (edit.Kind == TMetadataEdit::TKind::Add)
-                edit.Kind = TMetadataEdit::TKind::Set;
-            if (edit.Type == QLatin1String("LangAlt") && edit.Value.startsWith(kDefaultLanguage))
-                edit.Value = edit.Value.mid(kDefaultLanguage.size());
-            edits.append(edit);
+    TScanMetadata sidecar;
+    for (const auto &[prefix, uri] : Scan.Namespaces())
+        sidecar.RegisterNamespace(prefix, uri);
+    for (const TScanTag &tag : Scan.Tags()) {
+        if (tag.Key.startsWith(QLatin1String("Xmp."))) {
+            sidecar.Append(tag);
             continue;
         }
-        if (edit.Kind != TMetadataEdit::TKind::Set)
+        if (tag.Action != TScanTag::TAction::Set)
             continue;
         for (const auto &[from, to] : kSidecarMirrors)
-            if (edit.Key == QLatin1String(from))
-                edits.append({TMetadataEdit::TKind::Set, QLatin1String(to), QStringLiteral("XmpText"), edit.Value});
+            if (tag.Key == QLatin1String(from))
+                sidecar.Set(QLatin1String(to), TScanValueType::XmpText, tag.Values.value(0));
     }
-    return edits;
+    return sidecar;
 }
 
 bool TEXIFEmbedder::EmbedSidecar(const TEmbedSource &Source, const QString &RawFilename,
                                  const QString &SidecarFilename)
 {
     FLastErrorMessage.clear();
-    FLastExiv2Output.clear();
     if (!QFileInfo(RawFilename).isFile())
-        return Fail(QStringLiteral("The image file is missing."));
-    FImageFacts = TExifFacts(); // the raw file's EXIF is the digital camera's, and stays
-    ComposeCommands(Source);
+        return Fail(QStringLiteral("The image file %1 is missing.").arg(QFileInfo(RawFilename).fileName()));
+    TScanFacts facts;
     QString error;
-    if (!WriteXmpSidecar(SidecarFilename, SidecarEdits(), error))
+    if (!FWriter->Prepare(TScanWriteKind::Sidecar, SidecarFilename, facts, error))
         return Fail(error);
-    return true;
-}
-
-bool TEXIFEmbedder::RunExiv2(const QString &CommandFile, const QString &ImageFile)
-{
-    const TToolRun run = RunToolInOwnGroup(FExiv2Path, {QStringLiteral("-m"), CommandFile, ImageFile}, FTimeLimitMsec);
-    FLastExiv2Output = run.Errors;
-    if (!run.Started)
-        return Fail(QStringLiteral("exiv2 could not be started: %1").arg(run.StartError));
-    if (run.TimedOut)
-        return Fail(QStringLiteral("exiv2 did not finish within %1 seconds.").arg(FTimeLimitMsec / 1000.0));
-    if (run.Crashed)
-        return Fail(QStringLiteral("exiv2 crashed."));
-    if (run.ExitCode != 0)
-        return Fail(run.Errors.isEmpty() ? QStringLiteral("exiv2 failed with exit code %1.").arg(run.ExitCode)
-                                         : run.Errors);
-    const QStringList failures = Exiv2FailureLines(run.Errors);
-    if (!failures.isEmpty())
-        return Fail(failures.join(QLatin1Char(' ')));
+    AddKeywords(facts.Keywords.IptcKeywords);
+    // The raw file's EXIF is the digital camera's, and stays.
+    if (!FWriter->Write(SidecarMetadata(Compose(Source)), error))
+        return Fail(error);
     return true;
 }
 

@@ -2,27 +2,30 @@
 
 #include "common/halvex_error.h"
 #include "images/exif_metadata.h"
-#include "images/scan_memory_write.h"
-#include "images/written_scan_check.h"
-#include "images/xmp_sidecar.h"
+#include "images/scan_metadata.h"
+#include "images/scan_write_session.h"
 
 #include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+#include <functional>
+#include <memory>
 #include <utility>
 
-// Raised when the embedder cannot be set up (exiv2 missing); the message is
-// the text shown to the user.
+// Raised when the embedder cannot be set up (the scan writer missing); the
+// message is the text shown to the user.
 HALVEX_DECLARE_ERROR(EEXIFEmbedder);
 
 namespace halvex {
 
-// One tag a frames column feeds: the exiv2 key and its value type.
+class TScanWriterClient;
+
+// One tag a frames column feeds: the key and its value type.
 struct TEXIFField {
     const char *Column;
     const char *FieldName;
-    const char *FieldType;
+    TScanValueType FieldType;
 };
 
 // What one image gets: the frame's row, its film's row (column name to
@@ -35,91 +38,73 @@ struct TEmbedSource {
     QVariantMap Film;
     QString Make;
     QString Model;
-    // From the image (ReadImageKeywords): its IPTC texts that are not
+    // From the image (EmbedData reads them): its IPTC texts that are not
     // UTF-8, and whether its IPTC declares UTF-8 already.
     QList<TIptcTexts> Latin1Iptc;
     bool IptcDeclaredUtf8 = false;
 };
 
 // Writes one frame's shooting data and descriptive metadata into one image
-// file as EXIF, IPTC and XMP tags. It never edits the file itself: it writes
-// an exiv2 command file and runs the exiv2 program, one process per image, on
-// a hidden copy beside the image; the copy replaces the image in one rename
-// once it is checked (scan_files.h, written_scan_check.h). A TIFF gets the
-// same edits through libexiv2 instead (scan_memory_write.h): read once,
-// written once into the new file, where the program would need a copy to
-// rewrite. Whatever fails, the image stays as it was. Not thread-safe; one
-// embedder per run.
+// file as EXIF, IPTC and XMP tags. It composes one typed model of what the
+// file gets (scan_metadata.h) and hands it to the scan writer process
+// (scan_writer_client.h), which applies it with libexiv2 to a private work
+// copy, proves the picture unchanged and renames the copy over the image.
+// Whatever fails, the image stays as it was. Not thread-safe; one embedder
+// per run.
 class TEXIFEmbedder {
 public:
-    // Environment variable naming the exiv2 program to use instead of the
-    // usual one.
-    static constexpr char kExiv2Variable[] = "HALVEX_EXIV2";
-    static constexpr char kMissingExiv2Message[] = "Cannot find a program component. Please reinstall program.";
-    static constexpr int kDefaultTimeLimitMsec = 60000;
+    static constexpr char kMissingWriterMessage[] = "Cannot find a program component. Please reinstall program.";
 
-    // The exiv2 program: HALVEX_EXIV2 when set, otherwise "exiv2" on the
-    // search path (Utilities/exiv2/exiv2.exe beside the program on Windows).
-    // Empty when there is no such file.
-    static QString LocateExiv2();
-
-    // Raises EEXIFEmbedder with kMissingExiv2Message when exiv2 is missing.
+    // Raises EEXIFEmbedder with kMissingWriterMessage when the scan writer is missing.
     TEXIFEmbedder();
-    explicit TEXIFEmbedder(const QString &Exiv2Path);
+    explicit TEXIFEmbedder(const QString &WriterPath);
+    ~TEXIFEmbedder();
 
-    QString Exiv2Path() const { return FExiv2Path; }
-    // How long exiv2 may take for one image before it is stopped.
-    void SetTimeLimitMsec(int Msec) { FTimeLimitMsec = Msec; }
+    // How long the scan writer may take for one image before it is stopped.
+    void SetTimeLimitMsec(int Msec);
+    // Asked while the scan writer works: true stops it (the image stays as it was).
+    void SetStopCheck(std::function<bool()> Check);
 
-    // The keywords to write, kept sorted without regard to case and without
+    // The keywords to write, sorted without regard to case and without
     // duplicates (compared without case). The caller fills them for each
-    // image before EmbedData, which adds the frame's own.
-    void ClearKeywords() { FKeywords.clear(); }
+    // image before EmbedData, which adds the image's and the frame's own.
+    void ClearKeywords();
     void AddKeyword(const QString &Keyword);
     void AddKeywords(const QStringList &Keywords);
     // A keyword list as typed: split at ";" when it holds more semicolons
     // than commas, otherwise at ",".
     void AddKeywords(const QString &Keywords);
-    const QStringList &Keywords() const { return FKeywords; }
+    const QStringList &Keywords() const;
     // Whether the film stock's name is written as a keyword (default on).
     void SetStockKeyword(bool On) { FStockKeyword = On; }
 
-    // The command file for the image, one command per line (LF; CR LF on
-    // Windows). Adds the frame's keywords. The tags the standard requires are
-    // added where the image (as EmbedData read it) lacks them.
-    QString ComposeCommands(const TEmbedSource &Source);
+    // The model for the image whose facts are given. Adds the frame's
+    // keywords. The tags the standard requires are added where the image
+    // lacks them.
+    TScanMetadata Compose(const TEmbedSource &Source, const TExifFacts &Facts = {});
+    // A raw file's sidecar has no EXIF or IPTC: the model's XMP, with what
+    // only they carry in a scan in the XMP properties photo managers read.
+    static TScanMetadata SidecarMetadata(const TScanMetadata &Scan);
 
-    // Composes the command file, runs exiv2 on a copy of the image (a TIFF:
-    // libexiv2 writes the new file), checks the new file and puts it in the
-    // image's place with the image's permissions and times. False when anything fails, the image untouched;
-    // LastErrorMessage() then says why (exiv2's own error output where it
-    // gave one).
+    // Reads the image's facts and keywords, composes, and has the scan
+    // writer write the image. False when anything fails, the image
+    // untouched; LastErrorMessage() then says why, naming the image.
     bool EmbedData(const TEmbedSource &Source, const QString &Filename);
-    QString LastErrorMessage() const { return FLastErrorMessage; }
-
     // For a raw file, which is never written: the same XMP goes into its
     // sidecar (created, or updated keeping the properties of other
-    // programs), with the film camera, lens and location in XMP properties
-    // since the sidecar has no EXIF or IPTC. False with LastErrorMessage()
-    // when anything fails, the sidecar then as it was.
+    // programs). False with LastErrorMessage() when anything fails.
     bool EmbedSidecar(const TEmbedSource &Source, const QString &RawFilename, const QString &SidecarFilename);
-    // The sidecar's edits of the last composed command file.
-    QList<TMetadataEdit> SidecarEdits() const;
-    // exiv2's error output of the last run, also after a success (warnings);
-    // empty for a TIFF.
-    QString LastExiv2Output() const { return FLastExiv2Output; }
+    QString LastErrorMessage() const { return FLastErrorMessage; }
+    // Whether the last failure was the stop check's.
+    bool LastWasStopped() const;
+    // The scan writer's process id, 0 when none runs (for measuring it).
+    qint64 WriterPid() const;
+    // The model of the last composed image.
+    const TScanMetadata &Metadata() const { return FModel; }
 
     // ---- Pieces, open for tests ---------------------------------------------
-    // A value as exiv2 reads it back unchanged from a command file.
-    static QString EscapeValue(const QString &Value);
-    // The value part of a command for the type ("LangAlt" gets its language).
-    static QString CommandValue(const QString &Type, const QString &Value);
-    // What the last composed command file sets, to be found in the result.
-    const QList<TExpectedTag> &ExpectedTags() const { return FExpected; }
-    // The last composed command file as edits (for libexiv2).
-    const QList<TMetadataEdit> &Edits() const { return FEdits; }
-    // "50" -> "50/1" for the type "Rational"; other types unchanged.
-    static QString FixRationalValue(const QString &Type, const QString &Value);
+    // "50" -> "50/1" for the type Rational; other types unchanged.
+    static QString FixRationalValue(TScanValueType Type, const QString &Value);
     // Degrees as "d/1 m/1 s/10"; false when |Value| > 180.
     static bool DegreesToGPSRational(double Value, QString &Text);
     // Reference and text; false when out of range (90 and 180 degrees).
@@ -133,27 +118,17 @@ public:
     static QList<TEXIFField> FieldMappings();
 
 private:
-    void AddCommand(const QString &Command, const QString &Key, const QString &Type, const QString &Value);
     bool Fail(const QString &Message);
-    void AddSetCommand(const QString &Key, const QString &Type, const QString &Value);
-    void AddAddCommand(const QString &Key, const QString &Type, const QString &Value);
-    void AddDelCommand(const QString &Key);
-    void NoteIptc(const QString &Key);
-    bool RunExiv2(const QString &CommandFile, const QString &ImageFile);
+    void Set(const QString &Key, TScanValueType Type, const QString &Value);
 
-    QString FExiv2Path;
-    QString FNewLine;
-    QString FCommands;
-    QStringList FKeywords;
-    bool FIptcWritten = false;
-    QList<TExpectedTag> FExpected;
-    QList<TMetadataEdit> FEdits;
-    QSet<QString> FWrittenKeys;
+    std::unique_ptr<TScanWriterClient> FWriter;
+    QStringList FKeywordList;      // in the order added
+    QSet<QString> FKeywordFolded;  // case-folded, for duplicates
+    mutable QStringList FKeywords; // sorted on demand
+    mutable bool FKeywordsSorted = true;
+    TScanMetadata FModel;
     bool FStockKeyword = true;
-    TExifFacts FImageFacts; // of the image being written
-    int FTimeLimitMsec = kDefaultTimeLimitMsec;
     QString FLastErrorMessage;
-    QString FLastExiv2Output;
 };
 
 } // namespace halvex

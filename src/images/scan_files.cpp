@@ -70,9 +70,15 @@ const QString kOwnPid = QString::number(QCoreApplication::applicationPid());
 bool CopyFileContents(const QString &From, const QString &To, QString &Error, bool Flush)
 {
 #ifdef Q_OS_UNIX
-    TFd in(::open(Native(From).constData(), O_RDONLY | O_CLOEXEC));
-    if (in.Fd < 0) {
+    // Never blocks on a FIFO, never copies a device without end.
+    TFd in(::open(Native(From).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    struct stat st = {};
+    if (in.Fd < 0 || ::fstat(in.Fd, &st) != 0) {
         Error = SystemError(errno);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        Error = QStringLiteral("it is not a regular file");
         return false;
     }
     TFd out(::open(Native(To).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
@@ -228,11 +234,6 @@ QString WorkCopyTemplate(const QString &Scan)
            + QStringLiteral("-XXXXXX.") + info.suffix();
 }
 
-QString CommandFileTemplate()
-{
-    return QDir::tempPath() + QStringLiteral("/halvex-exiv2-") + kOwnPid + QStringLiteral("-XXXXXX.txt");
-}
-
 int RemoveLeftoverWorkFiles(const QString &Folder)
 {
     int removed = 0;
@@ -248,8 +249,6 @@ int RemoveLeftoverWorkFiles(const QString &Folder)
     if (!Folder.isEmpty())
         sweep(Folder, QStringLiteral(".*.halvex-*"),
               QRegularExpression(QStringLiteral("^\\..+\\.halvex-(\\d+)-[^.]{6}\\.[^.]*$")));
-    sweep(QDir::tempPath(), QStringLiteral("halvex-exiv2-*.txt"),
-          QRegularExpression(QStringLiteral("^halvex-exiv2-(\\d+)-[^.]{6}\\.txt$")));
     return removed;
 }
 

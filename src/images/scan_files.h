@@ -38,11 +38,9 @@ bool ProcessIsAlive(qint64 Pid);
 // run can tell a leftover of a dead process from a file still in use.
 // A work copy of a scan: ".<name>.halvex-<pid>-XXXXXX.<suffix>" beside it.
 QString WorkCopyTemplate(const QString &Scan);
-// A command file in the temporary folder: "halvex-exiv2-<pid>-XXXXXX.txt".
-QString CommandFileTemplate();
 
-// Removes the work copies in Folder and the command files in the temporary
-// folder left by processes that no longer run. Returns how many went.
+// Removes the work copies in Folder left by processes that no longer run.
+// Returns how many went.
 int RemoveLeftoverWorkFiles(const QString &Folder);
 
 // A hidden work copy of a scan, removed when the object goes unless it was
@@ -62,6 +60,8 @@ public:
     // Takes over the scan's permissions and times, flushes the copy and
     // renames it over the scan.
     bool Replace(QString &Error);
+    // The copy became the file by other means: it is no longer removed.
+    void Release() { FPath.clear(); }
 
 private:
     QString FScan;

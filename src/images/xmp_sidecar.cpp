@@ -1,270 +1,151 @@
-// Sidecars are written in-process with libexiv2's XMP parser: exiv2's own
-// handling of .xmp files converts properties to EXIF and back, which loses
-// new values to the file's old ones.
+// Reading a sidecar safely: it may be anything a path can name (a FIFO, a
+// link to /dev/zero, a huge file), so it is opened without blocking and
+// checked before a byte is read.
 #include "images/xmp_sidecar.h"
 
-#include "images/exif_metadata.h"
-#include "images/scan_files.h"
+#include "images/scan_write_session.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
+#include <QRegularExpression>
+#include <QStringDecoder>
 
-#include <exiv2/exiv2.hpp>
+#include <cerrno>
+#include <cstring>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace halvex {
 
 namespace {
 
-std::string Utf8(const QString &Text)
+// UTF-16 (with or without a byte-order mark) as UTF-8, its declaration too.
+QByteArray AsUtf8(const QByteArray &Bytes)
 {
-    return Text.toUtf8().toStdString();
-}
-
-QByteArray FileBytes(const QString &Path)
-{
-    QFile file(Path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// Decodes the sidecar; an empty packet when the file does not exist.
-bool ReadPacket(const QString &SidecarFile, Exiv2::XmpData &Data, QString &Error)
-{
-    Data.clear();
-    if (!QFileInfo::exists(SidecarFile))
-        return true;
-    QFile file(SidecarFile);
-    if (!file.open(QIODevice::ReadOnly)) {
-        Error = QStringLiteral("Cannot read the sidecar \"%1\": %2").arg(SidecarFile, file.errorString());
-        return false;
+    if (Bytes.size() < 2)
+        return Bytes;
+    const auto b0 = uchar(Bytes.at(0));
+    const auto b1 = uchar(Bytes.at(1));
+    std::optional<QStringConverter::Encoding> encoding;
+    if ((b0 == 0xFF && b1 == 0xFE) || (b0 != 0 && b1 == 0))
+        encoding = QStringConverter::Utf16LE;
+    else if ((b0 == 0xFE && b1 == 0xFF) || (b0 == 0 && b1 != 0))
+        encoding = QStringConverter::Utf16BE;
+    if (!encoding) {
+        if (Bytes.startsWith("\xEF\xBB\xBF"))
+            return Bytes.mid(3);
+        return Bytes;
     }
-    const QByteArray bytes = file.readAll();
-    if (bytes.trimmed().isEmpty())
-        return true; // an empty file is a sidecar without properties
-    if (Exiv2::XmpParser::decode(Data, std::string(bytes.constData(), size_t(bytes.size()))) != 0) {
-        Error = QStringLiteral("The sidecar \"%1\" is not valid XMP.").arg(SidecarFile);
-        return false;
-    }
-    return true;
-}
-
-bool IsBelow(const std::string &Key, const std::string &Parent)
-{
-    return Key.size() > Parent.size() && Key.compare(0, Parent.size(), Parent) == 0
-           && (Key[Parent.size()] == '/' || Key[Parent.size()] == '[');
-}
-
-void Delete(Exiv2::XmpData &Data, const std::string &Key)
-{
-    for (auto it = Data.begin(); it != Data.end();) {
-        if (it->key() == Key || IsBelow(it->key(), Key))
-            it = Data.erase(it);
-        else
-            ++it;
-    }
-}
-
-void Set(Exiv2::XmpData &Data, const TMetadataEdit &Edit)
-{
-    const std::string key = Utf8(Edit.Key);
-    const std::string text = Utf8(Edit.Value);
-    const auto existing = Data.findKey(Exiv2::XmpKey(key));
-    const Exiv2::TypeId type = Exiv2::TypeInfo::typeId(Utf8(Edit.Type));
-    Exiv2::Value::AutoPtr value;
-    // An array gains the item and a language alternative keeps its other
-    // languages; a text is new (a decoded one may carry a qualifier).
-    if (existing != Data.end() && existing->typeId() == type && type != Exiv2::xmpText)
-        value = existing->getValue();
-    else
-        value = Exiv2::Value::create(type);
-    // Texts are set as they are: read() would take a leading "type=" or
-    // "lang=" for a qualifier.
-    if (auto *plain = dynamic_cast<Exiv2::XmpTextValue *>(value.get()))
-        plain->value_ = text;
-    else if (auto *langAlt = dynamic_cast<Exiv2::LangAltValue *>(value.get()))
-        langAlt->value_["x-default"] = text;
-    else
-        value->read(text); // an array gains an item
-    if (existing != Data.end())
-        existing->setValue(value.get());
-    else
-        Data.add(Exiv2::XmpKey(key), value.get());
-}
-
-// Empty when Written holds exactly Bytes and every property of Intended
-// reads back from it. Values are compared as bytes: libexiv2's reading
-// takes a text beginning "type=" for a qualifier, ExifTool does not.
-QString CheckWritten(const QString &Written, const QByteArray &Bytes, const Exiv2::XmpData &Intended)
-{
-    if (FileBytes(Written) != Bytes)
-        return QStringLiteral("the file differs from what was written");
-    Exiv2::XmpData read;
-    QString error;
-    if (!ReadPacket(Written, read, error))
-        return error;
-    for (const auto &datum : Intended)
-        if (read.findKey(Exiv2::XmpKey(datum.key())) == read.end())
-            return QStringLiteral("%1 was not written").arg(QString::fromStdString(datum.key()));
-    return {};
-}
-
-bool WriteNew(const QString &Path, const QByteArray &Bytes, QString &Error)
-{
-    QFile file(Path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(Bytes) != Bytes.size()
-        || !file.flush()) {
-        Error = file.errorString();
-        return false;
-    }
-    file.close();
-    return SyncFile(Path, Error);
+    QStringDecoder decoder(*encoding, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(Bytes);
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    static const QRegularExpression declared(QStringLiteral("(<\\?xml[^>]*encoding=[\"'])UTF-16(LE|BE)?([\"'])"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    text.replace(declared, QStringLiteral("\\1UTF-8\\3"));
+    return text.toUtf8();
 }
 
 } // namespace
+
+bool ReadSidecarPacket(const QString &SidecarFile, QByteArray &Packet, bool &Exists, QString &Error,
+                       const QString &Name)
+{
+    Packet.clear();
+    Exists = false;
+    const QString name = Name.isEmpty() ? QFileInfo(SidecarFile).fileName() : Name;
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(SidecarFile).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return true;
+        Error = QStringLiteral("Cannot read the sidecar %1: %2").arg(name, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    Exists = true;
+    struct stat st = {};
+    const bool stated = ::fstat(fd, &st) == 0;
+    QString refusal;
+    if (!stated)
+        refusal = QStringLiteral("Cannot read the sidecar %1: %2").arg(name, QString::fromLocal8Bit(std::strerror(errno)));
+    else if (!S_ISREG(st.st_mode))
+        refusal = QStringLiteral("The sidecar %1 is not a regular file; Halvex leaves it unchanged.").arg(name);
+    else if (st.st_size > kMaxSidecarBytes)
+        refusal = QStringLiteral("The sidecar %1 is larger than 16 MB, too large for metadata; Halvex leaves it unchanged.")
+                      .arg(name);
+    if (!refusal.isEmpty()) {
+        ::close(fd);
+        Error = refusal;
+        return false;
+    }
+    // One byte more than allowed tells a file that grew meanwhile.
+    Packet.resize(qsizetype(st.st_size) + 1);
+    qsizetype done = 0;
+    while (done < Packet.size()) {
+        const ssize_t n = ::read(fd, Packet.data() + done, size_t(Packet.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            Error = QStringLiteral("Cannot read the sidecar %1: %2").arg(name, QString::fromLocal8Bit(std::strerror(errno)));
+            ::close(fd);
+            return false;
+        }
+        if (n == 0)
+            break;
+        done += n;
+        if (done > kMaxSidecarBytes) {
+            ::close(fd);
+            Error = QStringLiteral("The sidecar %1 is larger than 16 MB, too large for metadata; Halvex leaves it unchanged.")
+                        .arg(name);
+            return false;
+        }
+    }
+    ::close(fd);
+    Packet.truncate(done);
+#else
+    QFileInfo info(SidecarFile);
+    if (!info.exists())
+        return true;
+    Exists = true;
+    if (!info.isFile()) {
+        Error = QStringLiteral("The sidecar %1 is not a regular file; Halvex leaves it unchanged.").arg(name);
+        return false;
+    }
+    if (info.size() > kMaxSidecarBytes) {
+        Error = QStringLiteral("The sidecar %1 is larger than 16 MB, too large for metadata; Halvex leaves it unchanged.")
+                    .arg(name);
+        return false;
+    }
+    QFile file(SidecarFile);
+    if (!file.open(QIODevice::ReadOnly)) {
+        Error = QStringLiteral("Cannot read the sidecar %1: %2").arg(name, file.errorString());
+        return false;
+    }
+    Packet = file.read(kMaxSidecarBytes + 1);
+#endif
+    Packet = AsUtf8(Packet);
+    return true;
+}
 
 QStringList ReadSidecarKeywords(const QString &SidecarFile)
 {
-    QStringList keywords;
-    try {
-        InitExiv2();
-        Exiv2::XmpData data;
-        QString error;
-        if (!ReadPacket(SidecarFile, data, error))
-            return {};
-        const auto it = data.findKey(Exiv2::XmpKey("Xmp.dc.subject"));
-        if (it != data.end())
-            for (long i = 0; i < it->count(); ++i)
-                keywords << QString::fromStdString(it->toString(i));
-    } catch (const Exiv2::AnyError &) {
+    TScanWriteSession session;
+    TScanFacts facts;
+    QString error;
+    if (!session.Prepare(TScanWriteKind::Sidecar, SidecarFile, facts, error))
         return {};
-    }
-    return keywords;
+    return facts.Keywords.IptcKeywords;
 }
 
-namespace {
-
-// The sidecar's packet with the edits applied (Data) and as the file's bytes.
-bool ComposeSidecar(const QString &SidecarFile, const QList<TMetadataEdit> &Edits, Exiv2::XmpData &Data,
-                    QByteArray &Bytes, QString &Error)
+bool WriteXmpSidecar(const QString &SidecarFile, const TScanMetadata &Model, QString &Error)
 {
-    try {
-        InitExiv2();
-        if (!ReadPacket(SidecarFile, Data, Error))
-            return false;
-        for (const TMetadataEdit &edit : Edits) {
-            switch (edit.Kind) {
-            case TMetadataEdit::TKind::Register:
-                Exiv2::XmpProperties::registerNs(Utf8(edit.Value), Utf8(edit.Key));
-                break;
-            case TMetadataEdit::TKind::Delete:
-                Delete(Data, Utf8(edit.Key));
-                break;
-            case TMetadataEdit::TKind::Set:
-            case TMetadataEdit::TKind::Add:
-                Set(Data, edit);
-                break;
-            }
-        }
-        std::string packet;
-        if (Exiv2::XmpParser::encode(packet, Data,
-                                     Exiv2::XmpParser::useCompactFormat | Exiv2::XmpParser::omitPacketWrapper)
-            != 0) {
-            Error = QStringLiteral("Cannot encode the XMP of the sidecar.");
-            return false;
-        }
-        Bytes = QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n")
-                + QByteArray(packet.data(), qsizetype(packet.size()));
-        return true;
-    } catch (const Exiv2::AnyError &error) {
-        Error = QString::fromLocal8Bit(error.what());
-        return false;
-    }
-}
-
-// A hidden file beside the sidecar, removed when it goes unless it became
-// the sidecar.
-class TSidecarWorkFile {
-public:
-    explicit TSidecarWorkFile(const QString &SidecarFile) : FSidecar(SidecarFile) {}
-    ~TSidecarWorkFile()
-    {
-        if (!FPath.isEmpty())
-            QFile::remove(FPath);
-    }
-    TSidecarWorkFile(const TSidecarWorkFile &) = delete;
-    TSidecarWorkFile &operator=(const TSidecarWorkFile &) = delete;
-
-    bool Write(const QByteArray &Bytes, QString &Error)
-    {
-        QTemporaryFile reserve(WorkCopyTemplate(FSidecar));
-        reserve.setAutoRemove(false);
-        if (!reserve.open()) {
-            Error = reserve.errorString();
-            return false;
-        }
-        FPath = reserve.fileName();
-        reserve.close();
-        return WriteNew(FPath, Bytes, Error);
-    }
-    const QString &Path() const { return FPath; }
-    // Gives it the permissions and puts it in the sidecar's place.
-    bool Replace(QFileDevice::Permissions Permissions, QString &Error)
-    {
-        if (!QFile::setPermissions(FPath, Permissions)) {
-            Error = QStringLiteral("its permissions cannot be set");
-            return false;
-        }
-        if (!ReplaceFile(FPath, FSidecar, Error))
-            return false;
-        FPath.clear();
-        return true;
-    }
-
-private:
-    QString FSidecar;
-    QString FPath;
-};
-
-} // namespace
-
-bool WriteXmpSidecar(const QString &SidecarFile, const QList<TMetadataEdit> &Edits, QString &Error)
-{
-    const QFileInfo info(SidecarFile);
-    const bool exists = info.exists();
-    if (exists && (!info.isFile() || !info.isWritable())) {
-        Error = QStringLiteral("The sidecar file is read-only.");
-        return false;
-    }
-    Exiv2::XmpData data;
-    QByteArray bytes;
-    if (!ComposeSidecar(SidecarFile, Edits, data, bytes, Error))
-        return false;
-
-    TSidecarWorkFile work(SidecarFile);
-    QString cause;
-    if (!work.Write(bytes, cause)) {
-        Error = QStringLiteral("Cannot write the sidecar: %1").arg(cause);
-        return false;
-    }
-    QString damage;
-    try {
-        damage = CheckWritten(work.Path(), bytes, data);
-    } catch (const Exiv2::AnyError &error) {
-        damage = QString::fromLocal8Bit(error.what());
-    }
-    if (!damage.isEmpty()) {
-        Error = QStringLiteral("The sidecar was not written completely: %1.").arg(damage);
-        return false;
-    }
-    // A new sidecar is readable by all, as photo managers create theirs.
-    const QFileDevice::Permissions permissions =
-        exists ? QFile::permissions(SidecarFile)
-               : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
-    if (!work.Replace(permissions, cause)) {
-        Error = QStringLiteral("Cannot replace the sidecar: %1").arg(cause);
-        return false;
-    }
-    return true;
+    TScanWriteSession session;
+    TScanFacts facts;
+    return session.Prepare(TScanWriteKind::Sidecar, SidecarFile, facts, Error) && session.Write(Model, Error);
 }
 
 } // namespace halvex

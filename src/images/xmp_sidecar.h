@@ -1,8 +1,8 @@
 #pragma once
 
-#include "images/metadata_edit.h"
+#include "images/scan_metadata.h"
 
-#include <QList>
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -11,16 +11,20 @@
 // Halvex does not write (a raw editor's history) stay as they were.
 namespace halvex {
 
+// A sidecar's packet as UTF-8 (a UTF-16 file converted), read without ever
+// blocking: Exists is false when there is no file. Refuses, with the user's
+// text in Error, what is not a regular file, what is larger than 16 MB and
+// what cannot be read; messages name Name (the file's name when empty).
+bool ReadSidecarPacket(const QString &SidecarFile, QByteArray &Packet, bool &Exists, QString &Error,
+                       const QString &Name = {});
+
 // The keywords (dc:subject) of a sidecar; none when it is missing or cannot
-// be read (writing it then says why).
+// be read (writing it then says why). Parses in this process.
 QStringList ReadSidecarKeywords(const QString &SidecarFile);
 
-// Applies the edits (Set, Delete, Register; a text as it is meant, with no
-// exiv2 qualifier) to the sidecar's XMP, or to an empty one when the file
-// does not exist yet, and writes the result into a hidden file beside it,
-// which replaces the sidecar in one rename once it reads back with every
-// property it should hold. False with Error when anything fails; the
-// sidecar is then as it was.
-bool WriteXmpSidecar(const QString &SidecarFile, const QList<TMetadataEdit> &Edits, QString &Error);
+// Applies the model's XMP keys to the sidecar (created when missing) in
+// this process, as the scan writer does: a file that is not XMP is refused
+// unchanged. False with Error when anything fails, the sidecar then as it was.
+bool WriteXmpSidecar(const QString &SidecarFile, const TScanMetadata &Model, QString &Error);
 
 } // namespace halvex

@@ -1,6 +1,7 @@
 // halvex-cli films and halvex-cli embed, run as a script would run them, on
 // a library and scans made by the test.
 #include "app/library/film_database.h"
+#include "images/scan_writer_client.h"
 #include "images/exif_embedder.h"
 #include "images/exif_metadata.h"
 #include "images/image_fixtures.h"
@@ -8,7 +9,7 @@
 #include "support/exiftool_reader.h"
 #include "support/film_rows.h"
 #include "support/gpx_fixtures.h"
-#include "support/standin_exiv2.h"
+#include "support/standin_scan_writer.h"
 #include "support/test_env.h"
 
 #include <QCryptographicHash>
@@ -54,20 +55,20 @@ private:
     {
         return QDir(FScans).entryList({QStringLiteral(".*.halvex-*")}, QDir::Files | QDir::Hidden);
     }
-    // Waits until the stand-in exiv2 works on its call N.
-    static bool WaitForCall(const TStandInExiv2 &Exiv2, int N)
+    // Waits until the stand-in scan writer works on its write N.
+    static bool WaitForWrite(const TStandInScanWriter &Writer, int N)
     {
         QDeadlineTimer deadline(60000);
-        while (!Exiv2.Started(N) && !deadline.hasExpired())
+        while (!Writer.Started(N) && !deadline.hasExpired())
             QThread::msleep(20);
-        return Exiv2.Started(N);
+        return Writer.Started(N);
     }
 
 private slots:
     void initTestCase()
     {
-        if (halvex::TEXIFEmbedder::LocateExiv2().isEmpty())
-            QSKIP("exiv2 is not installed");
+        if (halvex::TScanWriterClient::Locate().isEmpty())
+            QSKIP("the scan writer is not built");
     }
 
     void init()
@@ -279,25 +280,27 @@ private slots:
         QVERIFY(halvex::ReadImageKeywords(Image(3)).IptcKeywords.contains(QStringLiteral("halvex")));
     }
 
-    // Ctrl+C in the terminal reaches halvex-cli's process group, not exiv2:
-    // the image in progress is finished, the rest is left alone, and the
-    // film stays not embedded until a second run has written them all.
-    void interruptStopsBetweenImages()
+    // Ctrl+C in the terminal reaches halvex-cli's process group, not the
+    // scan writer: the run ends at once, the image in progress stays as it
+    // was, and the film stays not embedded until a second run has written
+    // them all.
+    void interruptStopsTheRun()
     {
-        const QByteArray untouched = Digest(Image(3));
-        TStandInExiv2 exiv2;
+        const QByteArray untouched2 = Digest(Image(2));
+        const QByteArray untouched3 = Digest(Image(3));
+        TStandInScanWriter writer;
         TCliProcess embed({QStringLiteral("embed"), QString::number(FFilm), QStringLiteral("--folder"), FScans,
                            QStringLiteral("--no-backup")},
-                          exiv2.Environment(TStandInExiv2::TFault::None, QString(), 2), true);
-        QVERIFY(WaitForCall(exiv2, 2));
+                          writer.Environment(TStandInScanWriter::TFault::None, QString(), 60), true);
+        QVERIFY(WaitForWrite(writer, 1));
         QCOMPARE(::kill(-pid_t(embed.Pid()), SIGINT), 0);
         const TCliRun result = embed.Finish();
         QCOMPARE(result.Code, int(kInterrupted));
-        QCOMPARE(result.Out, QStringLiteral("%1: embedded\n%2: embedded\nImages embedded: 2, failed: 0, backed up: 0\n")
-                                 .arg(Image(1), Image(2)));
+        QCOMPARE(result.Out, QStringLiteral("Images embedded: 0, failed: 0, backed up: 0\n"));
         QVERIFY2(result.Err.contains(QLatin1String("Interrupted")), qPrintable(result.Err));
-        QVERIFY(Embedded(1) && Embedded(2));
-        QCOMPARE(Digest(Image(3)), untouched);
+        QVERIFY(!Embedded(1));
+        QCOMPARE(Digest(Image(2)), untouched2);
+        QCOMPARE(Digest(Image(3)), untouched3);
         QCOMPARE(WorkCopies(), QStringList());
         QVERIFY(Film(FFilm).isNull(QStringLiteral("sync_date")));
 
@@ -319,13 +322,13 @@ private slots:
                                                    {QStringLiteral("2024-06-01T10:10:00Z"), 50.1, 8.2}}})));
         const QStringList geotag = {QStringLiteral("geotag"), QString::number(FFilm), track, QStringLiteral("--tz"),
                                     QStringLiteral("UTC")};
-        TStandInExiv2 exiv2;
-        const QProcessEnvironment slow = exiv2.Environment(TStandInExiv2::TFault::None, QString(), 2);
+        TStandInScanWriter writer;
+        const QProcessEnvironment slow = writer.Environment(TStandInScanWriter::TFault::None, QString(), 2);
         {
             TCliProcess embed({QStringLiteral("embed"), QString::number(FFilm), QStringLiteral("--folder"), FScans,
                                QStringLiteral("--no-backup")},
                               slow);
-            QVERIFY(WaitForCall(exiv2, 1));
+            QVERIFY(WaitForWrite(writer, 1));
             const TCliRun refused = runCli(geotag);
             QCOMPARE(refused.Code, int(kError));
             QCOMPARE(refused.Err, QStringLiteral("Error: Geotag is not possible now: film %1 is being embedded or "
@@ -343,7 +346,7 @@ private slots:
             before << Digest(Image(n));
         {
             TCliProcess embed({QStringLiteral("embed"), QString::number(FFilm), QStringLiteral("--no-backup")}, slow);
-            QVERIFY(WaitForCall(exiv2, 5));
+            QVERIFY(WaitForWrite(writer, 5));
             QCOMPARE(::kill(pid_t(embed.Pid()), SIGKILL), 0);
             QCOMPARE(embed.Finish().Code, -2);
         }

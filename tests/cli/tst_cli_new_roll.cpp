@@ -2,6 +2,7 @@
 // embedded into scans and read back with ExifTool; the errors of both
 // commands change nothing.
 #include "app/library/film_database.h"
+#include "images/scan_writer_client.h"
 #include "images/exif_embedder.h"
 #include "images/image_fixtures.h"
 #include "support/cli_runner.h"
@@ -78,8 +79,8 @@ private slots:
 
     void typedRollIsEmbeddedIntoScans()
     {
-        if (halvex::TEXIFEmbedder::LocateExiv2().isEmpty())
-            QSKIP("exiv2 is not installed");
+        if (halvex::TScanWriterClient::Locate().isEmpty())
+            QSKIP("the scan writer is not built");
         const qint64 film = NewRoll({QStringLiteral("--camera"), QStringLiteral("Olympus OM-2n"),
                                      QStringLiteral("--stock"), QStringLiteral("kodak tri-x 400"),
                                      QStringLiteral("--frames"), QStringLiteral("3"), QStringLiteral("--lens"),

@@ -1,6 +1,7 @@
 // `halvex-cli import` on a folder of logbook exports, then `halvex-cli embed`
 // of a logged roll into scans read back with ExifTool.
 #include "cameras/logbook_fixtures.h"
+#include "images/scan_writer_client.h"
 #include "images/exif_embedder.h"
 #include "images/image_fixtures.h"
 #include "support/cli_runner.h"
@@ -70,8 +71,8 @@ void TestLogbookCli::folderOfLogbooksImportsOnce()
 
 void TestLogbookCli::loggedRollEmbedsLikeAnyFilm()
 {
-    if (halvex::TEXIFEmbedder::LocateExiv2().isEmpty())
-        QSKIP("exiv2 is not installed");
+    if (halvex::TScanWriterClient::Locate().isEmpty())
+        QSKIP("the scan writer is not built");
     TestDataDir data;
     QTemporaryDir folder;
     const QString roll = folder.filePath("Harbour walk.json");

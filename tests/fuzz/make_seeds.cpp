@@ -16,6 +16,7 @@
 #include "csm/csm_preset.h"
 #include "emulators/emulator_registry.h"
 #include "emulators/virtual_port.h"
+#include "images/image_fixtures.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -182,6 +183,36 @@ void LogbookSeeds()
     Write(QStringLiteral("lightme"), QStringLiteral("two_reels"), lightmeJson());
 }
 
+// Small scans and a sidecar for the scan writer.
+void ScanWriterSeeds()
+{
+    const QString folder = QDir::tempPath() + QStringLiteral("/halvex-scan-seeds");
+    QDir().mkpath(folder);
+    auto bytes = [](const QString &Path) {
+        QFile file(Path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QString jpeg = folder + QStringLiteral("/seed.jpg");
+    const QString tiff = folder + QStringLiteral("/seed.tif");
+    const QString dng = folder + QStringLiteral("/seed.dng");
+    if (!imagefixtures::WriteImage(jpeg, QSize(16, 12)) || !imagefixtures::WriteImage(tiff, QSize(16, 12))
+        || !imagefixtures::WriteDng(dng, QSize(16, 12))) {
+        std::fprintf(stderr, "cannot write the scan seeds\n");
+        std::exit(1);
+    }
+    Write(QStringLiteral("scan_writer"), QStringLiteral("jpeg"), bytes(jpeg));
+    Write(QStringLiteral("scan_writer"), QStringLiteral("tiff"), bytes(tiff));
+    Write(QStringLiteral("scan_writer"), QStringLiteral("dng"), bytes(dng));
+    QDir(folder).removeRecursively();
+    Write(QStringLiteral("scan_writer"), QStringLiteral("sidecar"),
+          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+          "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+          "<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\" "
+          "xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" xmp:Rating=\"4\"><dc:subject><rdf:Bag><rdf:li>pick</rdf:li>"
+          "</rdf:Bag></dc:subject><dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">Old</rdf:li></rdf:Alt></dc:title>"
+          "</rdf:Description></rdf:RDF></x:xmpmeta>\n");
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -196,5 +227,6 @@ int main(int argc, char **argv)
     DecoderSeeds();
     DataFileSeeds();
     LogbookSeeds();
+    ScanWriterSeeds();
     return 0;
 }

@@ -1,11 +1,11 @@
-// The embedder against the real exiv2: JPEG and TIFF files made here, every
+// The embedder through the scan writer: JPEG and TIFF files made here, every
 // tag read back with ExifTool and compared exactly, the pixels unchanged.
 #include "images/exif_embedder.h"
+#include "images/scan_writer_client.h"
 #include "images/exif_metadata.h"
-#include "images/exiv2_process.h"
 #include "images/image_fixtures.h"
 #include "images/scan_files.h"
-#include "images/scan_memory_write.h"
+#include "images/scan_write_session.h"
 #include "support/exiftool_reader.h"
 
 #include <QTemporaryDir>
@@ -133,8 +133,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY(FDir.isValid());
-        if (TEXIFEmbedder::LocateExiv2().isEmpty())
-            QSKIP("exiv2 is not installed");
+        if (halvex::TScanWriterClient::Locate().isEmpty())
+            QSKIP("the scan writer is not built");
         if (QStandardPaths::findExecutable(QStringLiteral("exiftool")).isEmpty())
             QSKIP("exiftool is not installed");
     }
@@ -270,13 +270,12 @@ private slots:
         source.Frame = {{QStringLiteral("exif_title"), QString()},
                         {QStringLiteral("lens"), QVariant(QMetaType(QMetaType::QString))}};
         TEXIFEmbedder embedder;
-        const QString commands = embedder.ComposeCommands(source);
-        QVERIFY(!commands.contains(QLatin1String("Xmp.dc.title")));
-        QVERIFY(!commands.contains(QLatin1String("LensModel")));
-        QVERIFY(!commands.contains(QLatin1String("DateTimeOriginal Ascii")));
-        QVERIFY(!commands.contains(QLatin1String("ISOSpeedRatings Short")));
-        QVERIFY(!commands.contains(QLatin1String("Iptc.Envelope"))); // no IPTC value, no character set
-        QVERIFY(!commands.contains(QLatin1Char('\r')));
+        const halvex::TScanMetadata model = embedder.Compose(source);
+        QVERIFY(!model.Find(QStringLiteral("Xmp.dc.title")));
+        QVERIFY(!model.Find(QStringLiteral("Exif.Photo.LensModel")));
+        QVERIFY(!model.Find(QStringLiteral("Exif.Photo.DateTimeOriginal")));
+        QVERIFY(!model.Find(QStringLiteral("Exif.Photo.ISOSpeedRatings")));
+        QVERIFY(!model.Find(QStringLiteral("Iptc.Envelope.CharacterSet"))); // no IPTC value, no character set
     }
 
     void gps_data()
@@ -314,12 +313,12 @@ private slots:
         source.Film = Film();
         source.Frame = {{QStringLiteral("latitude"), latitude}, {QStringLiteral("longitude"), longitude}};
         TEXIFEmbedder embedder;
-        const QString commands = embedder.ComposeCommands(source);
+        const halvex::TScanMetadata model = embedder.Compose(source);
         if (latRational.isEmpty()) {
-            QVERIFY(!commands.contains(QLatin1String("GPSInfo")));
+            QVERIFY(!model.Writes(QStringLiteral("Exif.GPSInfo.")));
         } else {
-            QVERIFY(commands.contains(QStringLiteral("Exif.GPSInfo.GPSLatitude Rational \"%1\"").arg(latRational)));
-            QVERIFY(commands.contains(QStringLiteral("Exif.GPSInfo.GPSLongitude Rational \"%1\"").arg(lonRational)));
+            QCOMPARE(model.Find(QStringLiteral("Exif.GPSInfo.GPSLatitude"))->Values, QStringList{latRational});
+            QCOMPARE(model.Find(QStringLiteral("Exif.GPSInfo.GPSLongitude"))->Values, QStringList{lonRational});
         }
 
         const TExifToolTags tags = EmbedAndRead(source);
@@ -403,13 +402,13 @@ private slots:
         QCOMPARE(tags.Num(QStringLiteral("ExifIFD:ISO")), iso);
     }
 
-    // exiv2 reads "type=" and "lang=" at the start of an XMP text as
+    // libexiv2 reads "type=" and "lang=" at the start of an XMP text as
     // qualifiers; these texts must arrive as typed, in XMP and in IPTC.
     void textsThatLookLikeQualifiersStayVerbatim_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::newRow("JPEG (exiv2)") << QStringLiteral("frame.jpg");
-        QTest::newRow("TIFF (libexiv2)") << QStringLiteral("frame.tif");
+        QTest::newRow("JPEG") << QStringLiteral("frame.jpg");
+        QTest::newRow("TIFF") << QStringLiteral("frame.tif");
     }
 
     void textsThatLookLikeQualifiersStayVerbatim()
@@ -443,8 +442,8 @@ private slots:
     void latin1IptcOfOtherProgramsSurvives_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::newRow("JPEG (exiv2)") << QStringLiteral("latin1.jpg");
-        QTest::newRow("TIFF (libexiv2)") << QStringLiteral("latin1.tif");
+        QTest::newRow("JPEG") << QStringLiteral("latin1.jpg");
+        QTest::newRow("TIFF") << QStringLiteral("latin1.tif");
     }
 
     // Another program's IPTC in Latin-1 (no character set declared) reads
@@ -516,43 +515,9 @@ private slots:
         QString error;
         QVERIFY(!halvex::CopyFileContents(path, QStringLiteral("/dev/full"), error));
         QCOMPARE(error, QStringLiteral("No space left on device"));
-        const QString tiff = MakeImage(QStringLiteral("full-disk.tif"));
-        const QByteArray before = [&tiff] {
-            QFile file(tiff);
-            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-        }();
-        const QList<halvex::TMetadataEdit> edits = {
-            {halvex::TMetadataEdit::TKind::Set, QStringLiteral("Exif.Image.Make"), QStringLiteral("Ascii"),
-             QStringLiteral("Nikon")}};
-        QVERIFY(!halvex::WriteScanFromMemory(tiff, edits, QStringLiteral("/dev/full"), error));
-        QCOMPARE(error, QStringLiteral("No space left on device"));
-        QFile after(tiff);
-        QVERIFY(after.open(QIODevice::ReadOnly));
-        QCOMPARE(after.readAll(), before);
         QVERIFY(!halvex::CopyFileContents(FDir.path() + QStringLiteral("/none.jpg"), FDir.path() + QStringLiteral("/x"),
                                           error));
         QCOMPARE(error, QStringLiteral("No such file or directory"));
-    }
-
-    void exiv2FailureLines_data()
-    {
-        QTest::addColumn<QString>("errors");
-        QTest::addColumn<QStringList>("failures");
-        QTest::newRow("silent") << "" << QStringList{};
-        QTest::newRow("warnings only") << "Warning: Directory Thumbnail, entry 0x0201: Data area exceeds data buffer\n"
-                                          "Info: something"
-                                       << QStringList{};
-        QTest::newRow("XMP not encoded") << "Error: Failed to encode XMP metadata." << QStringList{"Error: Failed to encode XMP metadata."};
-        QTest::newRow("bare message after a warning")
-            << "Warning: x\nFailed to encode XMP metadata.\n" << QStringList{"Failed to encode XMP metadata."};
-        QTest::newRow("command file") << "c.txt, line 3: Invalid command `sett'" << QStringList{"c.txt, line 3: Invalid command `sett'"};
-    }
-
-    void exiv2FailureLines()
-    {
-        QFETCH(QString, errors);
-        QFETCH(QStringList, failures);
-        QCOMPARE(halvex::Exiv2FailureLines(errors), failures);
     }
 
     // What a photo manager's checker says of the file: nothing new, for a
@@ -698,7 +663,7 @@ private slots:
 
     void failures()
     {
-        // Not an image: exiv2 refuses, its message is kept.
+        // Not an image: refused, naming the file.
         const QString bogus = FDir.path() + QStringLiteral("/bogus.jpg");
         {
             QFile file(bogus);
@@ -710,32 +675,20 @@ private slots:
         source.Frame = FullFrame();
         TEXIFEmbedder embedder;
         QVERIFY(!embedder.EmbedData(source, bogus));
-        QVERIFY(!embedder.LastErrorMessage().isEmpty());
+        QVERIFY2(embedder.LastErrorMessage().contains(QLatin1String("bogus.jpg")), qPrintable(embedder.LastErrorMessage()));
+        QVERIFY(!embedder.LastErrorMessage().contains(QLatin1String(".halvex-")));
         QVERIFY(!embedder.EmbedData(source, FDir.path() + QStringLiteral("/missing.jpg")));
+        QCOMPARE(embedder.LastErrorMessage(), QStringLiteral("The image file missing.jpg is missing."));
 
-        // A hanging exiv2 is stopped at the time limit.
-        const QString hanging = FDir.path() + QStringLiteral("/hanging-exiv2");
-        {
-            QFile script(hanging);
-            QVERIFY(script.open(QIODevice::WriteOnly));
-            script.write("#!/bin/sh\nexec sleep 30\n");
-        }
-        QFile::setPermissions(hanging, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        TEXIFEmbedder slow(hanging);
-        slow.SetTimeLimitMsec(300);
-        QVERIFY(!slow.EmbedData(source, MakeImage(QStringLiteral("slow.jpg"))));
-        QVERIFY2(slow.LastErrorMessage().contains(QLatin1String("did not finish")),
-                 qPrintable(slow.LastErrorMessage()));
-
-        // exiv2 missing: the user's message.
-        qputenv(TEXIFEmbedder::kExiv2Variable, QFile::encodeName(FDir.path() + QStringLiteral("/no-exiv2")));
+        // The scan writer missing: the user's message.
+        qputenv(halvex::TScanWriterClient::kProgramVariable, QFile::encodeName(FDir.path() + QStringLiteral("/none")));
         try {
             TEXIFEmbedder missing;
-            QFAIL("no error for a missing exiv2");
+            QFAIL("no error for a missing scan writer");
         } catch (const EEXIFEmbedder &e) {
-            QCOMPARE(e.message(), QString::fromLatin1(TEXIFEmbedder::kMissingExiv2Message));
+            QCOMPARE(e.message(), QString::fromLatin1(TEXIFEmbedder::kMissingWriterMessage));
         }
-        qunsetenv(TEXIFEmbedder::kExiv2Variable);
+        qunsetenv(halvex::TScanWriterClient::kProgramVariable);
     }
 };
 

@@ -2,6 +2,7 @@
 // ExifTool, the raw file left byte for byte, another program's properties
 // kept, and failures that leave the sidecar as it was.
 #include "images/exif_embedder.h"
+#include "images/scan_writer_client.h"
 #include "images/image_fixtures.h"
 #include "images/image_roll_files.h"
 #include "images/xmp_sidecar.h"
@@ -148,8 +149,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY(FDir.isValid());
-        if (TEXIFEmbedder::LocateExiv2().isEmpty())
-            QSKIP("exiv2 is not installed");
+        if (halvex::TScanWriterClient::Locate().isEmpty())
+            QSKIP("the scan writer is not built");
         if (QStandardPaths::findExecutable(QStringLiteral("exiftool")).isEmpty())
             QSKIP("exiftool is not installed");
     }
@@ -284,22 +285,21 @@ private slots:
 
         QVERIFY(WriteBytes(sidecar, "<x:xmpmeta> not closed"));
         QVERIFY(!embedder.EmbedSidecar(Source(), raw, sidecar));
-        QVERIFY2(embedder.LastErrorMessage().contains(QLatin1String("not valid XMP")),
-                 qPrintable(embedder.LastErrorMessage()));
+        QCOMPARE(embedder.LastErrorMessage(), QStringLiteral("The sidecar fail.nef.xmp is not XMP; Halvex leaves it unchanged."));
         QCOMPARE(FileBytes(sidecar), QByteArray("<x:xmpmeta> not closed"));
 
         QVERIFY(WriteBytes(sidecar, kEditorSidecar));
         QVERIFY(QFile::setPermissions(sidecar, QFileDevice::ReadOwner));
         if (!QFileInfo(sidecar).isWritable()) { // not for root, who may write anyway
             QVERIFY(!embedder.EmbedSidecar(Source(), raw, sidecar));
-            QCOMPARE(embedder.LastErrorMessage(), QStringLiteral("The sidecar file is read-only."));
+            QCOMPARE(embedder.LastErrorMessage(), QStringLiteral("The sidecar fail.nef.xmp is read-only."));
             QCOMPARE(FileBytes(sidecar), QByteArray(kEditorSidecar));
         }
         QVERIFY(QFile::setPermissions(sidecar, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
 
         QVERIFY(!embedder.EmbedSidecar(Source(), FDir.filePath(QStringLiteral("gone.nef")),
                                        FDir.filePath(QStringLiteral("gone.nef.xmp"))));
-        QCOMPARE(embedder.LastErrorMessage(), QStringLiteral("The image file is missing."));
+        QCOMPARE(embedder.LastErrorMessage(), QStringLiteral("The image file gone.nef is missing."));
         QVERIFY(!QFileInfo::exists(FDir.filePath(QStringLiteral("gone.nef.xmp"))));
         QVERIFY(HiddenFiles(FDir.path()).isEmpty());
     }

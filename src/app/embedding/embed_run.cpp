@@ -9,9 +9,8 @@
 #include "common/sql_text.h"
 #include "common/ui_thread.h"
 #include "images/exif_embedder.h"
-#include "images/exif_metadata.h"
 #include "images/scan_files.h"
-#include "images/xmp_sidecar.h"
+#include "images/scan_write_session.h"
 
 #include <QDir>
 #include <QFile>
@@ -45,6 +44,14 @@ QVariantMap ReadRow(QSqlDatabase Db, const QString &Sql, qint64 ID)
     return row;
 }
 
+// A sidecar the scan writer refuses (a FIFO, a device, one beyond the
+// limit) stays as it is: there is nothing to back up.
+bool IsSidecarToBackUp(const QString &Sidecar)
+{
+    const QFileInfo info(Sidecar);
+    return info.isFile() && info.size() <= halvex::kMaxSidecarBytes;
+}
+
 } // namespace
 
 TEmbedRun::TEmbedRun(const QString &FilmDBPath, const TCameraClassList &Classes, TUserPrompts &Prompts,
@@ -75,7 +82,7 @@ QStringList TEmbedRun::FilesToBackUp(const QStringList &ImageFilenames, halvex::
     for (const QString &image : ImageFilenames) {
         if (!halvex::IsRawFileName(image))
             files << image;
-        else if (const QString sidecar = halvex::SidecarPath(image, Naming); QFileInfo::exists(sidecar))
+        else if (const QString sidecar = halvex::SidecarPath(image, Naming); IsSidecarToBackUp(sidecar))
             files << sidecar;
     }
     return files;
@@ -157,14 +164,16 @@ void TEmbedRun::RunImages(const TEmbedRunInput &Input)
     if (count == 0)
         throw EHalvexError(QStringLiteral("There are no images to embed."));
 
-    // exiv2 is looked for before anything is copied or written.
+    // The scan writer is looked for before anything is copied or written.
     std::unique_ptr<halvex::TEXIFEmbedder> embedder = std::make_unique<halvex::TEXIFEmbedder>();
     if (FTimeLimitMsec > 0)
         embedder->SetTimeLimitMsec(FTimeLimitMsec);
+    // A stop ends the image in progress at once; it stays as it was.
+    embedder->SetStopCheck([this] { return StopRequested(); });
     embedder->SetStockKeyword(Input.StockKeyword);
     TFilmLock lock(FFilmDBPath, Input.FilmID);
     lock.Acquire(QStringLiteral("Embedding"));
-    // Work copies and command files of a run that was killed.
+    // Work copies of a run that was killed.
     halvex::RemoveLeftoverWorkFiles(Input.ImageFolder);
 
     const QStringList backupFiles = FilesToBackUp(Input.ImageFilenames, Input.SidecarNaming);
@@ -215,27 +224,20 @@ void TEmbedRun::RunImages(const TEmbedRunInput &Input)
             embedder->AddKeyword(QLatin1String(kKeyword));
             const bool raw = halvex::IsRawFileName(image);
             const QString sidecar = raw ? halvex::SidecarPath(image, Input.SidecarNaming) : QString();
-            if (raw) {
-                embedder->AddKeywords(halvex::ReadSidecarKeywords(sidecar));
-                source.Latin1Iptc.clear();
-                source.IptcDeclaredUtf8 = false;
-            } else {
-                const halvex::TImageKeywords present = halvex::ReadImageKeywords(image);
-                embedder->AddKeywords(present.XPKeywords);
-                embedder->AddKeywords(present.IptcKeywords);
-                source.Latin1Iptc = present.Latin1Iptc;
-                source.IptcDeclaredUtf8 = present.IptcDeclaredUtf8;
-            }
+            // The keywords already in the file are read by the scan writer.
             source.Frame = ReadRow(connection.db(), QStringLiteral("SELECT * FROM frames where ID=:ID"),
                                    Input.FrameIDs.at(i));
             if (source.Frame.isEmpty())
                 error = QStringLiteral("The frame is no longer in the library.");
             else if (raw ? !embedder->EmbedSidecar(source, image, sidecar) : !embedder->EmbedData(source, image))
                 error = embedder->LastErrorMessage();
-            else if (!embedder->LastExiv2Output().isEmpty())
-                qWarning("exiv2 on %s: %s", qPrintable(image), qPrintable(embedder->LastExiv2Output()));
         } catch (const std::exception &e) {
             error = UserErrorText(e);
+        }
+        // Stopped while the scan writer worked: the image is as it was, not failed.
+        if (!error.isEmpty() && embedder->LastWasStopped()) {
+            stopped = true;
+            break;
         }
         if (error.isEmpty()) {
             ++FEmbedded;

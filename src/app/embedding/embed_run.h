@@ -41,15 +41,15 @@ enum class TEmbedRunResult {
     Completed,      // every image was written; the film is marked embedded
     Incomplete,     // every image was tried, some failed ("Ignore"); the film still needs embedding
     Cancelled,      // the user stopped at an error ("Cancel Import", Esc)
-    Interrupted,    // stopped between images by RequestStop (a signal, the session ending)
+    Interrupted,    // stopped by RequestStop (a signal, the session ending); the image in progress stays as it was
     BackupDeclined, // the backup failed and the user chose not to go on
     Failed,         // the run could not start or finish (the user was told)
 };
 
 // One "Embed Data" run over a film's roll: backs the untouched images up
 // (for a raw file its sidecar, when there is one), writes each included
-// frame's data into its paired image with exiv2 (a raw file's into its XMP
-// sidecar), asks
+// frame's data into its paired image through the scan writer process (a raw
+// file's into its XMP sidecar), asks
 // on errors whether to go on, and marks the film embedded when every image
 // was written. It holds the film's lock (film_lock.h) throughout, so no
 // geotag write changes the frames under it.
@@ -64,7 +64,7 @@ public:
     TEmbedRun(const QString &FilmDBPath, const TCameraClassList &Classes, TUserPrompts &Prompts,
               TEmbedRunView &View);
 
-    // exiv2's time limit per image.
+    // The scan writer's time limit per image.
     void SetTimeLimitMsec(int Msec) { FTimeLimitMsec = Msec; }
 
     // The counts must match; the text explaining a mismatch, empty when they do.
@@ -72,10 +72,10 @@ public:
 
     void Run(const TEmbedRunInput &Input);
 
-    // Stops the run before its next image (the image in progress is
-    // finished or left untouched). Safe from any thread.
+    // Stops the run within a moment: the image in progress is left
+    // untouched, the scan writer stopped. Safe from any thread.
     void RequestStop() { FStopRequested.store(true); }
-    // Also asked between images, for a stop that cannot call RequestStop
+    // Also asked between images and while an image is written, for a stop that cannot call RequestStop
     // (a signal handler's flag).
     void SetStopCheck(std::function<bool()> Check) { FStopCheck = std::move(Check); }
 

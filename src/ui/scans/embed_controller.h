@@ -38,7 +38,7 @@ struct TEmbedWidgets {
 };
 
 // "Embed Data": checks the counts, asks before writing, then writes the
-// selected film's data into its scans on a pool task (backup, one exiv2 run
+// selected film's data into its scans on a pool task (backup, one scan writer request
 // per image, error dialog, progress in the toolbar button), refreshes the
 // film list and says what was written.
 class TEmbedController : public QObject {
@@ -66,7 +66,7 @@ public:
     // Stops a running embedding before its next image, without questions
     // (the desktop session is ending).
     void StopRun();
-    // exiv2's time limit per image (0: the embedder's own).
+    // The scan writer's time limit per image (0: the embedder's own).
     int TimeLimitMsec = 0;
 
 signals:

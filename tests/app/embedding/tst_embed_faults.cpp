@@ -1,8 +1,7 @@
-// The embedding run against an exiv2 that fails in the ways a real one does
-// on a slow or full disk or when it is killed, and against values that
-// neither exiv2 nor libexiv2 can write: whatever happens, every scan is
-// either untouched or completely embedded, nothing is left behind, and the
-// film counts as embedded only after a run that wrote every image.
+// The embedding run against a scan writer that crashes, hangs or is killed
+// mid-write: whatever happens, every scan is either untouched or completely
+// embedded, nothing is left behind, and the film counts as embedded only
+// after a run that wrote every image.
 #include "app/embedding/embed_run.h"
 #include "app/library/film_database.h"
 #include "app/embedding/film_lock.h"
@@ -13,7 +12,7 @@
 #include "support/exiftool_reader.h"
 #include "support/film_rows.h"
 #include "support/scripted_prompts.h"
-#include "support/standin_exiv2.h"
+#include "support/standin_scan_writer.h"
 #include "support/test_env.h"
 
 #include <QCryptographicHash>
@@ -22,7 +21,7 @@
 
 namespace {
 
-using TFault = TStandInExiv2::TFault;
+using TFault = TStandInScanWriter::TFault;
 
 class TRecordingView : public TEmbedRunView {
 public:
@@ -69,7 +68,7 @@ private:
     }
 
     // Each scan is its original byte for byte, or holds all it should: the
-    // frame's title for exiv2 and ExifTool, our keyword, and the original
+    // frame's title for libexiv2 and ExifTool, our keyword, and the original
     // pixels. Returns the numbers of the embedded ones.
     QList<int> CheckScans()
     {
@@ -102,21 +101,17 @@ private:
         return embedded;
     }
 
-    // Work copies and command files of this process.
+    // Work copies left beside the scans.
     QStringList LeftOvers() const
     {
-        const QString pid = QString::number(QCoreApplication::applicationPid());
-        QStringList found = QDir(FScans->path()).entryList({QStringLiteral(".*.halvex-*")}, QDir::Files | QDir::Hidden);
-        found << QDir(QDir::tempPath()).entryList({QStringLiteral("halvex-exiv2-") + pid + QStringLiteral("-*")},
-                                                  QDir::Files);
-        return found;
+        return QDir(FScans->path()).entryList({QStringLiteral(".*.halvex-*")}, QDir::Files | QDir::Hidden);
     }
 
 private slots:
     void initTestCase()
     {
-        if (TStandInExiv2::RealExiv2().isEmpty() || QStandardPaths::findExecutable(QStringLiteral("exiftool")).isEmpty())
-            QSKIP("exiv2 and exiftool are needed");
+        if (QStandardPaths::findExecutable(QStringLiteral("exiftool")).isEmpty())
+            QSKIP("exiftool is needed");
     }
 
     void init()
@@ -132,8 +127,7 @@ private slots:
         FInput.ImageFolder = FScans->path();
         FInput.Backup = false;
         FOriginals.clear();
-        // JPEGs and TIFFs in turn: the exiv2 program writes the JPEGs (its
-        // calls 1 and 2 are scans 1 and 3), libexiv2 in this process the TIFFs.
+        // JPEGs and TIFFs in turn, each written by the scan writer.
         for (int n = 1; n <= 4; ++n) {
             FInput.FrameIDs << qint32(InsertFrame(Db(), FFilm, n,
                                                   {{QStringLiteral("exif_title"), QStringLiteral("Frame %1").arg(n)}}));
@@ -147,7 +141,7 @@ private slots:
 
     void cleanup()
     {
-        TStandInExiv2::Uninstall();
+        TStandInScanWriter::Uninstall();
         FConnection.reset();
         FData.reset();
         FScans.reset();
@@ -156,18 +150,18 @@ private slots:
     void faultsLeaveScansWholeAndTheFilmNotEmbedded_data()
     {
         QTest::addColumn<TFault>("fault");
-        QTest::newRow("writes half and hangs until the time limit") << TFault::HalfWrittenHang;
-        QTest::newRow("cuts the file short and exits 0") << TFault::TruncatedExitZero;
-        QTest::newRow("Failed to encode XMP metadata, exit 0") << TFault::FailedToEncode;
-        QTest::newRow("killed with SIGKILL mid-write") << TFault::KilledMidWrite;
+        QTest::newRow("writes half and hangs until the time limit") << TFault::Hang;
+        QTest::newRow("writes half and crashes") << TFault::Crash;
+        QTest::newRow("dies of SIGBUS") << TFault::Bus;
+        QTest::newRow("killed with SIGKILL mid-write") << TFault::Kill;
     }
 
     // Scans 1 and 3 (the JPEGs) meet the fault; "Ignore" goes on.
     void faultsLeaveScansWholeAndTheFilmNotEmbedded()
     {
         QFETCH(TFault, fault);
-        TStandInExiv2 exiv2;
-        exiv2.Install(fault, QStringLiteral("1 2"));
+        TStandInScanWriter writer;
+        writer.Install(fault, QStringLiteral("1 3"));
         TScriptedPrompts prompts;
         prompts.ButtonAnswers = {1, 1};
         TRecordingView view;
@@ -184,8 +178,8 @@ private slots:
         QCOMPARE(LeftOvers(), QStringList());
         QVERIFY(SyncDate().isNull());
 
-        // The next run with a sound exiv2 completes the job.
-        TStandInExiv2::Uninstall();
+        // The next run with a sound scan writer completes the job.
+        TStandInScanWriter::Uninstall();
         TEmbedRun again(Db().databaseName(), FClasses, prompts, view);
         again.Run(FInput);
         QCOMPARE(again.Result(), TEmbedRunResult::Completed);
@@ -193,54 +187,40 @@ private slots:
         QVERIFY(!SyncDate().isNull());
     }
 
-    void valuesThatCannotBeWrittenFailEveryScanWhole_data()
+    void valuesThatLookLikeQualifiersAreWrittenAsTyped_data()
     {
         QTest::addColumn<QString>("developer");
-        QTest::newRow("refused as a value") << QStringLiteral("type=Rodinal");
-        QTest::newRow("XMP that cannot be encoded") << QStringLiteral("type=Struct");
+        QTest::newRow("a type prefix") << QStringLiteral("type=Rodinal");
+        QTest::newRow("a structure prefix") << QStringLiteral("type=Struct");
     }
 
-    // Both ways of writing (exiv2 for the JPEGs, libexiv2 for the TIFFs)
-    // fail such a film's scans whole; a film that can be written then is.
-    void valuesThatCannotBeWrittenFailEveryScanWhole()
+    // The model carries texts, not command syntax: such a film embeds whole.
+    void valuesThatLookLikeQualifiersAreWrittenAsTyped()
     {
         QFETCH(QString, developer);
-        auto setDeveloper = [this](const QString &Developer) {
-            QSqlQuery update(Db());
-            update.prepare(QStringLiteral("UPDATE films SET developer=? WHERE id=?"));
-            update.addBindValue(Developer);
-            update.addBindValue(FFilm);
-            return update.exec();
-        };
-        QVERIFY(setDeveloper(developer));
+        QSqlQuery update(Db());
+        update.prepare(QStringLiteral("UPDATE films SET developer=? WHERE id=?"));
+        update.addBindValue(developer);
+        update.addBindValue(FFilm);
+        QVERIFY(update.exec());
         TScriptedPrompts prompts;
-        prompts.ButtonAnswers = {1, 1, 1, 1};
         TRecordingView view;
-        {
-            TEmbedRun run(Db().databaseName(), FClasses, prompts, view);
-            run.Run(FInput);
-            QCOMPARE(run.Result(), TEmbedRunResult::Incomplete);
-        }
-        QCOMPARE(view.Failed, (QStringList{"scan1.jpg", "scan2.tif", "scan3.jpg", "scan4.tif"}));
-        QCOMPARE(CheckScans(), QList<int>());
-        QCOMPARE(LeftOvers(), QStringList());
-        QVERIFY(SyncDate().isNull());
-
-        QVERIFY(setDeveloper(QStringLiteral("Rodinal")));
-        TEmbedRun again(Db().databaseName(), FClasses, prompts, view);
-        again.Run(FInput);
-        QCOMPARE(again.Result(), TEmbedRunResult::Completed);
+        TEmbedRun run(Db().databaseName(), FClasses, prompts, view);
+        run.Run(FInput);
+        QCOMPARE(run.Result(), TEmbedRunResult::Completed);
         QCOMPARE(CheckScans(), (QList<int>{1, 2, 3, 4}));
+        QCOMPARE(ReadTagsWithExifTool(FInput.ImageFilenames.at(1)).Num(QStringLiteral("XMP-AnalogExif:Developer")),
+                 developer);
+        QCOMPARE(LeftOvers(), QStringList());
     }
 
-    // A run that was killed left its work copy and command file; the next
-    // one removes them, but not those of a run still alive.
+    // A run that was killed left its work copy; the next one removes it,
+    // but not those of a run still alive.
     void leftoversOfAKilledRunAreRemoved()
     {
         const QString dead = FScans->path() + QStringLiteral("/.scan1.jpg.halvex-999999999-AbC123.jpg");
-        const QString deadCommands = QDir::tempPath() + QStringLiteral("/halvex-exiv2-999999999-AbC123.txt");
         const QString alive = FScans->path() + QStringLiteral("/.scan1.jpg.halvex-%1-AbC123.jpg").arg(::getppid());
-        for (const QString &path : {dead, deadCommands, alive}) {
+        for (const QString &path : {dead, alive}) {
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly));
         }
@@ -250,7 +230,6 @@ private slots:
         run.Run(FInput);
         QCOMPARE(run.Result(), TEmbedRunResult::Completed);
         QVERIFY(!QFile::exists(dead));
-        QVERIFY(!QFile::exists(deadCommands));
         QVERIFY(QFile::exists(alive));
         QFile::remove(alive);
     }

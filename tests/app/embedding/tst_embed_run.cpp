@@ -1,6 +1,7 @@
-// The embedding run over a roll of real JPEG files with the real exiv2:
+// The embedding run over a roll of real JPEG files through the real scan writer:
 // error answers, progress, backup and the embedded state of the film.
 #include "app/embedding/embed_run.h"
+#include "images/scan_writer_client.h"
 #include "app/library/film_database.h"
 #include "cameras/camera_class_list.h"
 #include "images/exif_embedder.h"
@@ -96,7 +97,7 @@ private:
         return query.next() ? query.value(0) : QVariant();
     }
 
-    // Replaces image Number (1-based) with a file exiv2 cannot read.
+    // Replaces image Number (1-based) with a file libexiv2 cannot read.
     void Spoil(int Number)
     {
         QFile file(FInput.ImageFilenames.at(Number - 1));
@@ -123,8 +124,8 @@ private:
 private slots:
     void initTestCase()
     {
-        if (halvex::TEXIFEmbedder::LocateExiv2().isEmpty())
-            QSKIP("exiv2 is not installed");
+        if (halvex::TScanWriterClient::Locate().isEmpty())
+            QSKIP("the scan writer is not built");
     }
 
     void init()
@@ -400,10 +401,10 @@ private slots:
 
     void nothingIsWrittenWhenTheRunCannotStart_data()
     {
-        QTest::addColumn<bool>("missingExiv2");
+        QTest::addColumn<bool>("missingWriter");
         QTest::addColumn<int>("images");
         QTest::addColumn<QString>("message");
-        QTest::newRow("exiv2 missing") << true << 36
+        QTest::newRow("scan writer missing") << true << 36
                                        << "Error: Cannot find a program component. Please reinstall program.";
         QTest::newRow("one image too few")
             << false << 35
@@ -413,18 +414,18 @@ private slots:
 
     void nothingIsWrittenWhenTheRunCannotStart()
     {
-        QFETCH(bool, missingExiv2);
+        QFETCH(bool, missingWriter);
         QFETCH(int, images);
         QFETCH(QString, message);
-        if (missingExiv2)
-            qputenv(halvex::TEXIFEmbedder::kExiv2Variable, QByteArray("/nonexistent/exiv2"));
+        if (missingWriter)
+            qputenv(halvex::TScanWriterClient::kProgramVariable, QByteArray("/nonexistent/halvex-scan-writer"));
         FInput.ImageFilenames = FInput.ImageFilenames.mid(0, images);
         FInput.Backup = true;
         TScriptedPrompts prompts;
         TRecordingView view;
         TEmbedRun run(Db().databaseName(), FClasses, prompts, view);
         run.Run(FInput);
-        qunsetenv(halvex::TEXIFEmbedder::kExiv2Variable);
+        qunsetenv(halvex::TScanWriterClient::kProgramVariable);
         QCOMPARE(run.Result(), TEmbedRunResult::Failed);
         QCOMPARE(prompts.Shown, QStringList{message});
         QVERIFY(!QFileInfo::exists(BackupFolder()));

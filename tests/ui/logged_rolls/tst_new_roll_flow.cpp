@@ -2,6 +2,7 @@
 // user, its frames filled in, embedded into scans and read back with
 // ExifTool; the dialog's and the page's errors change nothing.
 #include "ui/ui_test_helpers.h"
+#include "images/scan_writer_client.h"
 #include "images/image_fixtures.h"
 
 #include "app/logged_rolls/logged_frame_edit.h"
@@ -112,8 +113,8 @@ private slots:
 
     void typedRollIsEmbeddedIntoScans()
     {
-        if (halvex::TEXIFEmbedder::LocateExiv2().isEmpty())
-            QSKIP("exiv2 is not installed");
+        if (halvex::TScanWriterClient::Locate().isEmpty())
+            QSKIP("the scan writer is not built");
         TWindowFixture f;
         // A camera in the library is offered while typing.
         InsertFilm(f.DB, QStringLiteral("LOGGED"), QStringLiteral("OM-1"), QVariant(), QStringLiteral("1"), 100,

@@ -2,6 +2,7 @@
 // film locked, progress in the toolbar button, the error dialog's answers,
 // the count check and the film list's "Embedded" column afterwards.
 #include "images/image_fixtures.h"
+#include "images/scan_writer_client.h"
 
 #include "app/library/date_time_formatter.h"
 #include "app/library/sql_grid_model.h"
@@ -93,8 +94,8 @@ private slots:
     {
         qputenv("HALVEX_NONINTERACTIVE", "1");
         qApp->setQuitOnLastWindowClosed(false);
-        if (halvex::TEXIFEmbedder::LocateExiv2().isEmpty())
-            QSKIP("exiv2 is not installed");
+        if (halvex::TScanWriterClient::Locate().isEmpty())
+            QSKIP("the scan writer is not built");
     }
 
     void runLocksTheWindowAndMarksTheFilm()

@@ -2,6 +2,7 @@
 // widgets made here, a real library, the selection read from it and the
 // film's stored roll of JPEGs the test wrote standing for the image roll.
 #include "images/image_fixtures.h"
+#include "images/scan_writer_client.h"
 
 #include "app/library/film_database.h"
 #include "app/scans/image_roll_store.h"
@@ -66,8 +67,8 @@ private slots:
     {
         qputenv("HALVEX_NONINTERACTIVE", "1");
         qApp->setQuitOnLastWindowClosed(false);
-        if (halvex::TEXIFEmbedder::LocateExiv2().isEmpty())
-            QFAIL("exiv2 is not installed");
+        if (halvex::TScanWriterClient::Locate().isEmpty())
+            QFAIL("the scan writer is not built");
     }
     void init()
     {
