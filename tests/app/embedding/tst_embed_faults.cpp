@@ -187,31 +187,39 @@ private slots:
         QVERIFY(!SyncDate().isNull());
     }
 
-    void valuesThatLookLikeQualifiersAreWrittenAsTyped_data()
+    // libexiv2 cannot read back an XMP text that begins with an unknown
+    // "type=": such a film's scans fail whole, and a film that can be
+    // written then is.
+    void valuesThatCannotBeReadBackFailEveryScanWhole()
     {
-        QTest::addColumn<QString>("developer");
-        QTest::newRow("a type prefix") << QStringLiteral("type=Rodinal");
-        QTest::newRow("a structure prefix") << QStringLiteral("type=Struct");
-    }
-
-    // The model carries texts, not command syntax: such a film embeds whole.
-    void valuesThatLookLikeQualifiersAreWrittenAsTyped()
-    {
-        QFETCH(QString, developer);
-        QSqlQuery update(Db());
-        update.prepare(QStringLiteral("UPDATE films SET developer=? WHERE id=?"));
-        update.addBindValue(developer);
-        update.addBindValue(FFilm);
-        QVERIFY(update.exec());
+        auto setDeveloper = [this](const QString &Developer) {
+            QSqlQuery update(Db());
+            update.prepare(QStringLiteral("UPDATE films SET developer=? WHERE id=?"));
+            update.addBindValue(Developer);
+            update.addBindValue(FFilm);
+            return update.exec();
+        };
+        QVERIFY(setDeveloper(QStringLiteral("type=Rodinal")));
         TScriptedPrompts prompts;
+        prompts.ButtonAnswers = {1, 1, 1, 1};
         TRecordingView view;
-        TEmbedRun run(Db().databaseName(), FClasses, prompts, view);
-        run.Run(FInput);
-        QCOMPARE(run.Result(), TEmbedRunResult::Completed);
+        {
+            TEmbedRun run(Db().databaseName(), FClasses, prompts, view);
+            run.Run(FInput);
+            QCOMPARE(run.Result(), TEmbedRunResult::Incomplete);
+        }
+        QCOMPARE(view.Failed, (QStringList{"scan1.jpg", "scan2.tif", "scan3.jpg", "scan4.tif"}));
+        QCOMPARE(CheckScans(), QList<int>());
+        QCOMPARE(LeftOvers(), QStringList());
+        QVERIFY(SyncDate().isNull());
+
+        QVERIFY(setDeveloper(QStringLiteral("Rodinal")));
+        TEmbedRun again(Db().databaseName(), FClasses, prompts, view);
+        again.Run(FInput);
+        QCOMPARE(again.Result(), TEmbedRunResult::Completed);
         QCOMPARE(CheckScans(), (QList<int>{1, 2, 3, 4}));
         QCOMPARE(ReadTagsWithExifTool(FInput.ImageFilenames.at(1)).Num(QStringLiteral("XMP-AnalogExif:Developer")),
-                 developer);
-        QCOMPARE(LeftOvers(), QStringList());
+                 QStringLiteral("Rodinal"));
     }
 
     // A run that was killed left its work copy; the next one removes it,
