@@ -179,6 +179,12 @@ QString ExifToolValue(const halvex::TScanTag &Tag, const QString &Value)
                                + Value.section(QLatin1Char(','), 1).chopped(1).toDouble() / 60.0;
         return QString::number(ref == QLatin1String("S") || ref == QLatin1String("W") ? -degrees : degrees, 'g', 10);
     }
+    if (Tag.Key.startsWith(QLatin1String("Xmp.")) && Tag.Key.contains(QLatin1String("Date"))) {
+        // "2016-04-12T14:05:09+02:00" in ExifTool's form "2016:04:12 14:05:09+02:00".
+        QString date = Value;
+        date.replace(4, 1, QLatin1Char(':')).replace(7, 1, QLatin1Char(':')).replace(10, 1, QLatin1Char(' '));
+        return date;
+    }
     if (Tag.Key.startsWith(QLatin1String("Xmp.exif.")) && Value.contains(QLatin1Char('/')))
         return Decimal(Value, false);
     return Value;

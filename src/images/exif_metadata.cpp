@@ -50,6 +50,16 @@ Exiv2::Image::AutoPtr OpenImage(const QString &ImageFilename)
     return image;
 }
 
+// An image's bytes in memory; libexiv2 reads them where they are.
+Exiv2::Image::AutoPtr OpenImage(const QByteArray &Bytes)
+{
+    InitExiv2();
+    Exiv2::Image::AutoPtr image =
+        Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte *>(Bytes.constData()), long(Bytes.size()));
+    image->readMetadata();
+    return image;
+}
+
 int OrientationOf(const Exiv2::ExifData &exif)
 {
     const auto it = exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
@@ -79,11 +89,12 @@ QString IptcText(const Exiv2::Value &value)
 
 } // namespace
 
-TExifFacts ReadExifFacts(const QString &ImageFilename)
+template <typename TSource>
+TExifFacts ReadFacts(const TSource &Source)
 {
     TExifFacts facts;
     try {
-        Exiv2::Image::AutoPtr image = OpenImage(ImageFilename);
+        Exiv2::Image::AutoPtr image = OpenImage(Source);
         facts.Jpeg = image->imageType() == Exiv2::ImageType::jpeg;
         facts.Tiff = image->imageType() == Exiv2::ImageType::tiff;
         facts.PixelSize = QSize(image->pixelWidth(), image->pixelHeight());
@@ -102,11 +113,22 @@ TExifFacts ReadExifFacts(const QString &ImageFilename)
     return facts;
 }
 
-TImageKeywords ReadImageKeywords(const QString &ImageFilename)
+TExifFacts ReadExifFacts(const QString &ImageFilename)
+{
+    return ReadFacts(ImageFilename);
+}
+
+TExifFacts ReadExifFacts(const QByteArray &ImageBytes)
+{
+    return ReadFacts(ImageBytes);
+}
+
+template <typename TSource>
+TImageKeywords ReadKeywords(const TSource &Source)
 {
     TImageKeywords keywords;
     try {
-        Exiv2::Image::AutoPtr image = OpenImage(ImageFilename);
+        Exiv2::Image::AutoPtr image = OpenImage(Source);
         const Exiv2::ExifData &exif = image->exifData();
         const auto xp = exif.findKey(Exiv2::ExifKey("Exif.Image.XPKeywords"));
         if (xp != exif.end() && xp->size() > 0) {
@@ -144,6 +166,16 @@ TImageKeywords ReadImageKeywords(const QString &ImageFilename)
         return {};
     }
     return keywords;
+}
+
+TImageKeywords ReadImageKeywords(const QString &ImageFilename)
+{
+    return ReadKeywords(ImageFilename);
+}
+
+TImageKeywords ReadImageKeywords(const QByteArray &ImageBytes)
+{
+    return ReadKeywords(ImageBytes);
 }
 
 TExifSummary ReadExifSummary(const QString &ImageFilename)

@@ -51,6 +51,8 @@ struct TImageKeywords {
 
 // Reads them; a file that cannot be read gives none.
 TImageKeywords ReadImageKeywords(const QString &ImageFilename);
+// The same of an image's bytes in memory.
+TImageKeywords ReadImageKeywords(const QByteArray &ImageBytes);
 
 // What the embedder must know of an image before it writes: which EXIF
 // tags are there already (it adds the ones the standard requires only when
@@ -65,6 +67,7 @@ struct TExifFacts {
 
 // Reads them; a file that cannot be read gives empty facts.
 TExifFacts ReadExifFacts(const QString &ImageFilename);
+TExifFacts ReadExifFacts(const QByteArray &ImageBytes);
 
 // Writes Orientation (1..8) into the image file's EXIF block, leaving the
 // pixels untouched. On failure the file stays as it was and EExifMetadata

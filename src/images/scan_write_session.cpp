@@ -3,6 +3,7 @@
 #include "images/scan_model_apply.h"
 #include "images/xmp_sidecar.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 
@@ -29,7 +30,7 @@ QString SystemError(int Code)
 }
 
 // Offset of a JPEG's first scan (its compressed data), -1 when there is none.
-qint64 JpegScanOffset(QFile &File)
+qint64 JpegScanOffset(QIODevice &File)
 {
     uchar head[4];
     if (!File.seek(0) || File.read(reinterpret_cast<char *>(head), 2) != 2 || head[0] != 0xFF || head[1] != 0xD8)
@@ -60,10 +61,11 @@ qint64 JpegScanOffset(QFile &File)
 // The compressed picture of a JPEG (from its first scan to the end of the
 // file) is copied unchanged by a metadata writer. Read in pieces, never
 // mapped: the original may be shortened meanwhile.
-QString CompareJpegData(const QString &Original, const QString &Written)
+QString CompareJpegData(const QString &Original, const QByteArray &Written)
 {
     QFile a(Original);
-    QFile b(Written);
+    QByteArray written = QByteArray::fromRawData(Written.constData(), Written.size());
+    QBuffer b(&written);
     if (!a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly))
         return QStringLiteral("the files cannot be read");
     const qint64 sa = JpegScanOffset(a);
@@ -96,6 +98,30 @@ QString LinkTarget(const QString &Path)
     return canonical.isEmpty() ? info.symLinkTarget() : canonical;
 }
 
+// The whole of a regular file, read with plain reads.
+bool ReadWhole(const QString &Path, QByteArray &Bytes, QString &Error)
+{
+    QFile file(Path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        Error = file.errorString();
+        return false;
+    }
+    const qint64 size = file.size();
+    Bytes.resize(qsizetype(size));
+    qint64 done = 0;
+    while (done < size) {
+        const qint64 n = file.read(Bytes.data() + done, std::min<qint64>(size - done, 1 << 20));
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    if (done != size) {
+        Error = file.error() != QFileDevice::NoError ? file.errorString() : QStringLiteral("the file became shorter");
+        return false;
+    }
+    return true;
+}
+
 bool IsTiffHeader(const char *Head)
 {
     return std::memcmp(Head, "II*\0", 4) == 0 || std::memcmp(Head, "MM\0*", 4) == 0;
@@ -122,6 +148,7 @@ void TScanWriteSession::Reset()
     FWork.reset();
     FSidecar.reset();
     FTiff = FJpeg = false;
+    FOriginal.clear();
     FPicture = {};
     FPixelSize = {};
     FPath.clear();
@@ -193,33 +220,29 @@ bool TScanWriteSession::PrepareScan(const QString &Path, TScanFacts &Facts, QStr
         Error = QStringLiteral("The image file %1 is read-only.").arg(name);
         return false;
     }
-    FWork = std::make_unique<TScanWorkCopy>(FTarget);
     QString cause;
-    if (!FWork->Create(cause)) {
-        Error = QStringLiteral("Cannot copy %1: %2").arg(name, cause);
+    if (!ReadWhole(FTarget, FOriginal, cause)) {
+        Error = QStringLiteral("Cannot read %1: %2").arg(name, cause);
         return false;
     }
-    char head[4] = {};
-    {
-        QFile work(FWork->Path());
-        if (!work.open(QIODevice::ReadOnly) || work.read(head, 4) != 4) {
-            Error = QStringLiteral("%1 is not an image Halvex can write.").arg(name);
-            return false;
-        }
+    if (FOriginal.size() < 4) {
+        Error = QStringLiteral("%1 is not an image Halvex can write.").arg(name);
+        return false;
     }
+    const char *head = FOriginal.constData();
     FTiff = IsTiffHeader(head);
     FJpeg = uchar(head[0]) == 0xFF && uchar(head[1]) == 0xD8;
     if (FTiff) {
         // The table must describe the picture soundly before anything is written.
         QString why;
-        if (ReadTiffPicture(FWork->Path(), FPicture, why) != TTiffRead::Sound) {
+        if (ReadTiffPicture(FOriginal, FPicture, why) != TTiffRead::Sound) {
             qWarning("%s: %s", qPrintable(name), qPrintable(why));
             Error = QStringLiteral("The picture data of %1 is damaged; Halvex leaves the file unchanged.").arg(name);
             return false;
         }
     }
-    Facts.Exif = ReadExifFacts(FWork->Path());
-    Facts.Keywords = ReadImageKeywords(FWork->Path());
+    Facts.Exif = ReadExifFacts(FOriginal);
+    Facts.Keywords = ReadImageKeywords(FOriginal);
     FPixelSize = Facts.Exif.PixelSize;
     return true;
 }
@@ -284,40 +307,52 @@ bool TScanWriteSession::Write(const TScanMetadata &Model, QString &Error)
 bool TScanWriteSession::WriteScan(const TScanMetadata &Model, QString &Error)
 {
     const QString name = QFileInfo(FPath).fileName();
-    const QString work = FWork->Path();
     const auto unchanged = [&](const QString &Why) {
         Error = QStringLiteral("Halvex could not write %1 without a fault (%2); the file is unchanged.").arg(name, Why);
         return false;
     };
-    {
-        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(QFile::encodeName(work).toStdString());
-        image->readMetadata();
-        ApplyModel(*image, Model);
-        // libexiv2 would write the file without the XMP and only log why.
-        std::string packet;
-        if (!image->xmpData().empty() && Exiv2::XmpParser::encode(packet, image->xmpData()) > 1)
-            return unchanged(QStringLiteral("its XMP cannot be encoded"));
-        image->writeMetadata();
+    // libexiv2 reads the private copy where it is and may change it in
+    // place; the new file comes back in memory and is written once.
+    Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte *>(FOriginal.constData()),
+                                                            long(FOriginal.size()));
+    image->readMetadata();
+    ApplyModel(*image, Model);
+    // libexiv2 would write the file without the XMP and only log why.
+    std::string packet;
+    if (!image->xmpData().empty() && Exiv2::XmpParser::encode(packet, image->xmpData()) > 1)
+        return unchanged(QStringLiteral("its XMP cannot be encoded"));
+    image->writeMetadata();
+    Exiv2::BasicIo &io = image->io();
+    if (io.open() != 0)
+        return unchanged(QStringLiteral("the new file cannot be read"));
+    const QByteArray written = QByteArray::fromRawData(reinterpret_cast<const char *>(io.mmap()), qsizetype(io.size()));
+    FWork = std::make_unique<TScanWorkCopy>(FTarget);
+    QString cause;
+    if (!FWork->Reserve(cause) || !WriteFileContents(FWork->Path(), written.constData(), size_t(written.size()), cause)) {
+        Error = QStringLiteral("Cannot write %1: %2").arg(name, cause);
+        return false;
     }
     {
-        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(QFile::encodeName(work).toStdString());
-        image->readMetadata();
-        if (FPixelSize.isValid() && (image->pixelWidth() != FPixelSize.width() || image->pixelHeight() != FPixelSize.height()))
+        Exiv2::Image::AutoPtr check = Exiv2::ImageFactory::open(
+            reinterpret_cast<const Exiv2::byte *>(written.constData()), long(written.size()));
+        check->readMetadata();
+        if (FPixelSize.isValid() && (check->pixelWidth() != FPixelSize.width() || check->pixelHeight() != FPixelSize.height()))
             return unchanged(QStringLiteral("the picture's size changed"));
-        if (const QString missing = MissingReadBack(*image, Model.ExpectedReadBack()); !missing.isEmpty())
+        if (const QString missing = MissingReadBack(*check, Model.ExpectedReadBack()); !missing.isEmpty())
             return unchanged(missing);
     }
+    // Against the scan as it is now: a scan another program changed
+    // meanwhile is not replaced.
     if (FTiff) {
-        TTiffPicture written;
+        TTiffPicture picture;
         QString why;
-        if (ReadTiffPicture(work, written, why) != TTiffRead::Sound
-            || !SamePictureData(FTarget, FPicture, work, written, why))
+        if (ReadTiffPicture(written, picture, why) != TTiffRead::Sound
+            || !SamePictureData(FTarget, FPicture, written, picture, why))
             return unchanged(why);
     } else if (FJpeg) {
-        if (const QString why = CompareJpegData(FTarget, work); !why.isEmpty())
+        if (const QString why = CompareJpegData(FTarget, written); !why.isEmpty())
             return unchanged(why);
     }
-    QString cause;
     if (!FWork->Replace(cause)) {
         Error = QStringLiteral("Cannot replace %1: %2").arg(name, cause);
         return false;

@@ -10,10 +10,13 @@
 #include <memory>
 
 // Writing one scan or sidecar, the way the scan writer process does it:
-// Prepare makes a private work copy (libexiv2 never opens the user's file)
-// and reads what the composer needs from it; Write applies the model to the
-// work copy, proves the picture unchanged and every value written, and
-// renames the copy over the file (keeping its permissions and times).
+// Prepare reads the file once with plain reads into a private copy in
+// memory (libexiv2 never opens the user's file, so a file shortened
+// meanwhile is an error, never a signal) and reads what the composer needs
+// from it; Write applies the model to the private copy, writes the result
+// into a hidden work file beside the scan, proves the picture unchanged and
+// every value written, and renames the work file over the scan (keeping its
+// permissions and times).
 // Failures come back as false with the user's text in Error, naming the
 // scan. Runs libexiv2 in this process: the embedder runs it in the worker.
 namespace halvex {
@@ -55,6 +58,7 @@ private:
     QString FPath;   // as the caller named it
     QString FTarget; // what is written: the file a symlink points to
     std::unique_ptr<TScanWorkCopy> FWork;
+    QByteArray FOriginal; // the private copy
     bool FTiff = false;
     bool FJpeg = false;
     TTiffPicture FPicture;

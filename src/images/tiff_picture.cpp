@@ -43,9 +43,11 @@ constexpr int kMaxDirectories = 256;
 constexpr quint16 kMaxEntries = 4096;
 constexpr quint32 kMaxPieces = 1u << 22;
 
-// Reads a file by offset; a read past its end fails instead of faulting.
+// Reads a file, or bytes in memory, by offset; a read past its end fails
+// instead of faulting.
 class TPlainFile {
 public:
+    explicit TPlainFile(const QByteArray &Bytes) : FMemory(&Bytes), FSize(Bytes.size()) {}
     explicit TPlainFile(const QString &Path)
     {
 #ifdef Q_OS_UNIX
@@ -77,6 +79,10 @@ public:
     {
         if (Offset < 0 || Size < 0 || Offset > FSize || Size > FSize - Offset)
             return false;
+        if (FMemory) {
+            std::memcpy(Data, FMemory->constData() + Offset, size_t(Size));
+            return true;
+        }
 #ifdef Q_OS_UNIX
         char *out = static_cast<char *>(Data);
         while (Size > 0) {
@@ -96,6 +102,7 @@ public:
     }
 
 private:
+    const QByteArray *FMemory = nullptr;
 #ifdef Q_OS_UNIX
     int FFd = -1;
 #else
@@ -385,10 +392,11 @@ bool AnyOverlap(const QList<TByteRange> &A, const QList<TByteRange> &B)
 
 } // namespace
 
-TTiffRead ReadTiffPicture(const QString &Path, TTiffPicture &Picture, QString &Error)
+namespace {
+
+TTiffRead ReadPicture(TPlainFile &file, TTiffPicture &Picture, QString &Error)
 {
     Picture = {};
-    TPlainFile file(Path);
     if (!file.IsOpen()) {
         Error = QStringLiteral("the file cannot be read");
         return TTiffRead::Damaged;
@@ -422,15 +430,13 @@ TTiffRead ReadTiffPicture(const QString &Path, TTiffPicture &Picture, QString &E
     return TTiffRead::Sound;
 }
 
-bool SamePictureData(const QString &OriginalPath, const TTiffPicture &Original, const QString &WrittenPath,
-                     const TTiffPicture &Written, QString &Error)
+bool SamePieces(TPlainFile &a, const TTiffPicture &Original, TPlainFile &b, const TTiffPicture &Written,
+                QString &Error)
 {
     if (Original.Images.size() != Written.Images.size()) {
         Error = QStringLiteral("the number of pictures changed");
         return false;
     }
-    TPlainFile a(OriginalPath);
-    TPlainFile b(WrittenPath);
     if (!a.IsOpen() || !b.IsOpen()) {
         Error = QStringLiteral("the files cannot be read");
         return false;
@@ -461,6 +467,36 @@ bool SamePictureData(const QString &OriginalPath, const TTiffPicture &Original, 
         }
     }
     return true;
+}
+
+} // namespace
+
+TTiffRead ReadTiffPicture(const QString &Path, TTiffPicture &Picture, QString &Error)
+{
+    TPlainFile file(Path);
+    return ReadPicture(file, Picture, Error);
+}
+
+TTiffRead ReadTiffPicture(const QByteArray &Bytes, TTiffPicture &Picture, QString &Error)
+{
+    TPlainFile file(Bytes);
+    return ReadPicture(file, Picture, Error);
+}
+
+bool SamePictureData(const QString &OriginalPath, const TTiffPicture &Original, const QString &WrittenPath,
+                     const TTiffPicture &Written, QString &Error)
+{
+    TPlainFile a(OriginalPath);
+    TPlainFile b(WrittenPath);
+    return SamePieces(a, Original, b, Written, Error);
+}
+
+bool SamePictureData(const QString &OriginalPath, const TTiffPicture &Original, const QByteArray &WrittenBytes,
+                     const TTiffPicture &Written, QString &Error)
+{
+    TPlainFile a(OriginalPath);
+    TPlainFile b(WrittenBytes);
+    return SamePieces(a, Original, b, Written, Error);
 }
 
 } // namespace halvex

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 
@@ -34,10 +35,13 @@ enum class TTiffRead {
 // inside the file and apart from each other, and no tag value of any
 // directory lying inside picture data. Error names what is wrong (for logs).
 TTiffRead ReadTiffPicture(const QString &Path, TTiffPicture &Picture, QString &Error);
+TTiffRead ReadTiffPicture(const QByteArray &Bytes, TTiffPicture &Picture, QString &Error);
 
 // True when every piece of Original's picture (read from OriginalPath) is
 // byte-identical at its place in Written's (read from WrittenPath).
 bool SamePictureData(const QString &OriginalPath, const TTiffPicture &Original, const QString &WrittenPath,
+                     const TTiffPicture &Written, QString &Error);
+bool SamePictureData(const QString &OriginalPath, const TTiffPicture &Original, const QByteArray &WrittenBytes,
                      const TTiffPicture &Written, QString &Error);
 
 } // namespace halvex

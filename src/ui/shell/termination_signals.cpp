@@ -31,7 +31,7 @@ TTerminationSignals::TTerminationSignals(QObject *parent)
         return;
     }
     for (int fd : gSignalPipe) {
-        ::fcntl(fd, F_SETFD, FD_CLOEXEC); // not inherited by exiv2 and other children
+        ::fcntl(fd, F_SETFD, FD_CLOEXEC); // not inherited by the scan writer and other children
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
     }
     FNotifier = new QSocketNotifier(gSignalPipe[1], QSocketNotifier::Read, this);
