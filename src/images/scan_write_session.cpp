@@ -78,7 +78,7 @@ QString CompareJpegData(const QString &Original, const QByteArray &Written)
         return QStringLiteral("the picture data differs from the original");
     if (!a.seek(sa) || !b.seek(sb))
         return QStringLiteral("the files cannot be read");
-    constexpr qint64 kPiece = 1 << 20;
+    constexpr qint64 kPiece = 128 * 1024;
     for (qint64 left = a.size() - sa; left > 0; left -= kPiece) {
         const qint64 n = std::min(kPiece, left);
         const QByteArray x = a.read(n);

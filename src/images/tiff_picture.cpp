@@ -441,7 +441,8 @@ bool SamePieces(TPlainFile &a, const TTiffPicture &Original, TPlainFile &b, cons
         Error = QStringLiteral("the files cannot be read");
         return false;
     }
-    constexpr qint64 kPiece = 1 << 20;
+    // Small pieces: the scan writer's peak memory is the scan twice already.
+    constexpr qint64 kPiece = 128 * 1024;
     QByteArray bufA(kPiece, Qt::Uninitialized);
     QByteArray bufB(kPiece, Qt::Uninitialized);
     for (qsizetype i = 0; i < Original.Images.size(); ++i) {

@@ -2,10 +2,9 @@
 // over its standard input. A crash here costs one image, never the program.
 #include "images/scan_writer_worker.h"
 
-#include <QCoreApplication>
-
-int main(int argc, char *argv[])
+// No application object: nothing here needs one, and the worker's memory
+// is measured against the scans it writes.
+int main()
 {
-    QCoreApplication app(argc, argv);
     return halvex::ServeScanWriter(0, 1);
 }
