@@ -5,8 +5,10 @@ PRAGMA foreign_keys = ON;
 
 -- film_stock to time_zone: the roll's own data, typed by the user on the
 -- "Film" page. embed_date: when the last embedding ended; unlike sync_date
--- it stays when the film is edited afterwards. (Comments stay outside the statements: SQLite keeps a
--- table's text and edits it when a column is dropped.)
+-- it stays when the film is edited afterwards. change_count: changes to the
+-- film and its frames, counted by triggers the start-up schema update makes.
+-- (Comments stay outside the statements: SQLite keeps a table's text and
+-- edits it when a column is dropped.)
 CREATE TABLE films (
   id                 INTEGER PRIMARY KEY,
   camera_type_tag    TEXT,
@@ -40,7 +42,8 @@ CREATE TABLE films (
   scanner_maker      TEXT,
   scanner_model      TEXT,
   time_zone          TEXT,
-  embed_date         DATETIME
+  embed_date         DATETIME,
+  change_count       INTEGER NOT NULL DEFAULT 0
 );
 
 -- frames.date_origin: where frame_date came from: 'camera' (recorded by the

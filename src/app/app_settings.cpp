@@ -1,13 +1,13 @@
 #include "app/app_settings.h"
 
 #include "common/app_paths.h"
+#include "common/save_file.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <cmath>
@@ -137,10 +137,10 @@ void TAppSettings::Save()
     }
     // Written beside the file and renamed over it, so that a crash or a full
     // disk never leaves a truncated settings file.
-    QSaveFile file(FConfigFilePath);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    const QString failure = halvex::SaveFileBytes(FConfigFilePath, bytes);
+    if (!failure.isEmpty())
         throw EAppSettings(QStringLiteral("Cannot write the settings file \"%1\": %2")
-                               .arg(QDir::toNativeSeparators(FConfigFilePath), file.errorString()));
+                               .arg(QDir::toNativeSeparators(FConfigFilePath), failure));
 }
 
 int TAppSettings::IndexOf(const QString &name) const

@@ -96,8 +96,12 @@ TDefaultRights TCliSession::DefaultRights()
 
 QSqlDatabase TCliSession::FilmDB()
 {
-    if (!FFilmDB)
+    if (!FFilmDB) {
+        QString upgradeCopy;
         FFilmDB = std::make_unique<TScopedDbConnection>(
-            halvex::openUserFilmDatabase(halvex::uniqueConnectionName(QStringLiteral("halvex_cli"))));
+            halvex::openUserFilmDatabase(halvex::uniqueConnectionName(QStringLiteral("halvex_cli")), &upgradeCopy));
+        if (!upgradeCopy.isEmpty())
+            Err << halvex::UpgradeCopyText(upgradeCopy) << Qt::endl;
+    }
     return FFilmDB->db();
 }

@@ -6,6 +6,7 @@
 // progress is finished or left untouched, and the film stays not embedded.
 
 #include "app/embedding/embed_run.h"
+#include "app/embedding/embed_summary.h"
 #include "app/scans/image_roll_store.h"
 #include "cli/cli_commands.h"
 #include "cli/cli_exit_codes.h"
@@ -173,6 +174,7 @@ int RunEmbedCommand(const QStringList &Args)
         case TEmbedRunResult::Incomplete:
         case TEmbedRunResult::Cancelled:
         case TEmbedRunResult::Interrupted:
+        case TEmbedRunResult::ChangedDuringRun:
             session.Out << "Images embedded: " << run.ImagesEmbedded() << ", failed: " << run.ImagesFailed()
                         << ", backed up: " << run.ImagesBackedUp() << "\n";
             if (run.Result() == TEmbedRunResult::Interrupted) {
@@ -181,6 +183,8 @@ int RunEmbedCommand(const QStringList &Args)
             }
             if (run.Result() == TEmbedRunResult::Incomplete)
                 session.Err << "Some images could not be written: the film is not marked embedded.\n";
+            if (run.Result() == TEmbedRunResult::ChangedDuringRun)
+                session.Err << halvex::kChangedDuringRunText << "\n";
             return run.Result() == TEmbedRunResult::Completed ? kExitOk : kExitError;
         case TEmbedRunResult::BackupDeclined:
             session.Err << "Nothing was embedded: the images could not be backed up (--no-backup embeds without "

@@ -1,11 +1,12 @@
 #include "csm/csm_preset.h"
 
+#include "common/save_file.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QLocale>
-#include <QSaveFile>
 #include <QStringConverter>
 #include <QStringDecoder>
 
@@ -95,10 +96,9 @@ void TCSMPresetData::LoadFromFile(const QString &Path)
 
 void TCSMPresetData::SaveToFile(const QString &Path) const
 {
-    QSaveFile file(Path);
-    const QByteArray bytes = ToBytes();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw ECSMPreset(QStringLiteral("Cannot write the preset file %1: %2").arg(Path, file.errorString()));
+    const QString failure = halvex::SaveFileBytes(Path, ToBytes());
+    if (!failure.isEmpty())
+        throw ECSMPreset(QStringLiteral("Cannot write the preset file %1: %2").arg(Path, failure));
 }
 
 namespace {

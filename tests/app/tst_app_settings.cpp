@@ -1,5 +1,6 @@
 #include "app/app_settings.h"
 #include "common/delphi_datetime.h"
+#include "support/file_size_limit.h"
 #include "support/test_env.h"
 
 #include <QtTest>
@@ -48,6 +49,7 @@ private slots:
     void saveWithoutAppNameRaises();
     void unusableFolderIsSilent();
     void failedWriteRaisesAndKeepsOldFile();
+    void fullDiskKeepsOldFile();
     void delphiDateTime_data();
     void delphiDateTime();
 };
@@ -315,6 +317,33 @@ void TestAppSettings::failedWriteRaisesAndKeepsOldFile()
     QVERIFY_THROWS_EXCEPTION(EAppSettings, settings.Save());
     QVERIFY(QFileInfo(settings.ConfigFilePath()).isDir());
     QCOMPARE(QDir(data.path()).entryList(QDir::Files), QStringList());
+}
+
+// A full disk: the cause is raised, the file saved before stays byte for byte.
+void TestAppSettings::fullDiskKeepsOldFile()
+{
+    TestDataDir data;
+    TAppSettings settings;
+    settings.SetAppName(kApp);
+    settings.WriteValue(QStringLiteral("k"), 1);
+    settings.Save();
+    const QByteArray before = readAll(settings.ConfigFilePath());
+    settings.WriteValue(QStringLiteral("exif_contact"), QString(200 * 1024, QLatin1Char('c')));
+    QString message;
+    {
+        TFileSizeLimit full(64 * 1024);
+        if (!full.Active())
+            QSKIP("this system refuses a file size limit");
+        try {
+            settings.Save();
+        } catch (const EAppSettings &e) {
+            message = e.message();
+        }
+    }
+    QVERIFY2(message.endsWith(QStringLiteral(": File too large")), qPrintable(message));
+    QCOMPARE(readAll(settings.ConfigFilePath()), before);
+    QCOMPARE(QDir(QFileInfo(settings.ConfigFilePath()).path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("settings.txt")});
 }
 
 void TestAppSettings::delphiDateTime_data()

@@ -3,6 +3,7 @@
 #include "app/library/film_database.h"
 #include "support/cli_runner.h"
 #include "support/contact_sheet_roll.h"
+#include "support/file_size_limit.h"
 #include "support/pdf_reader.h"
 #include "support/test_env.h"
 
@@ -101,6 +102,32 @@ private slots:
         QCOMPARE(run.Code, code);
         QVERIFY2(run.Err.contains(message), qPrintable(run.Err));
         QVERIFY(!QFile::exists(Out(QStringLiteral("a.pdf"))));
+    }
+
+    // On a full disk the command fails with the system's cause and the
+    // older sheet stays as it was.
+    void fullDiskKeepsTheOlderSheet()
+    {
+        const QString pdf = Out(QStringLiteral("sheet.pdf"));
+        const QByteArray older("older sheet");
+        {
+            QFile old(pdf);
+            QVERIFY(old.open(QIODevice::WriteOnly) && old.write(older) == older.size());
+        }
+        TCliRun run;
+        {
+            TFileSizeLimit full(64 * 1024);
+            if (!full.Active())
+                QSKIP("this system refuses a file size limit");
+            run = runCli({QStringLiteral("contact-sheet"), QString::number(FFilm), pdf}, Headless());
+        }
+        QCOMPARE(run.Code, int(kError));
+        QVERIFY2(run.Err.contains(QStringLiteral("File too large")), qPrintable(run.Err));
+        QCOMPARE(run.Out, QString());
+        QFile old(pdf);
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), older);
+        QCOMPARE(QDir(FData->root()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("sheet.pdf")});
     }
 };
 

@@ -1,5 +1,6 @@
 // halvex-cli films and halvex-cli embed, run as a script would run them, on
 // a library and scans made by the test.
+#include "app/embedding/embed_summary.h"
 #include "app/library/film_database.h"
 #include "images/scan_writer_client.h"
 #include "images/exif_embedder.h"
@@ -307,6 +308,33 @@ private slots:
         const TCliRun again = runCli({QStringLiteral("embed"), QString::number(FFilm), QStringLiteral("--no-backup")});
         QCOMPARE(again.Code, int(kOk));
         QVERIFY(Embedded(3));
+        QVERIFY(!Film(FFilm).isNull(QStringLiteral("sync_date")));
+    }
+
+    // film --set while halvex-cli embed works on the film: the scans written
+    // before hold the old data, so the film is not marked embedded, the run
+    // says why, and a second run marks it.
+    void editDuringTheRun()
+    {
+        const QString id = QString::number(FFilm);
+        TStandInExiv2 exiv2;
+        // Each image waits 3 s: the edit lands long before the last one.
+        TCliProcess embed({QStringLiteral("embed"), id, QStringLiteral("--folder"), FScans,
+                           QStringLiteral("--no-backup")},
+                          exiv2.Environment(TStandInExiv2::TFault::None, QString(), 3));
+        QVERIFY(WaitForCall(exiv2, 1));
+        const TCliRun edit = runCli({QStringLiteral("film"), id, QStringLiteral("--set"), QStringLiteral("lab=Nord")});
+        QVERIFY2(edit.Code == kOk, qPrintable(edit.Err));
+        const TCliRun run = embed.Finish();
+        QCOMPARE(run.Code, int(kError));
+        QVERIFY(run.Out.endsWith(QStringLiteral("Images embedded: 3, failed: 0, backed up: 0\n")));
+        QVERIFY2(run.Err.contains(QLatin1String(halvex::kChangedDuringRunText)), qPrintable(run.Err));
+        QVERIFY(Film(FFilm).isNull(QStringLiteral("sync_date")));
+        QVERIFY(!Film(FFilm).isNull(QStringLiteral("embed_date")));
+        QCOMPARE(Film(FFilm).value(QStringLiteral("lab")).toString(), QStringLiteral("Nord"));
+
+        const TCliRun again = runCli({QStringLiteral("embed"), id, QStringLiteral("--no-backup")});
+        QVERIFY2(again.Code == kOk, qPrintable(again.Err));
         QVERIFY(!Film(FFilm).isNull(QStringLiteral("sync_date")));
     }
 

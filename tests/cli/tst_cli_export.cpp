@@ -4,9 +4,11 @@
 #include "app/library/roll_export.h"
 #include "support/cli_runner.h"
 #include "support/csv_reader.h"
+#include "support/file_size_limit.h"
 #include "support/film_rows.h"
 #include "support/test_env.h"
 
+#include <QSqlQuery>
 #include <QtTest>
 
 #include <unistd.h>
@@ -133,6 +135,32 @@ private slots:
         QCOMPARE(FileBytes(file), QByteArray("old"));
         QCOMPARE(FileBytes(locked + QStringLiteral("/roll.csv")), QByteArray("old"));
         QVERIFY(!QFileInfo::exists(FData->root() + QStringLiteral("/no such folder")));
+    }
+
+    // A full disk: a non-zero exit with the system's cause, the old file
+    // byte for byte.
+    void fullDiskKeepsTheOldFile()
+    {
+        QSqlQuery notes(Db());
+        QVERIFY(notes.exec(QStringLiteral("UPDATE films SET notes='%1' WHERE id=%2")
+                               .arg(QString(200 * 1024, QLatin1Char('n')))
+                               .arg(FFilm)));
+        const QString out = FData->root() + QStringLiteral("/out");
+        QVERIFY(QDir().mkpath(out));
+        const QString file = out + QStringLiteral("/roll.csv");
+        QVERIFY(WriteTestFile(file, "old"));
+        TCliRun r;
+        {
+            TFileSizeLimit full(64 * 1024);
+            if (!full.Active())
+                QSKIP("this system refuses a file size limit");
+            r = runCli({QStringLiteral("export"), QString::number(FFilm), file});
+        }
+        QCOMPARE(r.Code, 1);
+        QCOMPARE(r.Err, QStringLiteral("Error: Cannot write %1: File too large\n").arg(file));
+        QCOMPARE(r.Out, QString());
+        QCOMPARE(FileBytes(file), QByteArray("old"));
+        QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("roll.csv")});
     }
 
 private:

@@ -1,6 +1,7 @@
 #include "app/contact_sheet/contact_sheet_writer.h"
 
 #include "app/contact_sheet/contact_sheet_painting.h"
+#include "common/save_file.h"
 #include "images/exif_metadata.h"
 #include "images/image_manager.h"
 
@@ -10,7 +11,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 namespace halvex {
 
@@ -22,9 +22,10 @@ const QColor kFilmBase(24, 22, 20);
 const QColor kSprocket(236, 236, 232);
 const QColor kMarkInk(150, 150, 150);
 
-QString WriteFailedText(const QString &FileName)
+QString WriteFailedText(const QString &FileName, const QString &Cause)
 {
-    return QStringLiteral("Cannot write the contact sheet to \"%1\".").arg(QDir::toNativeSeparators(FileName));
+    return QStringLiteral("Cannot write the contact sheet to \"%1\": %2")
+        .arg(QDir::toNativeSeparators(FileName), Cause);
 }
 
 // Sprocket holes along both bands of a strip, at the negative's pitch of
@@ -212,9 +213,9 @@ QImage LoadContactImage(const QString &ImageFilename, const QSize &Limit)
 TContactSheetResult WriteContactSheet(const TContactSheetFilm &Film, const TContactSheetOptions &Options,
                                       const QString &FileName, TContactSheetProgress *Progress)
 {
-    QSaveFile file(FileName);
+    TSaveFile file(FileName);
     if (!file.open(QIODevice::WriteOnly))
-        throw EContactSheet(WriteFailedText(FileName));
+        throw EContactSheet(WriteFailedText(FileName, file.errorString()));
     bool completed = false;
     {
         QPdfWriter pdf(&file);
@@ -226,8 +227,10 @@ TContactSheetResult WriteContactSheet(const TContactSheetFilm &Film, const TCont
         pdf.setTitle(ContactSheetHeaderLines(Film).join(QStringLiteral(" \u2014 ")));
         QPainter painter;
         if (!painter.begin(&pdf)) {
+            const QString cause = file.error() != QFileDevice::NoError ? file.errorString()
+                                                                      : QStringLiteral("The PDF could not be started.");
             file.cancelWriting();
-            throw EContactSheet(WriteFailedText(FileName));
+            throw EContactSheet(WriteFailedText(FileName, cause));
         }
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         TSheetRun run(Film, Options, Progress);
@@ -238,8 +241,10 @@ TContactSheetResult WriteContactSheet(const TContactSheetFilm &Film, const TCont
         file.cancelWriting();
         return TContactSheetResult::Cancelled;
     }
-    if (!file.commit())
-        throw EContactSheet(WriteFailedText(FileName));
+    // QPdfWriter does not report a failed write: the device keeps it.
+    const QString failure = file.Commit();
+    if (!failure.isEmpty())
+        throw EContactSheet(WriteFailedText(FileName, failure));
     return TContactSheetResult::Completed;
 }
 

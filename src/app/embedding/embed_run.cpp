@@ -1,5 +1,6 @@
 #include "app/embedding/embed_run.h"
 
+#include "app/library/film_changes.h"
 #include "app/library/film_database.h"
 #include "app/embedding/film_lock.h"
 #include "app/user_prompts.h"
@@ -173,6 +174,10 @@ void TEmbedRun::RunImages(const TEmbedRunInput &Input)
     embedder->SetStockKeyword(Input.StockKeyword);
     TFilmLock lock(FFilmDBPath, Input.FilmID);
     lock.Acquire(QStringLiteral("Embedding"));
+    TScopedDbConnection connection(
+        halvex::openFilmDatabase(FFilmDBPath, halvex::uniqueConnectionName(QStringLiteral("embed"))));
+    // Read before anything of the film: an edit from now on keeps it from counting as embedded.
+    const qint64 changeCount = halvex::ReadFilmChangeCount(connection.db(), Input.FilmID);
     // Work copies of a run that was killed.
     halvex::RemoveLeftoverWorkFiles(Input.ImageFolder);
 
@@ -195,8 +200,6 @@ void TEmbedRun::RunImages(const TEmbedRunInput &Input)
         }
     }
 
-    TScopedDbConnection connection(
-        halvex::openFilmDatabase(FFilmDBPath, halvex::uniqueConnectionName(QStringLiteral("embed"))));
     const QVariantMap film =
         ReadRow(connection.db(), QStringLiteral("SELECT * FROM films WHERE id=:ID"), Input.FilmID);
     if (film.isEmpty())
@@ -274,12 +277,7 @@ void TEmbedRun::RunImages(const TEmbedRunInput &Input)
         return;
     }
 
-    QSqlQuery update(connection.db());
-    if (!update.prepare(QStringLiteral("UPDATE films SET sync_date=:DT,embed_date=:DT WHERE id=:ID")))
-        throw EFilmDBError(update.lastError().text());
-    update.bindValue(QStringLiteral(":DT"), halvex::dateTimeToDbText(QDateTime::currentDateTime()));
-    update.bindValue(QStringLiteral(":ID"), Input.FilmID);
-    if (!update.exec())
-        throw EFilmDBError(update.lastError().text());
-    FResult = TEmbedRunResult::Completed;
+    const bool marked =
+        halvex::MarkFilmEmbedded(connection.db(), Input.FilmID, changeCount, QDateTime::currentDateTime());
+    FResult = marked ? TEmbedRunResult::Completed : TEmbedRunResult::ChangedDuringRun;
 }

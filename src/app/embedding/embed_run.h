@@ -40,6 +40,9 @@ enum class TEmbedRunResult {
     NotRun,
     Completed,      // every image was written; the film is marked embedded
     Incomplete,     // every image was tried, some failed ("Ignore"); the film still needs embedding
+    // Every image was written, but the film or its frames changed during the
+    // run: the scans may hold older data, so the film is not marked embedded.
+    ChangedDuringRun,
     Cancelled,      // the user stopped at an error ("Cancel Import", Esc)
     Interrupted,    // stopped by RequestStop (a signal, the session ending); the image in progress stays as it was
     BackupDeclined, // the backup failed and the user chose not to go on
@@ -51,7 +54,7 @@ enum class TEmbedRunResult {
 // frame's data into its paired image through the scan writer process (a raw
 // file's into its XMP sidecar), asks
 // on errors whether to go on, and marks the film embedded when every image
-// was written. It holds the film's lock (film_lock.h) throughout, so no
+// was written and nothing changed the film or its frames meanwhile. It holds the film's lock (film_lock.h) throughout, so no
 // geotag write changes the frames under it.
 // Run() may be called on a worker thread: it opens its own connection to the
 // film library, and every question and view call is made synchronously on

@@ -31,6 +31,8 @@ QString EmbedSummaryText(const TEmbedSummaryInput &Input)
     const int skipped = Input.RollImages - Input.Written - Input.Failed;
     if (skipped > 0)
         text += QStringLiteral(" Skipped: %1.").arg(skipped);
+    if (Input.ChangedDuringRun)
+        text += QStringLiteral("\r\n\r\n") + QLatin1String(kChangedDuringRunText);
     const QString backup =
         QDir::toNativeSeparators(Input.Folder + QLatin1Char('/') + QLatin1String(TEmbedRun::kBackupFolderName));
     text += QStringLiteral("\r\n\r\n");

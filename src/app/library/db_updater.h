@@ -13,10 +13,19 @@
 class TDBUpdater {
 public:
     explicit TDBUpdater(QSqlDatabase DBConnection);
-    void UpdateDB();
+    // Returns true when the schema changed. With CopyPath, a library that
+    // needs changing is first copied there as it is (never over an existing
+    // file); when the copy cannot be made nothing is changed.
+    bool UpdateDB(const QString &CopyPath = QString());
 
 private:
     friend class TestDBUpdater;
+
+    // Every rule, in one transaction that is committed or, for a trial,
+    // rolled back. True when it changed the schema.
+    bool ApplyRules(bool Commit);
+    void Rules();
+    int SchemaVersion();
 
     // ColumnSpecs: "name=type" texts; missing names (any letter case) are
     // added. Returns the names added, lower-cased.

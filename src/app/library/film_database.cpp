@@ -114,18 +114,34 @@ QSqlDatabase openFilmDatabaseForThread(const QSqlDatabase &main, const QString &
     return openFilmDatabase(main.databaseName(), connectionName);
 }
 
-QSqlDatabase openUserFilmDatabase(const QString &connectionName)
+QString UpgradeCopyName(const QDateTime &When)
+{
+    return QStringLiteral("filmdata before upgrade %1.db").arg(When.toString(QStringLiteral("yyyy-MM-dd HHmmss")));
+}
+
+QString UpgradeCopyText(const QString &Path)
+{
+    return QStringLiteral("The film library was upgraded to this version of Halvex. The library as it was before "
+                          "is kept in \"%1\".")
+        .arg(QDir::toNativeSeparators(Path));
+}
+
+QSqlDatabase openUserFilmDatabase(const QString &connectionName, QString *UpgradeCopy)
 {
     const QString folder = userDataDir();
     if (!QDir().mkpath(folder))
         throw EFilmDBError(kCannotCopyTemplate);
     const QString dbPath = QDir(folder).filePath(QLatin1String(kFilmDbFileName));
-    if (!QFileInfo::exists(dbPath))
+    // A library made from the template just now holds nothing to keep.
+    const bool existed = QFileInfo::exists(dbPath);
+    if (!existed)
         copyTemplate(resourceDir() + QLatin1String(kFilmDbTemplateRelPath), dbPath);
 
     QSqlDatabase db = openFilmDatabase(dbPath, connectionName);
     try {
-        TDBUpdater(db).UpdateDB();
+        const QString copy = existed ? QDir(folder).filePath(UpgradeCopyName(QDateTime::currentDateTime())) : QString();
+        if (TDBUpdater(db).UpdateDB(copy) && UpgradeCopy)
+            *UpgradeCopy = copy;
     } catch (const EHalvexError &e) {
         dropConnection(db);
         throw EFilmDBError(e.message());

@@ -32,7 +32,16 @@ QSqlDatabase openFilmDatabaseForThread(const QSqlDatabase &main, const QString &
 // Start-up: creates the per-user folder, copies the template library when
 // "filmdata.db" is missing (never overwriting), opens it and brings the
 // schema up to date. Any failure raises EFilmDBError; no file is deleted.
-QSqlDatabase openUserFilmDatabase(const QString &connectionName);
+// An existing library that the upgrade changes is first copied beside itself
+// (UpgradeCopyName); UpgradeCopy then receives the copy's path, which the
+// user is told. A failed upgrade leaves the library as it was.
+QSqlDatabase openUserFilmDatabase(const QString &connectionName, QString *UpgradeCopy = nullptr);
+
+// "filmdata before upgrade 2026-12-13 220501.db" for that time.
+QString UpgradeCopyName(const QDateTime &When);
+
+// What the user is told after an upgrade made the copy at Path.
+QString UpgradeCopyText(const QString &Path);
 
 // A connection name not used before in this process ("<prefix>_<n>").
 QString uniqueConnectionName(const QString &prefix);

@@ -1,10 +1,10 @@
 #include "app/library/roll_export.h"
 
 #include "common/film_db_errors.h"
+#include "common/save_file.h"
 #include "common/sql_text.h"
 
 #include <QDir>
-#include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -199,18 +199,7 @@ QString WriteRollExportFile(const QString &FileName, const QString &Text)
 {
     if (FileName.isEmpty())
         return QStringLiteral("No file name was given.");
-    QSaveFile file(FileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    const QByteArray bytes = Text.toUtf8();
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return reason;
-    }
-    if (!file.commit())
-        return file.errorString();
-    return {};
+    return SaveFileBytes(FileName, Text.toUtf8());
 }
 
 QString RollExportCompletedText(const QString &FileName)

@@ -117,6 +117,7 @@ void TEmbedController::actEmbedImageMetadataExecute()
         summary.BackedUp = run->ImagesBackedUp();
         summary.BackupError = run->BackupError();
         summary.Stopped = run->Result() == TEmbedRunResult::Cancelled;
+        summary.ChangedDuringRun = run->Result() == TEmbedRunResult::ChangedDuringRun;
         Finished(run->Result(), summary);
     });
     watcher->setFuture(FTask);
@@ -174,7 +175,7 @@ void TEmbedController::Finished(TEmbedRunResult Result, const halvex::TEmbedSumm
     // A run that wrote or tried scans says how it went; one that ended
     // before (declined, failed with its own message, session ending) does not.
     if (Result == TEmbedRunResult::Completed || Result == TEmbedRunResult::Incomplete
-        || Result == TEmbedRunResult::Cancelled)
+        || Result == TEmbedRunResult::Cancelled || Result == TEmbedRunResult::ChangedDuringRun)
         FPrompts().ShowMessage(TUserPrompts::Kind::Information, halvex::EmbedSummaryText(Summary));
     emit RunFinished();
 }

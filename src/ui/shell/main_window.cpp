@@ -101,6 +101,8 @@ THalvexMainForm::THalvexMainForm(QWidget *parent) : QMainWindow(parent), FW(std:
                    QString::fromLatin1(halvex::kFilmDbOpenFailedMessage) + QStringLiteral("\r\n\r\n") + openFailure);
         return;
     }
+    if (!FUpgradeCopy.isEmpty())
+        ShowNotice(TMsgDlgType::mtInformation, halvex::UpgradeCopyText(FUpgradeCopy));
 
     // 5. Driver registry, the settings store (it creates the per-user folder
     // and loads "settings.txt") and the port to the adapter; a configured
@@ -205,7 +207,8 @@ void THalvexMainForm::FormDestroy()
 QString THalvexMainForm::OpenFilmDatabase()
 {
     try {
-        dbConnFilmData = halvex::openUserFilmDatabase(halvex::uniqueConnectionName(QStringLiteral("filmdata")));
+        dbConnFilmData =
+            halvex::openUserFilmDatabase(halvex::uniqueConnectionName(QStringLiteral("filmdata")), &FUpgradeCopy);
         return {};
     } catch (const std::exception &error) {
         return UserErrorText(error);

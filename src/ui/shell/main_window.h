@@ -176,6 +176,7 @@ private:
     // Every widget, filled by the layout code; the flows get their parts.
     std::unique_ptr<TMainWindowWidgets> FW;
     bool FStartupFailed = false;
+    QString FUpgradeCopy; // the library as it was before this start upgraded it
     bool FRepeatedFormShow = false;
     TAppSettings *FAppSettings = nullptr;
     TPreferences FPreferences;

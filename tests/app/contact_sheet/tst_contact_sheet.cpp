@@ -5,6 +5,7 @@
 #include "app/library/film_database.h"
 #include "images/image_fixtures.h"
 #include "support/contact_sheet_roll.h"
+#include "support/file_size_limit.h"
 #include "support/pdf_reader.h"
 #include "support/test_env.h"
 
@@ -292,6 +293,37 @@ private slots:
         unknown.write("a raw format libexiv2 does not know");
         unknown.close();
         QVERIFY(LoadContactImage(bare, QSize(400, 400)).isNull());
+    }
+
+    // A full disk under the sheet: the older file stays byte for byte, no
+    // temporary is left beside it, and the message gives the system's cause.
+    void fullDiskKeepsTheOlderSheet()
+    {
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("sheet.pdf"));
+        const QByteArray older("older sheet");
+        {
+            QFile old(pdf);
+            QVERIFY(old.open(QIODevice::WriteOnly) && old.write(older) == older.size());
+        }
+        const TContactSheetFilm film = ReadContactSheetFilm(Db(), FFilm);
+        QString message;
+        {
+            TFileSizeLimit full(64 * 1024); // the sheet takes several times that
+            if (!full.Active())
+                QSKIP("this system refuses a file size limit");
+            try {
+                WriteContactSheet(film, {}, pdf);
+            } catch (const EContactSheet &e) {
+                message = e.message();
+            }
+        }
+        QVERIFY2(message.contains(QStringLiteral("File too large")), qPrintable(message));
+        QVERIFY(message.contains(QDir::toNativeSeparators(pdf)));
+        QFile old(pdf);
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), older);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("sheet.pdf")});
     }
 
     void unwritableFolder()

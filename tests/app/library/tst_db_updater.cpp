@@ -1,4 +1,5 @@
 #include "app/library/db_updater.h"
+#include "app/library/film_database.h"
 #include "support/test_env.h"
 
 #include <QtTest>
@@ -161,7 +162,7 @@ private slots:
         const QStringList newFilmColumns = {
             "film_stock", "film_maker", "box_speed", "exposure_index", "film_type", "film_process", "developer",
             "developer_dilution", "develop_time", "lab", "lab_address", "scanner_maker", "scanner_model", "time_zone",
-            "embed_date"};
+            "embed_date", "change_count"};
         const QString everyFrame = QStringLiteral(
             "SELECT f.id, f.film_id, f.frame_number, f.shutter_speed_exif, f.frame_date, f.exif_title, f.latitude, "
             "f.longitude, m.camera_type_tag, m.film_number, m.notes, m.sync_date FROM frames f JOIN films m ON "
@@ -205,7 +206,20 @@ private slots:
 
         // Twice: the second start finds everything in place.
         for (int start = 0; start < 2; ++start) {
-            TScopedDbConnection upgraded(halvex::openUserFilmDatabase(halvex::uniqueConnectionName(QStringLiteral("new"))));
+            QString copy;
+            TScopedDbConnection upgraded(
+                halvex::openUserFilmDatabase(halvex::uniqueConnectionName(QStringLiteral("new")), &copy));
+            // The first start keeps the library as it was beside it.
+            QCOMPARE(copy.isEmpty(), start == 1);
+            if (start == 0) {
+                QCOMPARE(QFileInfo(copy).absolutePath(), QFileInfo(path).absolutePath());
+                QVERIFY(QFileInfo(copy).fileName().startsWith(QStringLiteral("filmdata before upgrade ")));
+                TScopedDbConnection kept(halvex::openFilmDatabase(copy, halvex::uniqueConnectionName(QStringLiteral("kept"))));
+                QVERIFY(!columnsOf(kept.db(), QStringLiteral("films")).contains(QStringLiteral("film_stock")));
+                QSqlQuery q(kept.db());
+                QVERIFY(q.exec(QStringLiteral("SELECT count(*) FROM frames")) && q.next());
+                QCOMPARE(q.value(0).toInt(), 6);
+            }
             const auto films = columnsOf(upgraded.db(), QStringLiteral("films"));
             for (const QString &column : newFilmColumns)
                 QVERIFY2(films.contains(column), qPrintable(column));
@@ -236,7 +250,57 @@ private slots:
                                           "WHERE embed_date IS NOT NULL")));
             QVERIFY(q.next());
             QCOMPARE(q.value(0).toString(), QStringLiteral("1 2020-06-01 08:00:00.000"));
+            // Changes count from here on, in every film.
+            QVERIFY(q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='trigger'")) && q.next());
+            QCOMPARE(q.value(0).toInt(), 4);
+            QVERIFY(q.exec(QStringLiteral("SELECT group_concat(change_count) FROM films")) && q.next());
+            QCOMPARE(q.value(0).toString(), start == 0 ? QStringLiteral("0,0,0,0") : QStringLiteral("1,0,0,0"));
+            QVERIFY(q.exec(QStringLiteral("UPDATE frames SET sync=0 WHERE id=1")));
         }
+    }
+
+    // Asked to keep a copy: the library is changed only after the copy is
+    // made (never over an existing file), and nothing needing a change makes none.
+    void upgradeCopiesTheLibraryFirst()
+    {
+        QTemporaryDir dir;
+        const QString copy = dir.filePath(QStringLiteral("before.db"));
+        TScopedDbConnection conn = memoryDb({kFilms, QStringLiteral("CREATE TABLE frames (id INTEGER PRIMARY KEY, film_id INTEGER, frame_date DATETIME)"),
+                                             QStringLiteral("INSERT INTO films (id, camera_type_tag) VALUES (1, 'F5')")});
+        {
+            QFile taken(copy);
+            QVERIFY(taken.open(QIODevice::WriteOnly) && taken.write("taken") == 5);
+        }
+        QVERIFY_THROWS_EXCEPTION(EDBUpdater, TDBUpdater(conn.db()).UpdateDB(copy));
+        QCOMPARE(columnsOf(conn.db(), QStringLiteral("films")).size(), 3);
+        QFile taken(copy);
+        QVERIFY(taken.open(QIODevice::ReadOnly));
+        QCOMPARE(taken.readAll(), QByteArray("taken"));
+        taken.remove();
+
+        QVERIFY(TDBUpdater(conn.db()).UpdateDB(copy));
+        QVERIFY(columnsOf(conn.db(), QStringLiteral("films")).contains(QStringLiteral("change_count")));
+        {
+            TScopedDbConnection kept(halvex::openFilmDatabase(copy, halvex::uniqueConnectionName(QStringLiteral("kept"))));
+            QCOMPARE(columnsOf(kept.db(), QStringLiteral("films")).size(), 3);
+            QSqlQuery q(kept.db());
+            QVERIFY(q.exec(QStringLiteral("SELECT camera_type_tag FROM films WHERE id=1")) && q.next());
+            QCOMPARE(q.value(0).toString(), QStringLiteral("F5"));
+        }
+        const QString again = dir.filePath(QStringLiteral("again.db"));
+        QVERIFY(!TDBUpdater(conn.db()).UpdateDB(again));
+        QVERIFY(!QFile::exists(again));
+    }
+
+    // A rule that fails undoes the rules before it, and no copy is left.
+    void failedUpgradeChangesNothing()
+    {
+        QTemporaryDir dir;
+        const QString copy = dir.filePath(QStringLiteral("before.db"));
+        TScopedDbConnection conn = memoryDb({kFilms, QStringLiteral("CREATE VIEW frames AS SELECT 1 AS id, 1 AS film_id")});
+        QVERIFY_THROWS_EXCEPTION(EDBUpdater, TDBUpdater(conn.db()).UpdateDB(copy));
+        QCOMPARE(columnsOf(conn.db(), QStringLiteral("films")).size(), 3);
+        QVERIFY(!QFile::exists(copy));
     }
 
     void missingTableIsAnError()

@@ -3,6 +3,7 @@
 #include "app/library/roll_export.h"
 #include "common/film_db_errors.h"
 #include "support/csv_reader.h"
+#include "support/file_size_limit.h"
 #include "support/film_rows.h"
 #include "support/test_env.h"
 
@@ -213,6 +214,28 @@ private slots:
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         QVERIFY(!written);
         QCOMPARE(FileBytes(path), QByteArray("old"));
+    }
+
+    // A full disk: the old file stays byte for byte, nothing is left beside
+    // it, and the system's cause comes back.
+    void fullDiskKeepsTheOldFile()
+    {
+        QDir root(FData->root());
+        root.mkpath(QStringLiteral("out"));
+        const QString path = root.filePath(QStringLiteral("out/roll.csv"));
+        QCOMPARE(halvex::WriteRollExportFile(path, QStringLiteral("old")), QString());
+        const QString text(200 * 1024, QLatin1Char('x'));
+        QString failure;
+        {
+            TFileSizeLimit full(64 * 1024);
+            if (!full.Active())
+                QSKIP("this system refuses a file size limit");
+            failure = halvex::WriteRollExportFile(path, text);
+        }
+        QCOMPARE(failure, QStringLiteral("File too large"));
+        QCOMPARE(FileBytes(path), QByteArray("old"));
+        QCOMPARE(QDir(root.filePath(QStringLiteral("out"))).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("roll.csv")});
     }
 
 private:

@@ -4,7 +4,9 @@
 #include "images/image_fixtures.h"
 #include "images/scan_writer_client.h"
 
+#include "app/embedding/embed_summary.h"
 #include "app/library/film_database.h"
+#include "app/library/film_list_sql.h"
 #include "app/scans/image_roll_store.h"
 #include "cameras/camera_class_list.h"
 #include "images/exif_embedder.h"
@@ -58,6 +60,27 @@ private:
     halvex::TRollPairing FPairing;
 };
 
+// The widgets "Embed Data" drives, with one locked action and widget.
+struct TEmbedHost {
+    QWidget Host;
+    TEmbedWidgets W;
+    QAction *LoadImages = nullptr;
+    TCameraClassList Classes;
+
+    TEmbedHost()
+    {
+        W.actEmbedImageMetadata = new QAction(&Host);
+        W.bbEmbed = new QToolButton(&Host);
+        W.pbEmbed = new QProgressBar(&Host);
+        W.AniRectLoader = new TAniRectangle(&Host);
+        W.sgFrames = new QWidget(&Host);
+        W.lbFrameRoll = new QWidget(&Host);
+        LoadImages = new QAction(&Host);
+        W.LockedActions = {LoadImages};
+        W.LockedWidgets = {W.sgFrames};
+    }
+};
+
 } // namespace
 
 class TestScanControllers : public QObject {
@@ -107,20 +130,11 @@ private slots:
     // ExifTool), keeps the roll locked while it works, and marks the film.
     void embedWritesTheScans()
     {
-        QWidget host;
-        TEmbedWidgets w;
-        w.actEmbedImageMetadata = new QAction(&host);
-        w.bbEmbed = new QToolButton(&host);
-        w.pbEmbed = new QProgressBar(&host);
-        w.AniRectLoader = new TAniRectangle(&host);
-        w.sgFrames = new QWidget(&host);
-        w.lbFrameRoll = new QWidget(&host);
-        auto *loadImages = new QAction(&host);
-        w.LockedActions = {loadImages};
-        w.LockedWidgets = {w.sgFrames};
-        TCameraClassList classes;
-        TEmbedController embed(w, *FSelection, *FRoll, Db(), classes,
-                               [this]() -> TUserPrompts & { return FPrompts; }, [] { return false; }, &host);
+        TEmbedHost host;
+        TEmbedWidgets &w = host.W;
+        QAction *loadImages = host.LoadImages;
+        TEmbedController embed(w, *FSelection, *FRoll, Db(), host.Classes,
+                               [this]() -> TUserPrompts & { return FPrompts; }, [] { return false; }, &host.Host);
 
         w.actEmbedImageMetadata->trigger(); // no film selected: nothing runs
         QVERIFY(!embed.IsRunning());
@@ -154,6 +168,42 @@ private slots:
         QSqlQuery embedded(Db());
         QVERIFY(embedded.exec(QStringLiteral("SELECT sync_date FROM films WHERE id=%1").arg(FFilm)) && embedded.next());
         QVERIFY(!embedded.isNull(0));
+    }
+
+    // An edit while the scans are written (here, of a frame whose scan is
+    // done): the film is not marked embedded, the list says "Changed since",
+    // the action stays offered and the summary says why.
+    void editDuringTheRun()
+    {
+        TEmbedHost host;
+        TEmbedController embed(host.W, *FSelection, *FRoll, Db(), host.Classes,
+                               [this]() -> TUserPrompts & { return FPrompts; }, [] { return false; }, &host.Host);
+        bool edited = false;
+        // Progress is shown on the UI thread while the run waits for it.
+        connect(host.W.pbEmbed, &QProgressBar::valueChanged, this, [&](int Percent) {
+            if (Percent != 50 || edited)
+                return;
+            QSqlQuery edit(Db());
+            edited = edit.exec(
+                QStringLiteral("UPDATE frames SET exif_title='Quay' WHERE film_id=%1 AND frame_number=1").arg(FFilm));
+        });
+        FSelection->Select(FFilm);
+        QSignalSpy finished(&embed, &TEmbedController::RunFinished);
+        host.W.actEmbedImageMetadata->trigger();
+        QVERIFY(finished.wait(60000));
+        QVERIFY(edited);
+        QCOMPARE(embed.LastResult(), TEmbedRunResult::ChangedDuringRun);
+        QCOMPARE(ReadTagsWithExifTool(Image(1)).Num(QStringLiteral("XMP-dc:Title")), QStringLiteral("Frame 1"));
+        QSqlQuery film(Db());
+        QVERIFY(film.exec(QStringLiteral("SELECT sync_date, embed_date FROM films WHERE id=%1").arg(FFilm))
+                && film.next());
+        QVERIFY(film.isNull(0));
+        QVERIFY(EmbeddedStateText(film.value(0), film.value(1)).startsWith(QStringLiteral("Changed since ")));
+        QVERIFY(host.W.actEmbedImageMetadata->isEnabled());
+        QCOMPARE(FPrompts.Shown.size(), 2);
+        QVERIFY2(FPrompts.Shown.at(1).startsWith(QStringLiteral("Information: Data was embedded into 2 scans")),
+                 qPrintable(FPrompts.Shown.at(1)));
+        QVERIFY(FPrompts.Shown.at(1).contains(QLatin1String(halvex::kChangedDuringRunText)));
     }
 
     // Offered for a selected film with scans unless busy; the sheet is
