@@ -9,7 +9,11 @@
 #include <QSerialPortInfo>
 #include <QThread>
 
+#include <QDeadlineTimer>
+
 #ifdef Q_OS_UNIX
+#include <cerrno>
+#include <poll.h>
 #include <unistd.h>
 #endif
 #ifdef Q_OS_LINUX
@@ -31,6 +35,25 @@ bool isPseudoTerminal(QSerialPort &Port)
 #else
     Q_UNUSED(Port);
     return false;
+#endif
+}
+
+// Sleeps in the kernel until the port has bytes or Msec have passed; false
+// when the device hung up (adapter unplugged, terminal closed). Qt's own wait
+// does not end on a hang-up alone: it would poll again until its time is up.
+bool waitReadable(QSerialPort &Port, int Msec)
+{
+#ifdef Q_OS_UNIX
+    pollfd wanted{int(Port.handle()), POLLIN, 0};
+    int ready = 0;
+    QDeadlineTimer deadline(Msec);
+    do
+        ready = ::poll(&wanted, 1, int(deadline.remainingTime()));
+    while (ready < 0 && errno == EINTR);
+    return ready <= 0 || (wanted.revents & POLLIN) || !(wanted.revents & (POLLHUP | POLLERR | POLLNVAL));
+#else
+    Port.waitForReadyRead(Msec);
+    return true;
 #endif
 }
 
@@ -114,6 +137,7 @@ bool TSerialPort::Open(const QString &Name)
     bool denied = false;
     QString location;
     FOpenFailure.clear();
+    FLineLost = false;
     const bool ok = OnIoThread([this, &Name, &pty, &denied, &location] {
         delete FPort;
         FPort = new QSerialPort;
@@ -189,14 +213,17 @@ bool TSerialPort::SendCommand(const TBinData &Data)
     const QByteArray bytes = Data.toByteArray();
     bool ok = FOpen;
     if (ok) {
-        ok = OnIoThread([this, &bytes] {
-            if (FPort->write(bytes) != bytes.size())
-                return false;
-            while (FPort->bytesToWrite() > 0)
-                if (!FPort->waitForBytesWritten(kWriteTimeoutMsec))
-                    return false;
-            return true;
+        bool gone = false;
+        ok = OnIoThread([this, &bytes, &gone] {
+            bool written = FPort->write(bytes) == bytes.size();
+            while (written && FPort->bytesToWrite() > 0)
+                written = FPort->waitForBytesWritten(kWriteTimeoutMsec);
+            gone = !written && (FPort->error() == QSerialPort::ResourceError
+                                || FPort->error() == QSerialPort::WriteError);
+            return written;
         });
+        if (gone)
+            MarkLineLost();
     }
     FTrace->Sent(bytes, ok);
     return ok;
@@ -206,29 +233,50 @@ TBinData TSerialPort::ReadResponse(int TimeoutMsec, int ExpectedLength)
 {
     if (!FOpen)
         return TBinData();
-    return halvex::CollectResponse(TimeoutMsec, ExpectedLength,
-                                   [this](int MaxBytes, QByteArray &Out) { return ReadSome(MaxBytes, Out); });
-}
-
-bool TSerialPort::ReadSome(int MaxBytes, QByteArray &Out)
-{
-    const bool ok = OnIoThread([this, MaxBytes, &Out] {
-        if (!FPort->isOpen())
-            return false;
-        if (FPort->bytesAvailable() == 0) {
+    // The whole read runs on the port's thread: one hop, and every wait is
+    // the kernel's (poll) for the time left, not a look every so often.
+    TBinData answer;
+    bool lost = false;
+    OnIoThread([&] {
+        const auto readSome = [this](int MaxBytes, QByteArray &Out) {
+            if (FPort->bytesAvailable() == 0) {
+                FPort->waitForReadyRead(0); // what the kernel holds already
+                if (FPort->error() == QSerialPort::TimeoutError)
+                    FPort->clearError();
+            }
+            Out = FPort->read(MaxBytes);
+            return FPort->bytesAvailable() > 0 || !DeviceGone();
+        };
+        const auto waitForBytes = [this](int Msec) {
+            if (FPort->bytesAvailable() > 0)
+                return true;
+            if (!waitReadable(*FPort, Msec))
+                return false; // hung up
             FPort->waitForReadyRead(0);
             if (FPort->error() == QSerialPort::TimeoutError)
                 FPort->clearError();
-            // The device went away (adapter unplugged, terminal closed).
-            if (FPort->bytesAvailable() == 0
-                && (FPort->error() == QSerialPort::ResourceError || FPort->error() == QSerialPort::ReadError))
-                return false;
-        }
-        Out = FPort->read(MaxBytes);
+            return FPort->bytesAvailable() > 0 || !DeviceGone();
+        };
+        answer = halvex::CollectResponse(TimeoutMsec, ExpectedLength, readSome, waitForBytes, StopFlag(), &lost);
         return true;
     });
-    FTrace->Received(Out);
-    return ok;
+    if (lost)
+        MarkLineLost();
+    FTrace->Received(answer.toByteArray());
+    return answer;
+}
+
+bool TSerialPort::DeviceGone() const
+{
+    const QSerialPort::SerialPortError error = FPort->error();
+    return error == QSerialPort::ResourceError || error == QSerialPort::ReadError || !FPort->isOpen();
+}
+
+void TSerialPort::MarkLineLost()
+{
+    if (!FLineLost)
+        FTrace->Note(QStringLiteral("the device went away"));
+    FLineLost = true;
 }
 
 QString PortPermissionMessage(const QString &Location, const QString &Group)

@@ -10,7 +10,9 @@
 #include "app/import/import_summary.h"
 #include "cameras/camera_class_list.h"
 #include "emulators/emulator_registry.h"
+#include "emulators/pty_server.h"
 #include "emulators/virtual_port.h"
+#include "cameras/drivers/f5/f5_emulator.h"
 #include "support/scripted_prompts.h"
 #include "support/test_env.h"
 
@@ -26,7 +28,7 @@ class TPlainView : public TCameraImportView {
 public:
     explicit TPlainView(const QString &Word) : FWord(Word) {}
     void ImportStarting() override {}
-    void DownloadStarting() override {}
+    void DownloadStarting() override { Downloading = true; }
     void DownloadEnded() override {}
     void ProgressStart() override {}
     void Progress(double, int, int) override {}
@@ -36,6 +38,8 @@ public:
     QString FilmDataDeletionWord() override { return FWord; }
     void ImportFinished(const QString &) override {}
     void ImportRestored() override {}
+
+    std::atomic<bool> Downloading{false};
 
 private:
     QString FWord;
@@ -169,6 +173,113 @@ private slots:
         RunImport(port, db.db(), QStringLiteral("never"), again, import);
         QCOMPARE(import->Result(), TCameraImportResult::Completed);
         QCOMPARE(scalar(db.db(), QStringLiteral("SELECT count(*) FROM films")).toInt(), clean.Films);
+    }
+
+    // The cable pulled inside a film (the line dies 60 % into the download's
+    // answers): the adapter is named as the cause, the films completed
+    // before stay whole, nothing is erased although the preference says
+    // "always", the port is closed, and the next download gets the rest.
+    void pulledCable_data()
+    {
+        QTest::addColumn<QString>("tag");
+        for (const QString &tag : SerialTags())
+            QTest::newRow(qPrintable(tag)) << tag;
+    }
+    void pulledCable()
+    {
+        QFETCH(QString, tag);
+        qputenv(TAdapterPort::EnvironmentVariable(), "sim:" + tag.toUtf8());
+        const TCleanRun clean = CleanRun(tag);
+        QVERIFY(clean.Films > 1);
+
+        TestDataDir data;
+        TScopedDbConnection db(halvex::openUserFilmDatabase(QStringLiteral("pulled")));
+        TAdapterPort port;
+        QVERIFY(port.Open(QStringLiteral("sim:") + tag));
+        TEmulatorFaults faults;
+        faults.DisconnectAfterBytes = int(clean.Bytes * 6 / 10);
+        port.SimulatedPort()->Emulator().SetFaults(faults);
+        TScriptedPrompts prompts;
+        prompts.YesNoAnswers = {true, true};
+        std::unique_ptr<TCameraImport> import;
+        RunImport(port, db.db(), QStringLiteral("always"), prompts, import);
+
+        QCOMPARE(import->Result(), TCameraImportResult::Disconnected);
+        QVERIFY(!prompts.Shown.isEmpty());
+        QVERIFY2(prompts.Shown.last().startsWith(QLatin1String(halvex::import_texts::kAdapterDisconnected)),
+                 qPrintable(prompts.Shown.last()));
+        QVERIFY(!prompts.Shown.last().contains(QLatin1String(halvex::import_texts::kNotDownloaded)));
+        QVERIFY(!import->Erased());
+        QVERIFY(!import->DeletionPromptShown());
+        QVERIFY(!port.SimulatedPort()->IsOpen());
+        const int whole = scalar(db.db(), QStringLiteral("SELECT count(*) FROM films WHERE coalesce(incomplete,0)=0")).toInt();
+        QVERIFY2(whole >= 1, "the films read before the cut are kept");
+        QVERIFY(whole < clean.Films);
+        QCOMPARE(import->RollsAccepted(), scalar(db.db(), QStringLiteral("SELECT count(*) FROM films")).toInt());
+        QCOMPARE(scalar(db.db(), QStringLiteral("SELECT count(*) FROM films WHERE coalesce(frame_count,0) <> "
+                                                "(SELECT count(*) FROM frames WHERE film_id=films.id)"))
+                     .toInt(),
+                 0);
+
+        // Plugged in again: the camera still holds every film.
+        port.SimulatedPort()->Emulator().SetFaults({});
+        TScriptedPrompts again;
+        RunImport(port, db.db(), QStringLiteral("never"), again, import);
+        QCOMPARE(import->Result(), TCameraImportResult::Completed);
+        QCOMPARE(scalar(db.db(), QStringLiteral("SELECT count(*) FROM films WHERE coalesce(incomplete,0)=0")).toInt(),
+                 clean.Films);
+    }
+
+    // Cancel while the F5's memory is on its way as one long answer (30
+    // films, about 47 s at 9600 baud): the wait ends, not the answer.
+    void cancelDuringALongAnswer()
+    {
+        QStringList films;
+        for (int number = 1; number <= 30; ++number)
+            films << QStringLiteral("%1x36/4").arg(number);
+        const QString name = QStringLiteral("sim:F5");
+        TVirtualSerialPort port(TF5Emulator::FromSpec(films.join(QLatin1Char(';'))), name);
+        port.SetWireTiming(true);
+        TestDataDir data;
+        TScopedDbConnection db(halvex::openUserFilmDatabase(QStringLiteral("cancel")));
+        TScriptedPrompts prompts;
+        TPlainView view(QStringLiteral("never"));
+        TCameraImport import(port, FClasses, db.db().databaseName(), prompts, view);
+        import.SetRetryPauseMsec(0);
+        QFuture<void> task = QtConcurrent::run([&import] { import.Run(); });
+        QTRY_VERIFY_WITH_TIMEOUT(view.Downloading.load(), 30000);
+        QTest::qWait(1500);
+        QVERIFY(!task.isFinished());
+        import.RequestCancel();
+        QTRY_VERIFY_WITH_TIMEOUT(task.isFinished(), 5000);
+        QCOMPARE(import.Result(), TCameraImportResult::Cancelled);
+        QCOMPARE(scalar(db.db(), QStringLiteral("SELECT count(*) FROM films")).toInt(), 0);
+    }
+
+    // The adapter plugged in while the program runs: the first import finds
+    // none, the next one uses it (the port is looked for at each attempt).
+    void adapterPluggedInLater()
+    {
+        QTemporaryDir dir;
+        const QString device = dir.path() + QStringLiteral("/ttyUSB-halvex");
+        qputenv(TAdapterPort::EnvironmentVariable(), device.toUtf8());
+        TestDataDir data;
+        TScopedDbConnection db(halvex::openUserFilmDatabase(QStringLiteral("later")));
+        TAdapterPort port;
+        TScriptedPrompts prompts;
+        std::unique_ptr<TCameraImport> import;
+        RunImport(port, db.db(), QStringLiteral("never"), prompts, import);
+        QCOMPARE(import->Result(), TCameraImportResult::NoAdapter);
+
+        TPtyServer camera(halvex::CreateEmulator(QStringLiteral("F100")));
+        if (!camera.Start())
+            QSKIP("no pseudo-terminal");
+        QVERIFY(QFile::link(camera.DevicePath(), device));
+        TScriptedPrompts again;
+        RunImport(port, db.db(), QStringLiteral("never"), again, import);
+        QCOMPARE(import->Result(), TCameraImportResult::Completed);
+        QVERIFY(import->RollsAccepted() > 0);
+        port.Close();
     }
 };
 
