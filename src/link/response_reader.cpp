@@ -39,10 +39,8 @@ TBinData CollectResponse(int TimeoutMsec, int ExpectedLength, const TReadSome &R
         }
         if (!alive)
             return lost();
-        if (!chunk.isEmpty()) {
+        if (!chunk.isEmpty())
             idle.restart();
-            continue; // more may be waiting already
-        }
         const qint64 left = TimeoutMsec - idle.elapsed();
         if (left <= 0 || (Stop && Stop->load()))
             break;

@@ -11,6 +11,8 @@
 
 #include <QDeadlineTimer>
 
+#include <algorithm>
+
 #ifdef Q_OS_UNIX
 #include <cerrno>
 #include <poll.h>
@@ -238,13 +240,17 @@ TBinData TSerialPort::ReadResponse(int TimeoutMsec, int ExpectedLength)
     TBinData answer;
     bool lost = false;
     OnIoThread([&] {
-        const auto readSome = [this](int MaxBytes, QByteArray &Out) {
-            if (FPort->bytesAvailable() == 0) {
-                FPort->waitForReadyRead(0); // what the kernel holds already
+        // The first look takes what the kernel holds already; later ones
+        // follow a wait, which brought in what came.
+        bool firstLook = true;
+        const auto readSome = [this, &firstLook](int MaxBytes, QByteArray &Out) {
+            if (firstLook && FPort->bytesAvailable() == 0) {
+                FPort->waitForReadyRead(0);
                 if (FPort->error() == QSerialPort::TimeoutError)
                     FPort->clearError();
             }
-            Out = FPort->read(MaxBytes);
+            firstLook = false;
+            Out = FPort->read(std::min<qint64>(MaxBytes, FPort->bytesAvailable()));
             return FPort->bytesAvailable() > 0 || !DeviceGone();
         };
         const auto waitForBytes = [this](int Msec) {

@@ -79,7 +79,7 @@ void TstCamsim::disconnectFaultHangsUp()
     // rather than waiting out its time, and the port says why.
     QElapsedTimer waited;
     waited.start();
-    QVERIFY(port.ReadResponse(20000, 10).isEmpty());
+    QCOMPARE(port.ReadResponse(20000, 10).Length(), 0);
     QVERIFY(waited.elapsed() < 10000);
     QVERIFY(port.LineLost());
     QVERIFY(port.Close());
