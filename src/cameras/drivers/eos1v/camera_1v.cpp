@@ -386,12 +386,14 @@ void TCamera_1V::StoreFilm(const QList<T1VFetchedRoll> &Parts, TFilmWriter &Writ
                           {QStringLiteral("download_date"), QDateTime::currentDateTime()},
                           {QStringLiteral("raw_data"), h}});
         for (const T1VFetchedRoll &part : Parts) {
-            // Each part numbers its frames afresh and has its own items.
+            // Each part numbers its frames afresh and has its own items;
+            // only the first part's frames take the film's start as a date.
             FLastSavedFrameID = 0;
             FLastSavedFrameNumber = 0;
             const uint16_t items = DecodeItemFlags(part.Header.mid(9, kItemsBlockSize));
+            const QDateTime partStart = &part == &Parts.first() ? start : QDateTime();
             for (const QByteArray &frame : part.Frames)
-                SaveFrame(Writer, frame, start, items);
+                SaveFrame(Writer, frame, partStart, items);
         }
         if (!whole) {
             Writer.MarkIncomplete();
