@@ -43,21 +43,21 @@ bool isPseudoTerminal(QSerialPort &Port)
 // Sleeps in the kernel until the port has bytes or Msec have passed; false
 // when the device hung up (adapter unplugged, terminal closed). Qt's own wait
 // does not end on a hang-up alone: it would poll again until its time is up.
-bool waitReadable(QSerialPort &Port, int Msec)
-{
 #ifdef Q_OS_UNIX
+// Sleeps in the kernel until the port has bytes or Msec have passed; the
+// poll's events (0 when the time ran out). Qt's own wait does not end on a
+// hang-up alone: it would poll again until its time is up.
+short waitEvents(QSerialPort &Port, int Msec)
+{
     pollfd wanted{int(Port.handle()), POLLIN, 0};
     int ready = 0;
     QDeadlineTimer deadline(Msec);
     do
         ready = ::poll(&wanted, 1, int(deadline.remainingTime()));
     while (ready < 0 && errno == EINTR);
-    return ready <= 0 || (wanted.revents & POLLIN) || !(wanted.revents & (POLLHUP | POLLERR | POLLNVAL));
-#else
-    Port.waitForReadyRead(Msec);
-    return true;
-#endif
+    return ready > 0 ? wanted.revents : 0;
 }
+#endif
 
 bool toQtParity(TSerialPortParity Parity, QSerialPort::Parity &Out)
 {
@@ -240,6 +240,32 @@ TBinData TSerialPort::ReadResponse(int TimeoutMsec, int ExpectedLength)
     TBinData answer;
     bool lost = false;
     OnIoThread([&] {
+#ifdef Q_OS_UNIX
+        // Bytes go from the descriptor straight into the answer (after any
+        // Qt took while the port was idle): one poll and one read a wake-up,
+        // as a plain blocking reader does.
+        const int fd = int(FPort->handle());
+        bool hungUp = false;
+        const auto readSome = [this, fd, &hungUp](int MaxBytes, QByteArray &Out) {
+            Out = FPort->read(std::min<qint64>(MaxBytes, FPort->bytesAvailable()));
+            if (Out.size() >= MaxBytes)
+                return true;
+            char buffer[8192];
+            const ssize_t n = ::read(fd, buffer, size_t(std::min<qsizetype>(MaxBytes - Out.size(), sizeof buffer)));
+            if (n > 0)
+                Out.append(buffer, qsizetype(n));
+            // A removed device fails with EIO or ENXIO; a hung-up terminal
+            // reads as empty (raw mode reads nothing as 0 bytes, too).
+            if (n < 0 && errno != EAGAIN && errno != EINTR)
+                return false;
+            return n > 0 || !hungUp;
+        };
+        const auto waitForBytes = [this, &hungUp](int Msec) {
+            const short events = waitEvents(*FPort, Msec);
+            hungUp = (events & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+            return !hungUp || (events & POLLIN) != 0;
+        };
+#else
         // The first look takes what the kernel holds already; later ones
         // follow a wait, which brought in what came.
         bool firstLook = true;
@@ -256,13 +282,12 @@ TBinData TSerialPort::ReadResponse(int TimeoutMsec, int ExpectedLength)
         const auto waitForBytes = [this](int Msec) {
             if (FPort->bytesAvailable() > 0)
                 return true;
-            if (!waitReadable(*FPort, Msec))
-                return false; // hung up
-            FPort->waitForReadyRead(0);
+            FPort->waitForReadyRead(Msec);
             if (FPort->error() == QSerialPort::TimeoutError)
                 FPort->clearError();
             return FPort->bytesAvailable() > 0 || !DeviceGone();
         };
+#endif
         answer = halvex::CollectResponse(TimeoutMsec, ExpectedLength, readSome, waitForBytes, StopFlag(), &lost);
         return true;
     });
