@@ -119,6 +119,9 @@ TBinData TVirtualSerialPort::ReadResponse(int TimeoutMsec, int ExpectedLength)
 bool TVirtualSerialPort::SleepUntilDue(int Msec)
 {
     Pump();
+    if (NothingMoreCanCome())
+        return true; // the next look ends the read
+
     const qint64 now = FEmulator->ClockUsec();
     qint64 wake = now + qint64(Msec) * 1000;
     for (const qint64 due : {FFromCamera->NextArrivalUsec(), FToCamera->NextArrivalUsec(), FEmulator->NextDueUsec()})
@@ -170,10 +173,14 @@ bool TVirtualSerialPort::ReadSome(int MaxBytes, QByteArray &Out)
     Pump();
     Out = FFromCamera->TakeArrived(FEmulator->ClockUsec(), MaxBytes);
     FTrace->Received(Out);
-    if (Out.isEmpty() && FEmulator->IsDisconnected() && FFromCamera->IsEmpty())
+    return !Out.isEmpty() || !NothingMoreCanCome();
+}
+
+// The line is dead, or (when reads end on a quiet line) nothing is on its way.
+bool TVirtualSerialPort::NothingMoreCanCome() const
+{
+    if (!FFromCamera->IsEmpty())
         return false;
-    if (Out.isEmpty() && FEndReadsWhenQuiet && !FWireTiming && FToCamera->IsEmpty() && FFromCamera->IsEmpty()
-        && !FEmulator->HasPendingAnswer())
-        return false;
-    return true;
+    return FEmulator->IsDisconnected()
+           || (FEndReadsWhenQuiet && !FWireTiming && FToCamera->IsEmpty() && !FEmulator->HasPendingAnswer());
 }

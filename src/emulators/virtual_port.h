@@ -46,6 +46,7 @@ private:
     void Pump();
     bool ReadSome(int MaxBytes, QByteArray &Out);
     bool SleepUntilDue(int Msec);
+    bool NothingMoreCanCome() const;
     double ByteTimeUsec() const;
 
     std::unique_ptr<TCameraEmulator> FEmulator;
