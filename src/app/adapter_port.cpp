@@ -109,6 +109,7 @@ bool TAdapterPort::Open(const QString &Name)
             FReal = std::make_unique<TSerialPort>();
         FCurrent = FReal.get();
     }
+    FCurrent->SetStopFlag(StopFlag());
     FLastOpenFailed = !FCurrent->Open(Name);
     return !FLastOpenFailed;
 }
@@ -136,4 +137,16 @@ bool TAdapterPort::SendCommand(const TBinData &Data)
 TBinData TAdapterPort::ReadResponse(int TimeoutMsec, int ExpectedLength)
 {
     return FCurrent ? FCurrent->ReadResponse(TimeoutMsec, ExpectedLength) : TBinData();
+}
+
+bool TAdapterPort::LineLost() const
+{
+    return FCurrent && FCurrent->LineLost();
+}
+
+void TAdapterPort::SetStopFlag(const std::atomic<bool> *Stop)
+{
+    TSerialPortBase::SetStopFlag(Stop);
+    if (FCurrent)
+        FCurrent->SetStopFlag(Stop);
 }

@@ -48,6 +48,8 @@ public:
     bool SendCommand(const TBinData &Data) override;
     TBinData ReadResponse(int TimeoutMsec, int ExpectedLength) override;
     QString OpenFailureMessage() const override;
+    bool LineLost() const override;
+    void SetStopFlag(const std::atomic<bool> *Stop) override;
 
     // The port behind the last Open (nullptr before); for tests and tools.
     TSerialPortBase *Current() const { return FCurrent; }

@@ -66,7 +66,14 @@ int main(int argc, char *argv[])
                                          QStringLiteral("FAULT"));
     const QCommandLineOption wireOption(QStringLiteral("wire-timing"),
                                         QStringLiteral("Send answers at the pace of the baud rate set."));
-    parser.addOptions({cameraOption, filmsOption, faultOption, wireOption});
+    const QCommandLineOption latencyOption(
+        QStringLiteral("latency"),
+        QStringLiteral("Deliver answers in bursts on a USB adapter's latency timer of MS milliseconds (1-16)."),
+        QStringLiteral("MS"));
+    const QCommandLineOption jitterOption(QStringLiteral("jitter"),
+                                          QStringLiteral("Delay each burst by a random 0 to MS milliseconds (0-5)."),
+                                          QStringLiteral("MS"));
+    parser.addOptions({cameraOption, filmsOption, faultOption, wireOption, latencyOption, jitterOption});
     parser.process(app);
 
     const QString tag = parser.value(cameraOption);
@@ -81,6 +88,21 @@ int main(int argc, char *argv[])
             return kUsage;
         }
     }
+
+    TAdapterTiming adapter;
+    const auto readMsec = [&](const QCommandLineOption &Option, int Low, int High, int &Out) {
+        if (!parser.isSet(Option))
+            return true;
+        bool ok = false;
+        Out = parser.value(Option).toInt(&ok);
+        if (ok && Out >= Low && Out <= High)
+            return true;
+        err << "halvex-camsim: --" << Option.names().constFirst() << " takes " << Low << " to " << High << "\n";
+        return false;
+    };
+    if (!readMsec(latencyOption, 1, 16, adapter.LatencyMsec) || !readMsec(jitterOption, 0, 5, adapter.JitterMsec))
+        return kUsage;
+    adapter.Seed = quint32(QCoreApplication::applicationPid());
 
     std::unique_ptr<TCameraEmulator> emulator;
     try {
@@ -106,6 +128,7 @@ int main(int argc, char *argv[])
 
     TPtyServer server(std::move(emulator));
     server.SetWireTiming(parser.isSet(wireOption));
+    server.SetAdapterTiming(adapter);
     if (!server.Start()) {
         err << "halvex-camsim: " << server.ErrorText() << "\n";
         return kFailure;

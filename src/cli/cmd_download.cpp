@@ -97,7 +97,7 @@ int RunDownloadCommand(const QStringList &Args)
         import.Run();
         TCliInterrupt::Watch(nullptr);
         session.Err.flush();
-        if (import.Result() == TCameraImportResult::Cancelled)
+        if (import.Result() == TCameraImportResult::Cancelled || import.Result() == TCameraImportResult::Disconnected)
             session.Out << "Films stored: " << import.RollsAccepted() << "\n";
         if (import.Result() != TCameraImportResult::Completed)
             return ExitCodeOf(import, erase);

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <time.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -110,10 +112,21 @@ void TPtyServer::Stop()
     closeFd(FMaster);
 }
 
+double TPtyServer::ServingCpuSeconds() const
+{
+    clockid_t clock {};
+    timespec used {};
+    if (!FThread.joinable() || ::pthread_getcpuclockid(const_cast<std::thread &>(FThread).native_handle(), &clock) != 0
+        || ::clock_gettime(clock, &used) != 0)
+        return 0;
+    return double(used.tv_sec) + used.tv_nsec / 1e9;
+}
+
 void TPtyServer::Serve()
 {
     TCameraEmulator &emulator = *FEmulator;
     TWireQueue line;
+    line.SetAdapterTiming(FAdapterTiming);
     uint32_t baud = 0;
     const auto followBaud = [&] {
         const uint32_t now = baudOf(FSlaveHold);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "emulators/wire_queue.h"
+
 #include <QString>
 #include <atomic>
 #include <memory>
@@ -31,6 +33,11 @@ public:
     QString ErrorText() const { return FError; }
     // Answers leave at the baud rate the client set (10/11 bits a byte).
     void SetWireTiming(bool On) { FWireTiming = On; }
+    // Answers reach the client as through a USB serial adapter; before Start.
+    void SetAdapterTiming(const TAdapterTiming &Timing) { FAdapterTiming = Timing; }
+    // Processor time the serving thread has used, in seconds (benchmarks
+    // leave the camera's side out of the program's); 0 when not serving.
+    double ServingCpuSeconds() const;
     // True once the emulator's line went dead (the terminal is closed then).
     bool IsDisconnected() const { return FDisconnected; }
 
@@ -44,6 +51,7 @@ private:
     int FSlaveHold = -1; // keeps the terminal alive between client opens
     int FWakePipe[2] = {-1, -1};
     bool FWireTiming = false;
+    TAdapterTiming FAdapterTiming;
     std::atomic<bool> FStop{false};
     std::atomic<bool> FDisconnected{false};
     std::thread FThread;

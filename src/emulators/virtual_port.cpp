@@ -5,6 +5,10 @@
 #include "link/response_reader.h"
 #include "emulators/wire_queue.h"
 
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
 namespace {
 
 bool isKnownParity(TSerialPortParity Parity)
@@ -53,6 +57,7 @@ bool TVirtualSerialPort::Open(const QString &Name)
     if (!ok)
         return false;
     FOpen = true;
+    FLineLost = false;
     Pump();
     FToCamera->Clear();
     FFromCamera->Clear();
@@ -89,6 +94,7 @@ bool TVirtualSerialPort::SendCommand(const TBinData &Data)
 {
     const QByteArray bytes = Data.toByteArray();
     const bool ok = FOpen && !FEmulator->IsDisconnected();
+    FLineLost = FOpen && FEmulator->IsDisconnected();
     if (ok) {
         FToCamera->Push(bytes, FEmulator->ClockUsec());
         Pump();
@@ -101,8 +107,29 @@ TBinData TVirtualSerialPort::ReadResponse(int TimeoutMsec, int ExpectedLength)
 {
     if (!FOpen)
         return TBinData();
-    return halvex::CollectResponse(TimeoutMsec, ExpectedLength,
-                                   [this](int MaxBytes, QByteArray &Out) { return ReadSome(MaxBytes, Out); });
+    const TBinData answer = halvex::CollectResponse(
+        TimeoutMsec, ExpectedLength, [this](int MaxBytes, QByteArray &Out) { return ReadSome(MaxBytes, Out); },
+        [this](int Msec) { return SleepUntilDue(Msec); }, StopFlag());
+    FLineLost = FEmulator->IsDisconnected();
+    return answer;
+}
+
+// Sleeps until the next byte is due anywhere on the line (one reaching the
+// camera may make it answer), or for Msec when nothing is on its way.
+bool TVirtualSerialPort::SleepUntilDue(int Msec)
+{
+    Pump();
+    if (NothingMoreCanCome())
+        return true; // the next look ends the read
+
+    const qint64 now = FEmulator->ClockUsec();
+    qint64 wake = now + qint64(Msec) * 1000;
+    for (const qint64 due : {FFromCamera->NextArrivalUsec(), FToCamera->NextArrivalUsec(), FEmulator->NextDueUsec()})
+        if (due >= 0)
+            wake = std::min(wake, due);
+    if (wake > now)
+        std::this_thread::sleep_for(std::chrono::microseconds(wake - now));
+    return true;
 }
 
 void TVirtualSerialPort::SetWireTiming(bool On)
@@ -110,6 +137,11 @@ void TVirtualSerialPort::SetWireTiming(bool On)
     FWireTiming = On;
     FToCamera->SetByteTimeUsec(ByteTimeUsec());
     FFromCamera->SetByteTimeUsec(ByteTimeUsec());
+}
+
+void TVirtualSerialPort::SetAdapterTiming(const TAdapterTiming &Timing)
+{
+    FFromCamera->SetAdapterTiming(Timing);
 }
 
 double TVirtualSerialPort::ByteTimeUsec() const
@@ -141,10 +173,14 @@ bool TVirtualSerialPort::ReadSome(int MaxBytes, QByteArray &Out)
     Pump();
     Out = FFromCamera->TakeArrived(FEmulator->ClockUsec(), MaxBytes);
     FTrace->Received(Out);
-    if (Out.isEmpty() && FEmulator->IsDisconnected() && FFromCamera->IsEmpty())
+    return !Out.isEmpty() || !NothingMoreCanCome();
+}
+
+// The line is dead, or (when reads end on a quiet line) nothing is on its way.
+bool TVirtualSerialPort::NothingMoreCanCome() const
+{
+    if (!FFromCamera->IsEmpty())
         return false;
-    if (Out.isEmpty() && FEndReadsWhenQuiet && !FWireTiming && FToCamera->IsEmpty() && FFromCamera->IsEmpty()
-        && !FEmulator->HasPendingAnswer())
-        return false;
-    return true;
+    return FEmulator->IsDisconnected()
+           || (FEndReadsWhenQuiet && !FWireTiming && FToCamera->IsEmpty() && !FEmulator->HasPendingAnswer());
 }

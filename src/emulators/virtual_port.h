@@ -1,5 +1,6 @@
 #pragma once
 
+#include "emulators/wire_queue.h"
 #include "link/serial_port_base.h"
 
 #include <QString>
@@ -7,7 +8,6 @@
 
 class TCameraEmulator;
 class TPortTrace;
-class TWireQueue;
 
 // A serial port whose far end is a camera emulator in this process. Sent
 // bytes reach the emulator, its answers become readable. With wire timing on,
@@ -29,6 +29,9 @@ public:
     TBinData ReadResponse(int TimeoutMsec, int ExpectedLength) override;
 
     void SetWireTiming(bool On);
+    // Answers reach the driver as through a USB serial adapter (bursts on a
+    // latency timer, jitter); takes effect for bytes sent from now on.
+    void SetAdapterTiming(const TAdapterTiming &Timing);
     bool WireTiming() const { return FWireTiming; }
     // With wire timing off: a read ends as soon as nothing is on the line and
     // the emulator has nothing queued, since no byte can come before the
@@ -42,6 +45,8 @@ public:
 private:
     void Pump();
     bool ReadSome(int MaxBytes, QByteArray &Out);
+    bool SleepUntilDue(int Msec);
+    bool NothingMoreCanCome() const;
     double ByteTimeUsec() const;
 
     std::unique_ptr<TCameraEmulator> FEmulator;

@@ -1,53 +1,52 @@
 #include "link/response_reader.h"
 
-#include "link/serial_port_base.h"
+#include <QElapsedTimer>
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
 
 namespace halvex {
 
-TBinData CollectResponse(int TimeoutMsec, int ExpectedLength, const TReadSome &ReadSome)
+namespace {
+
+// With a stop flag, no single wait is longer than this, so a cancelled
+// import ends within a second even during a long answer.
+constexpr int kStopLookMsec = 200;
+
+} // namespace
+
+TBinData CollectResponse(int TimeoutMsec, int ExpectedLength, const TReadSome &ReadSome,
+                         const TWaitForBytes &WaitForBytes, const std::atomic<bool> *Stop, bool *LineLost)
 {
-    using Clock = std::chrono::steady_clock;
     constexpr int kMaxRead = 8192;
-    constexpr int kIdleStepMsec = 2;
-    // Within a step the line is looked at this often, so an answer is taken
-    // as it arrives rather than at the end of the step.
-    constexpr auto kLookEvery = std::chrono::microseconds(250);
     QByteArray result;
-    int idleMsec = 0;
     const auto request = [&] {
         return ExpectedLength > 0 ? std::min(ExpectedLength - int(result.size()), kMaxRead) : kMaxRead;
     };
+    const auto lost = [&] {
+        if (LineLost)
+            *LineLost = true;
+        return TBinData::Init(result);
+    };
+    QElapsedTimer idle;
+    idle.start();
     QByteArray chunk;
-    if (!ReadSome(request(), chunk))
-        return TBinData();
     for (;;) {
+        const bool alive = ReadSome(request(), chunk);
         if (!chunk.isEmpty()) {
             result.append(chunk);
             if ((ExpectedLength > 0 && result.size() >= ExpectedLength) || TimeoutMsec == 0)
                 break;
-            idleMsec = 0;
-        } else if (TimeoutMsec == 0 || idleMsec >= TimeoutMsec) {
-            break;
         }
-        // One step of waiting, ended early by the first bytes that come.
-        const auto stepEnd = Clock::now() + std::chrono::milliseconds(kIdleStepMsec);
-        chunk.clear();
-        bool failed = false;
-        while (chunk.isEmpty() && Clock::now() < stepEnd) {
-            std::this_thread::sleep_for(std::min<Clock::duration>(kLookEvery, stepEnd - Clock::now()));
-            if (!ReadSome(request(), chunk)) {
-                failed = true;
-                break;
-            }
-        }
-        if (failed)
+        if (!alive)
+            return lost();
+        if (!chunk.isEmpty())
+            idle.restart();
+        const qint64 left = TimeoutMsec - idle.elapsed();
+        if (left <= 0 || (Stop && Stop->load()))
             break;
-        if (chunk.isEmpty())
-            idleMsec += kIdleStepMsec;
+        const int wait = int(Stop ? std::min<qint64>(left, kStopLookMsec) : left);
+        if (!WaitForBytes(wait))
+            return lost();
     }
     return TBinData::Init(result);
 }

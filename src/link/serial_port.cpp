@@ -9,7 +9,13 @@
 #include <QSerialPortInfo>
 #include <QThread>
 
+#include <QDeadlineTimer>
+
+#include <algorithm>
+
 #ifdef Q_OS_UNIX
+#include <cerrno>
+#include <poll.h>
 #include <unistd.h>
 #endif
 #ifdef Q_OS_LINUX
@@ -33,6 +39,25 @@ bool isPseudoTerminal(QSerialPort &Port)
     return false;
 #endif
 }
+
+// Sleeps in the kernel until the port has bytes or Msec have passed; false
+// when the device hung up (adapter unplugged, terminal closed). Qt's own wait
+// does not end on a hang-up alone: it would poll again until its time is up.
+#ifdef Q_OS_UNIX
+// Sleeps in the kernel until the port has bytes or Msec have passed; the
+// poll's events (0 when the time ran out). Qt's own wait does not end on a
+// hang-up alone: it would poll again until its time is up.
+short waitEvents(QSerialPort &Port, int Msec)
+{
+    pollfd wanted{int(Port.handle()), POLLIN, 0};
+    int ready = 0;
+    QDeadlineTimer deadline(Msec);
+    do
+        ready = ::poll(&wanted, 1, int(deadline.remainingTime()));
+    while (ready < 0 && errno == EINTR);
+    return ready > 0 ? wanted.revents : 0;
+}
+#endif
 
 bool toQtParity(TSerialPortParity Parity, QSerialPort::Parity &Out)
 {
@@ -114,6 +139,7 @@ bool TSerialPort::Open(const QString &Name)
     bool denied = false;
     QString location;
     FOpenFailure.clear();
+    FLineLost = false;
     const bool ok = OnIoThread([this, &Name, &pty, &denied, &location] {
         delete FPort;
         FPort = new QSerialPort;
@@ -189,14 +215,17 @@ bool TSerialPort::SendCommand(const TBinData &Data)
     const QByteArray bytes = Data.toByteArray();
     bool ok = FOpen;
     if (ok) {
-        ok = OnIoThread([this, &bytes] {
-            if (FPort->write(bytes) != bytes.size())
-                return false;
-            while (FPort->bytesToWrite() > 0)
-                if (!FPort->waitForBytesWritten(kWriteTimeoutMsec))
-                    return false;
-            return true;
+        bool gone = false;
+        ok = OnIoThread([this, &bytes, &gone] {
+            bool written = FPort->write(bytes) == bytes.size();
+            while (written && FPort->bytesToWrite() > 0)
+                written = FPort->waitForBytesWritten(kWriteTimeoutMsec);
+            gone = !written && (FPort->error() == QSerialPort::ResourceError
+                                || FPort->error() == QSerialPort::WriteError);
+            return written;
         });
+        if (gone)
+            MarkLineLost();
     }
     FTrace->Sent(bytes, ok);
     return ok;
@@ -206,29 +235,79 @@ TBinData TSerialPort::ReadResponse(int TimeoutMsec, int ExpectedLength)
 {
     if (!FOpen)
         return TBinData();
-    return halvex::CollectResponse(TimeoutMsec, ExpectedLength,
-                                   [this](int MaxBytes, QByteArray &Out) { return ReadSome(MaxBytes, Out); });
-}
-
-bool TSerialPort::ReadSome(int MaxBytes, QByteArray &Out)
-{
-    const bool ok = OnIoThread([this, MaxBytes, &Out] {
-        if (!FPort->isOpen())
-            return false;
-        if (FPort->bytesAvailable() == 0) {
-            FPort->waitForReadyRead(0);
+    // The whole read runs on the port's thread: one hop, and every wait is
+    // the kernel's (poll) for the time left, not a look every so often.
+    TBinData answer;
+    bool lost = false;
+    OnIoThread([&] {
+#ifdef Q_OS_UNIX
+        // Bytes go from the descriptor straight into the answer (after any
+        // Qt took while the port was idle): one poll and one read a wake-up,
+        // as a plain blocking reader does.
+        const int fd = int(FPort->handle());
+        bool hungUp = false;
+        const auto readSome = [this, fd, &hungUp](int MaxBytes, QByteArray &Out) {
+            Out = FPort->read(std::min<qint64>(MaxBytes, FPort->bytesAvailable()));
+            if (Out.size() >= MaxBytes)
+                return true;
+            char buffer[8192];
+            const ssize_t n = ::read(fd, buffer, size_t(std::min<qsizetype>(MaxBytes - Out.size(), sizeof buffer)));
+            if (n > 0)
+                Out.append(buffer, qsizetype(n));
+            // A removed device fails with EIO or ENXIO; a hung-up terminal
+            // reads as empty (raw mode reads nothing as 0 bytes, too).
+            if (n < 0 && errno != EAGAIN && errno != EINTR)
+                return false;
+            return n > 0 || !hungUp;
+        };
+        const auto waitForBytes = [this, &hungUp](int Msec) {
+            const short events = waitEvents(*FPort, Msec);
+            hungUp = (events & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+            return !hungUp || (events & POLLIN) != 0;
+        };
+#else
+        // The first look takes what the kernel holds already; later ones
+        // follow a wait, which brought in what came.
+        bool firstLook = true;
+        const auto readSome = [this, &firstLook](int MaxBytes, QByteArray &Out) {
+            if (firstLook && FPort->bytesAvailable() == 0) {
+                FPort->waitForReadyRead(0);
+                if (FPort->error() == QSerialPort::TimeoutError)
+                    FPort->clearError();
+            }
+            firstLook = false;
+            Out = FPort->read(std::min<qint64>(MaxBytes, FPort->bytesAvailable()));
+            return FPort->bytesAvailable() > 0 || !DeviceGone();
+        };
+        const auto waitForBytes = [this](int Msec) {
+            if (FPort->bytesAvailable() > 0)
+                return true;
+            FPort->waitForReadyRead(Msec);
             if (FPort->error() == QSerialPort::TimeoutError)
                 FPort->clearError();
-            // The device went away (adapter unplugged, terminal closed).
-            if (FPort->bytesAvailable() == 0
-                && (FPort->error() == QSerialPort::ResourceError || FPort->error() == QSerialPort::ReadError))
-                return false;
-        }
-        Out = FPort->read(MaxBytes);
+            return FPort->bytesAvailable() > 0 || !DeviceGone();
+        };
+#endif
+        answer = halvex::CollectResponse(TimeoutMsec, ExpectedLength, readSome, waitForBytes, StopFlag(), &lost);
         return true;
     });
-    FTrace->Received(Out);
-    return ok;
+    if (lost)
+        MarkLineLost();
+    FTrace->Received(answer.toByteArray());
+    return answer;
+}
+
+bool TSerialPort::DeviceGone() const
+{
+    const QSerialPort::SerialPortError error = FPort->error();
+    return error == QSerialPort::ResourceError || error == QSerialPort::ReadError || !FPort->isOpen();
+}
+
+void TSerialPort::MarkLineLost()
+{
+    if (!FLineLost)
+        FTrace->Note(QStringLiteral("the device went away"));
+    FLineLost = true;
 }
 
 QString PortPermissionMessage(const QString &Location, const QString &Group)

@@ -9,8 +9,9 @@ class QSerialPort;
 class QThread;
 class TPortTrace;
 
-// The real port to a camera adapter (or to a pseudo-terminal). Reads never
-// block: ReadResponse polls and paces itself with DelayMsec.
+// The real port to a camera adapter (or to a pseudo-terminal). A read is one
+// call onto the port's thread that sleeps in the kernel until bytes come or
+// the time is up.
 //
 // The port is driven by conversations on different threads (the import task,
 // the UI thread), while QSerialPort belongs to the thread that made it. So the
@@ -38,7 +39,9 @@ public:
     bool IsPseudoTerminal() const { return FPseudoTerminal; }
 
 private:
-    bool ReadSome(int MaxBytes, QByteArray &Out);
+    // On the I/O thread: the device is gone (unplugged, terminal closed).
+    bool DeviceGone() const;
+    void MarkLineLost();
     template <typename Fn> auto OnIoThread(Fn &&Work) const;
     void StartIoThread();
 

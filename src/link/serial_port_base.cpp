@@ -17,16 +17,6 @@ void DelayMsec(int ms)
     if (ms <= 0)
         return;
     const auto target = Clock::now() + std::chrono::milliseconds(ms);
-    if (ms > 250) {
-        while (Clock::now() < target)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        return;
-    }
-    // Short delays must be precise. Sleeping until just before the target and
-    // spinning the rest keeps that precision without burning a whole core.
-    constexpr auto kSpinMargin = std::chrono::microseconds(300);
-    if (target - Clock::now() > kSpinMargin)
-        std::this_thread::sleep_until(target - kSpinMargin);
-    while (Clock::now() < target) {
-    }
+    while (Clock::now() < target)
+        std::this_thread::sleep_until(target);
 }

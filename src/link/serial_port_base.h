@@ -3,6 +3,7 @@
 #include "link/bin_data.h"
 
 #include <QStringList>
+#include <atomic>
 #include <cstdint>
 
 enum class TSerialPortParity { None, Odd, Even, Mark, Space };
@@ -29,14 +30,29 @@ public:
     // reason the user can fix (a port without permission); empty otherwise.
     virtual QString OpenFailureMessage() const { return {}; }
     virtual bool SendCommand(const TBinData &Data) = 0;
-    // Collects bytes until TimeoutMsec of inactivity (counted in 2 ms waits)
-    // or until ExpectedLength bytes (when > 0) have arrived; cursor 0.
+    // Collects bytes until TimeoutMsec of inactivity or until ExpectedLength
+    // bytes (when > 0) have arrived; cursor 0. Waits sleep in the kernel.
     virtual TBinData ReadResponse(int TimeoutMsec, int ExpectedLength) = 0;
+
+    // The line went away while open (adapter unplugged, cable pulled): set
+    // by a failing send or read, cleared by the next Open.
+    virtual bool LineLost() const { return FLineLost; }
+    // A flag (owned by the caller, may be raised from any thread or a signal
+    // handler) that ends a read in progress within a second; nullptr for none.
+    virtual void SetStopFlag(const std::atomic<bool> *Stop) { FStop = Stop; }
 
     // First adapter port found, or empty; returns the Enumerate result.
     bool Find(QString &Port);
+
+protected:
+    const std::atomic<bool> *StopFlag() const { return FStop; }
+    bool FLineLost = false;
+
+private:
+    const std::atomic<bool> *FStop = nullptr;
 };
 
-// Precise short delay between protocol steps: spins up to 250 ms, sleeps in
-// 10 ms steps beyond that.
+// Pause between protocol steps: sleeps in the kernel until the time has
+// passed (the wake-up comes within a fraction of a millisecond on a desktop
+// system, well inside the cameras' tolerances).
 void DelayMsec(int ms);

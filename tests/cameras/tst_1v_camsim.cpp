@@ -88,13 +88,13 @@ QStringList heldByLibrary(const QString &DBPath)
                                                   "JOIN films ON films.id=frames.film_id ORDER BY frames.id"));
 }
 
-// What a download reports: the roll headers fetched, then the films stored.
+// What a download reports: each roll as it has been read (its film is
+// stored as soon as it is whole).
 QStringList progressLines(int Total)
 {
     QStringList lines;
-    for (int phase = 0; phase < 2; ++phase)
-        for (int done = 1; done <= Total; ++done)
-            lines << QStringLiteral("Downloaded %1 of %2").arg(done).arg(Total);
+    for (int done = 1; done <= Total; ++done)
+        lines << QStringLiteral("Downloaded %1 of %2").arg(done).arg(Total);
     return lines;
 }
 
@@ -176,8 +176,8 @@ void Tst1VCamsim::fullMemoryBothWays()
     QCOMPARE(downloaded, 100);
     QCOMPARE(accepted, 100);
     QCOMPARE(progress, progressLines(100));
-    QCOMPARE(starts, (QList<QPair<int, int>>{{0, 100}, {0, 100}}));
-    QCOMPARE(completes, (QList<QPair<int, int>>{{100, 100}, {100, 100}}));
+    QCOMPARE(starts, (QList<QPair<int, int>>{{0, 100}}));
+    QCOMPARE(completes, (QList<QPair<int, int>>{{100, 100}}));
 
     const TCliRun run = cli.Finish(240000);
     QVERIFY2(run.Code == 0, qPrintable(run.Out + run.Err));

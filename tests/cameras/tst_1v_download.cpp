@@ -90,11 +90,10 @@ void Tst1VDownload::storesFilmsAsTheCameraKeptThem()
     QCOMPARE(rig.Films(), 5);
 
     // 7 headers: the two split films have two each.
-    QCOMPARE(events.Start, (QList<QPair<int, int>>{{0, 7}, {0, 7}}));
-    QCOMPARE(events.Complete, (QList<QPair<int, int>>{{7, 7}, {5, 7}}));
-    QCOMPARE(events.Progress.size(), 7 + 5);
-    QCOMPARE(events.Progress.at(6), qMakePair(7, 7));
-    QCOMPARE(events.Progress.last(), qMakePair(5, 7));
+    QCOMPARE(events.Start, (QList<QPair<int, int>>{{0, 7}}));
+    QCOMPARE(events.Complete, (QList<QPair<int, int>>{{7, 7}}));
+    QCOMPARE(events.Progress.size(), 7);
+    QCOMPARE(events.Progress.last(), qMakePair(7, 7));
 
     const QSqlRecord split = rig.Film(QStringLiteral("01-012"));
     QCOMPARE(split.value("film_number_int").toInt(), 1012);

@@ -5,6 +5,7 @@
 #include "support/test_env.h"
 
 #include <QProcess>
+#include <QElapsedTimer>
 #include <QtTest>
 
 namespace {
@@ -74,6 +75,14 @@ void TstCamsim::disconnectFaultHangsUp()
     QCOMPARE(port.ReadResponse(300, 0).toByteArray(), QByteArray("ab"));
     QVERIFY(camsim.waitForFinished(5000));
     QCOMPARE(camsim.exitCode(), 0);
+    // The driver sees what a pulled adapter gives: the read fails at once
+    // rather than waiting out its time, and the port says why.
+    QElapsedTimer waited;
+    waited.start();
+    QCOMPARE(port.ReadResponse(20000, 10).Length(), 0);
+    QVERIFY(waited.elapsed() < 10000);
+    QVERIFY(port.LineLost());
+    QVERIFY(port.Close());
 }
 
 void TstCamsim::usageErrors_data()

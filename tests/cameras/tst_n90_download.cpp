@@ -52,7 +52,7 @@ private slots:
     void parseRules_data();
     void parseRules();
     void corruptionCheckEndsWithFirstGoodFilm();
-    void readFailureStoresNothing();
+    void readFailureKeepsOnlyWholeFilms();
     void garbageMemoryNeverHalfStores();
     void deleteAndWriteChecks();
     void gridAndImageDetails();
@@ -314,7 +314,7 @@ void TstN90Download::corruptionCheckEndsWithFirstGoodFilm()
     QVERIFY(second.Film(QStringLiteral("1")).isEmpty());
 }
 
-void TstN90Download::readFailureStoresNothing()
+void TstN90Download::readFailureKeepsOnlyWholeFilms()
 {
     TN90sRig rig(SampleMemory(31, {{1, 36}, {2, 36}, {3, 36}}));
     TEmulatorFaults faults;
@@ -325,7 +325,8 @@ void TstN90Download::readFailureStoresNothing()
     QVERIFY(!rig.Driver->DownloadFilmData(downloaded, accepted));
     QCOMPARE(rig.Films(), 0);
 
-    // An answer cut off in the middle of the memory read.
+    // An answer cut off in the middle of the memory read: the film inside
+    // the two chunks read whole is kept, the download still fails.
     TN90sRig cut(SampleMemory(31, {{1, 36}, {2, 36}, {3, 36}}));
     faults = TEmulatorFaults();
     // Identification, baud ack, level, pointers, two chunks, then 40 bytes
@@ -333,7 +334,9 @@ void TstN90Download::readFailureStoresNothing()
     faults.CutAfterBytes = 16 + 2 + 4 + 7 + 131 * 2 + 40;
     cut.Camera->SetFaults(faults);
     QVERIFY(!cut.Driver->DownloadFilmData(downloaded, accepted));
-    QCOMPARE(cut.Films(), 0);
+    QVERIFY(cut.Driver->LastFilmDataDownloadInterrupted());
+    QCOMPARE(cut.Films(), 1);
+    QCOMPARE(accepted, 1);
     QVERIFY(!cut.Camera->AtHighRate()); // signed off all the same
 }
 

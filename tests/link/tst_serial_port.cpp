@@ -254,8 +254,8 @@ void TstSerialPort::delayMsecIsNeverShort_data()
 {
     QTest::addColumn<int>("ms");
     QTest::newRow("2 ms") << 2;
-    QTest::newRow("30 ms (spins)") << 30;
-    QTest::newRow("300 ms (sleeps)") << 300;
+    QTest::newRow("30 ms") << 30;
+    QTest::newRow("300 ms") << 300;
 }
 
 void TstSerialPort::delayMsecIsNeverShort()

@@ -70,7 +70,8 @@ bool TCameraDetection::FindConnectedCamera(std::unique_ptr<TCameraBase> &Camera,
     const bool adapterOpen = adapterFailure.isEmpty();
     if (TryDrivers(Camera, adapterOpen))
         return true;
-    if (SuppressErrors)
+    // A stopped search found nothing to tell about.
+    if (SuppressErrors || (FStopRequested && FStopRequested()))
         return false;
     if (!adapterOpen) {
         ShowError(adapterFailure);

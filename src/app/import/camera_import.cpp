@@ -41,6 +41,13 @@ void TCameraImport::OnUI(const std::function<void()> &Proc)
 void TCameraImport::Run()
 {
     bool found = false;
+    // A Cancel (or SIGTERM) also ends a wait on the line, not just the
+    // conversation between films.
+    struct TStopGuard {
+        TSerialPortBase &Port;
+        ~TStopGuard() { Port.SetStopFlag(nullptr); }
+    } stopGuard{FPort};
+    FPort.SetStopFlag(&FCancelRequested);
     try {
         OnUI([this] { FView.ImportStarting(); });
         // The import's own connection: the UI thread keeps the main one.
@@ -50,11 +57,17 @@ void TCameraImport::Run()
         TCameraDetection detection(FPort, FClasses, &FPrompts);
         detection.SetFilmDB(connection.db());
         detection.SetRetryPauseMsec(FRetryPauseMsec);
+        detection.SetStopRequested([this] { return CancelRequested(); });
         found = detection.FindConnectedCamera(camera, false);
-        if (found)
+        if (found) {
             Download(*camera); // the driver and its queries go before the connection
-        else
+        } else if (CancelRequested()) {
+            FResult = TCameraImportResult::Cancelled;
+            const QString text = halvex::import_texts::ImportCancelled(0);
+            OnUI([&] { FPrompts.ShowMessage(TUserPrompts::Kind::Information, text); });
+        } else {
             FResult = detection.PortReady() ? TCameraImportResult::NoCamera : TCameraImportResult::NoAdapter;
+        }
     } catch (const std::exception &e) {
         FResult = TCameraImportResult::Failed;
         ShowError(QLatin1String(halvex::import_texts::kImportError) + UserErrorText(e));
@@ -124,6 +137,14 @@ void TCameraImport::Download(TCameraBase &Camera)
     }
     FFilmsAbandoned = Camera.FilmsAbandoned();
     FFilmsLeftIncomplete = Camera.FilmsLeftIncomplete();
+    const bool lineLost = FPort.LineLost();
+    if (lineLost)
+        FPort.Close(); // the device is gone; the next import opens it afresh
+    // A read ended by Cancel leaves the driver with a cut answer: it is the
+    // user's stop, not a failure of the camera.
+    cancelled = cancelled
+                || (!lineLost && !raised && CancelRequested()
+                    && (!downloaded || Camera.LastFilmDataDownloadInterrupted()));
     OnUI([this] { FView.DownloadEnded(); });
 
     if (cancelled) {
@@ -140,6 +161,24 @@ void TCameraImport::Download(TCameraBase &Camera)
         return;
     }
 
+    if (lineLost && !raised) {
+        // The films completed before the cable was pulled stay; nothing is
+        // erased, and the next download goes on as after any cut.
+        FResult = TCameraImportResult::Disconnected;
+        FRollsAccepted = Camera.FilmsCommitted();
+        if (FRollsAccepted > 0)
+            FCameraTypeTag = Camera.CameraClass().GetCameraTypeTag();
+        QString text = QLatin1String(kAdapterDisconnected);
+        if (FRollsAccepted > 0)
+            text += QStringLiteral(" %1 new film record(s) were imported.").arg(FRollsAccepted);
+        const QString reason = Camera.TakeLastErrorMessage();
+        if (!reason.isEmpty())
+            text += QStringLiteral("\r\n\r\n") + reason;
+        if (Camera.CameraClass().SupportsFilmDeletion())
+            text += QStringLiteral("\r\n\r\n") + QLatin1String(kDataRemains);
+        OnUI([&] { FPrompts.ShowMessage(TUserPrompts::Kind::Warning, text); });
+        return;
+    }
     if (raised) {
         FResult = TCameraImportResult::Failed;
         ShowError(QLatin1String(kImportError) + error);

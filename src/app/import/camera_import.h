@@ -56,6 +56,7 @@ enum class TCameraImportResult {
     NotDownloaded, // the camera's data could not be read
     Completed,     // the data was read and stored; see Interrupted
     Cancelled,     // the user stopped it between films; the stored ones stay
+    Disconnected,  // the adapter went away during the download; the films completed before stay
 };
 
 // One "Import Data" run: finds the camera, downloads and stores its films on

@@ -9,6 +9,8 @@ namespace halvex::import_texts {
 inline constexpr char kImportError[] = "There was an error while importing film data.\r\n\r\n";
 inline constexpr char kNotDownloaded[] =
     "Film data could not be downloaded. Please power cycle your camera and try again.";
+// Said instead of kNotDownloaded when the line went away during the download.
+inline constexpr char kAdapterDisconnected[] = "The camera adapter was disconnected.";
 inline constexpr char kNotDeleted[] = "Film data could not be deleted. Please power cycle your camera and try again.";
 // Nothing is erased behind the user's back, at the next import or later.
 inline constexpr char kDataRemains[] = "Your film data remains in your camera.";

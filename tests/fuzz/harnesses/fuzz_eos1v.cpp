@@ -8,6 +8,7 @@
 
 #include "cameras/drivers/eos1v/camera_1v.h"
 #include "cameras/drivers/eos1v/eos1v_protocol.h"
+#include "cameras/film_writer.h"
 
 using namespace halvex::fuzz;
 
@@ -15,7 +16,24 @@ namespace {
 
 class TFuzz1V : public TCamera_1V {
 public:
-    using TCamera_1V::StoreRolls;
+    using TCamera_1V::StoreFilm;
+
+    // Rolls whose headers name the same film in a row are its parts, as the
+    // download hands them over.
+    void StoreRolls(const QList<T1VFetchedRoll> &Rolls, int &Downloaded, int &Accepted)
+    {
+        TFilmWriter writer(*this);
+        QList<T1VFetchedRoll> parts;
+        for (const T1VFetchedRoll &roll : Rolls) {
+            if (!parts.isEmpty() && parts.last().Header.mid(5, 3) != roll.Header.mid(5, 3)) {
+                StoreFilm(parts, writer, Downloaded, Accepted);
+                parts.clear();
+            }
+            parts << roll;
+        }
+        if (!parts.isEmpty())
+            StoreFilm(parts, writer, Downloaded, Accepted);
+    }
 };
 
 QList<T1VFetchedRoll> ReadRolls(const QByteArray &Bytes)

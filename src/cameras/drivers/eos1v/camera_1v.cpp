@@ -247,9 +247,18 @@ bool TCamera_1V::DeleteFilmData()
 // ---------------------------------------------------------------------------
 // Download
 
-bool TCamera_1V::FetchRolls(int Count, QList<T1VFetchedRoll> &Rolls)
+namespace {
+
+// Headers with the same key in a row are parts of one film.
+int filmKeyOf(const QByteArray &Header)
 {
-    Rolls.clear();
+    return 100 * bcd(Header, 5) + bcd(Header, 6) + 1000 * bcd(Header, 7);
+}
+
+} // namespace
+
+bool TCamera_1V::FetchRolls(int Count, TFilmWriter &Writer, int &RollsDownloaded, int &RollsAccepted)
+{
     int fetched = 0;
     struct TComplete {
         TCamera_1V &Camera;
@@ -264,43 +273,57 @@ bool TCamera_1V::FetchRolls(int Count, QList<T1VFetchedRoll> &Rolls)
 
     if (OnFilmDataDownloadProgressStart)
         OnFilmDataDownloadProgressStart(0, Count);
+    // The parts of the film being read; it is stored once the camera moves
+    // on to another film (or has no more), so a pulled cable loses at most it.
+    QList<T1VFetchedRoll> parts;
+    const auto storeFilm = [&] {
+        if (!parts.isEmpty())
+            StoreFilm(parts, Writer, RollsDownloaded, RollsAccepted);
+        parts.clear();
+    };
+    const auto cutShort = [&](const QString &Reason) {
+        FLastErrorMessage = Reason;
+        // The roll read last may go on in a part not read (a film taken
+        // out and reloaded): it is kept, but never taken for whole.
+        if (!parts.isEmpty())
+            parts.last().Complete = false;
+        storeFilm();
+        return false;
+    };
     const QByteArray endMarker(1, '\0');
     const auto checkCancel = [this] {
-        // Nothing is stored yet: stopping here leaves nothing half written.
+        // Between films nothing is open; inside one, its parts are dropped.
         if (CancelRequested && CancelRequested())
             throw EImportCancelled(QStringLiteral("The import was cancelled."));
     };
+    int headers = 0;
     for (;;) {
         checkCancel();
         QByteArray header;
-        if (Rolls.size() >= kMaxRollHeaders) {
-            FLastErrorMessage = QStringLiteral("The camera announced more rolls than its memory can hold.");
-            return false;
-        }
-        if (!ExchangeCommand(kNextHeader, kFetchExpected, kFetchTimeoutMsec, header) || header.isEmpty()) {
-            FLastErrorMessage = QStringLiteral("Could not get roll header");
-            return false;
-        }
-        if (header == endMarker)
+        if (headers >= kMaxRollHeaders)
+            return cutShort(QStringLiteral("The camera announced more rolls than its memory can hold."));
+        if (!ExchangeCommand(kNextHeader, kFetchExpected, kFetchTimeoutMsec, header) || header.isEmpty())
+            return cutShort(QStringLiteral("Could not get roll header"));
+        if (header == endMarker) {
+            storeFilm();
             return true;
-        if (header.size() != kRollHeaderSize) {
-            FLastErrorMessage = QStringLiteral("Could not get roll header");
-            return false;
         }
-        Rolls.append({header, {}, false});
-        T1VFetchedRoll &roll = Rolls.last();
+        if (header.size() != kRollHeaderSize)
+            return cutShort(QStringLiteral("Could not get roll header"));
+        ++headers;
+        if (!parts.isEmpty() && filmKeyOf(parts.last().Header) != filmKeyOf(header))
+            storeFilm();
+        parts.append({header, {}, false});
+        T1VFetchedRoll &roll = parts.last();
         for (;;) {
             checkCancel();
-            if (roll.Frames.size() >= kMaxRecordsPerRoll) {
-                FLastErrorMessage = QStringLiteral("The camera sent more frame records for one roll than a roll can hold.");
-                return false;
-            }
+            if (roll.Frames.size() >= kMaxRecordsPerRoll)
+                return cutShort(
+                    QStringLiteral("The camera sent more frame records for one roll than a roll can hold."));
             QByteArray frame;
             if (!ExchangeCommand(kNextFrame, kFetchExpected, kFetchTimeoutMsec, frame) || frame.isEmpty()
-                || frame.size() > kMaxFrameSize) {
-                FLastErrorMessage = QStringLiteral("Could not get roll frame");
-                return false;
-            }
+                || frame.size() > kMaxFrameSize)
+                return cutShort(QStringLiteral("Could not get roll frame"));
             if (frame == endMarker)
                 break;
             roll.Frames.append(frame);
@@ -328,112 +351,61 @@ bool TCamera_1V::DownloadFilmData(int &RollsDownloaded, int &RollsAccepted)
     }
     if (count == 0)
         return true;
-    QList<T1VFetchedRoll> rolls;
-    if (!FetchRolls(count, rolls)) {
+    TFilmWriter writer(*this);
+    if (!FetchRolls(count, writer, RollsDownloaded, RollsAccepted))
         FLastFilmDataDownloadInterrupted = true;
-        // The roll fetched last may go on in a part not read (a film taken
-        // out and reloaded): it is kept, but never taken for whole.
-        if (!rolls.isEmpty())
-            rolls.last().Complete = false;
-    }
-    StoreRolls(rolls, RollsDownloaded, RollsAccepted);
     return true;
 }
 
-void TCamera_1V::StoreRolls(const QList<T1VFetchedRoll> &Rolls, int &RollsDownloaded, int &RollsAccepted)
+void TCamera_1V::StoreFilm(const QList<T1VFetchedRoll> &Parts, TFilmWriter &Writer, int &RollsDownloaded,
+                           int &RollsAccepted)
 {
-    const int total = int(Rolls.size());
-    int films = 0;
-    struct TComplete {
-        TCamera_1V &Camera;
-        const int &Films;
-        int Total;
-        ~TComplete()
-        {
-            if (Camera.OnFilmDataDownloadProgressComplete)
-                Camera.OnFilmDataDownloadProgressComplete(Films, Total);
-        }
-    } complete{*this, films, total};
-    if (OnFilmDataDownloadProgressStart)
-        OnFilmDataDownloadProgressStart(0, total);
+    // Whole only when every part ended with the camera's end answer.
+    bool whole = true;
+    for (const T1VFetchedRoll &part : Parts)
+        whole = whole && part.Complete;
 
-    const auto keyOf = [](const QByteArray &Header) { return 100 * bcd(Header, 5) + bcd(Header, 6) + 1000 * bcd(Header, 7); };
-    // Headers with the same key in a row are parts of one film: it is
-    // whole only when every part ended with the camera's end answer.
-    QList<bool> filmComplete(Rolls.size(), true);
-    for (int first = 0; first < Rolls.size();) {
-        int last = first;
-        bool whole = Rolls.at(first).Complete;
-        while (last + 1 < Rolls.size() && keyOf(Rolls.at(last + 1).Header) == keyOf(Rolls.at(first).Header))
-            whole = whole && Rolls.at(++last).Complete;
-        for (int i = first; i <= last; ++i)
-            filmComplete[i] = whole;
-        first = last + 1;
+    const QByteArray &h = Parts.first().Header;
+    const int prefix = bcd(h, 7);
+    const int number = 100 * bcd(h, 5) + bcd(h, 6);
+    const QString filmNumber = QString::asprintf("%.2d-%.3d", prefix, number);
+    const bool store = Writer.ShouldStore(QString(), filmNumber, whole);
+    const QDate day(2000 + bcd(h, 19), bcd(h, 20), bcd(h, 21));
+    const QTime time(bcd(h, 22), bcd(h, 23), bcd(h, 24));
+    // A start the camera got wrong is stored as unknown.
+    QDateTime start;
+    if (day.isValid() && time.isValid())
+        start = halvex::wallClockDateTime(day, time);
+    if (store) {
+        const int iso = ISOs.ValueByOEM(at(h, 18)).AsInteger;
+        Writer.BeginFilm({{QStringLiteral("camera_number"), QString::number(FCameraID)},
+                          {QStringLiteral("film_number"), filmNumber},
+                          {QStringLiteral("film_number_int"), filmKeyOf(h)},
+                          {QStringLiteral("iso"), iso != 0 ? QVariant(iso) : QVariant()},
+                          {QStringLiteral("shoot_start_date"), start},
+                          {QStringLiteral("download_date"), QDateTime::currentDateTime()},
+                          {QStringLiteral("raw_data"), h}});
+        for (const T1VFetchedRoll &part : Parts) {
+            // Each part numbers its frames afresh and has its own items;
+            // only the first part's frames take the film's start as a date.
+            FLastSavedFrameID = 0;
+            FLastSavedFrameNumber = 0;
+            const uint16_t items = DecodeItemFlags(part.Header.mid(9, kItemsBlockSize));
+            const QDateTime partStart = &part == &Parts.first() ? start : QDateTime();
+            for (const QByteArray &frame : part.Frames)
+                SaveFrame(Writer, frame, partStart, items);
+        }
+        if (!whole) {
+            Writer.MarkIncomplete();
+            AppendLastErrorMessage(QStringLiteral("Roll %1 is incomplete: %2 frame(s) were read; the rest are still "
+                                                  "in the camera.")
+                                       .arg(filmNumber)
+                                       .arg(Writer.FrameCount()));
+        }
+        Writer.CommitFilm();
     }
-
-    TFilmWriter writer(*this);
-    QString filmNumber;
-    bool filmWhole = true;
-    const auto finishFilm = [&] {
-        if (writer.IsFilmOpen()) {
-            if (!filmWhole) {
-                writer.MarkIncomplete();
-                AppendLastErrorMessage(QStringLiteral("Roll %1 is incomplete: %2 frame(s) were read; the rest are still "
-                                                      "in the camera.")
-                                           .arg(filmNumber)
-                                           .arg(writer.FrameCount()));
-            }
-            writer.CommitFilm();
-        }
-        ++films;
-        RollsDownloaded = films;
-        RollsAccepted = writer.FilmsStored();
-        if (OnFilmDataDownloadProgress)
-            OnFilmDataDownloadProgress(films, total);
-    };
-
-    int previousKey = -1;
-    bool store = false;
-    for (int index = 0; index < Rolls.size(); ++index) {
-        const T1VFetchedRoll &roll = Rolls.at(index);
-        const QByteArray &h = roll.Header;
-        const int prefix = bcd(h, 7);
-        const int number = 100 * bcd(h, 5) + bcd(h, 6);
-        const int key = keyOf(h);
-        const uint16_t items = DecodeItemFlags(h.mid(9, kItemsBlockSize));
-        const bool continues = key == previousKey;
-        QDateTime start;
-        if (!continues) {
-            if (previousKey >= 0)
-                finishFilm();
-            filmNumber = QString::asprintf("%.2d-%.3d", prefix, number);
-            filmWhole = filmComplete.at(index);
-            store = writer.ShouldStore(QString(), filmNumber, filmWhole);
-            const QDate day(2000 + bcd(h, 19), bcd(h, 20), bcd(h, 21));
-            const QTime time(bcd(h, 22), bcd(h, 23), bcd(h, 24));
-            // A start the camera got wrong is stored as unknown.
-            if (day.isValid() && time.isValid())
-                start = halvex::wallClockDateTime(day, time);
-            if (store) {
-                const int iso = ISOs.ValueByOEM(at(h, 18)).AsInteger;
-                writer.BeginFilm({{QStringLiteral("camera_number"), QString::number(FCameraID)},
-                                  {QStringLiteral("film_number"), filmNumber},
-                                  {QStringLiteral("film_number_int"), key},
-                                  {QStringLiteral("iso"), iso != 0 ? QVariant(iso) : QVariant()},
-                                  {QStringLiteral("shoot_start_date"), start},
-                                  {QStringLiteral("download_date"), QDateTime::currentDateTime()},
-                                  {QStringLiteral("raw_data"), h}});
-            }
-        }
-        previousKey = key;
-        FLastSavedFrameID = 0;
-        FLastSavedFrameNumber = 0;
-        if (store)
-            for (const QByteArray &frame : roll.Frames)
-                SaveFrame(writer, frame, start, items);
-    }
-    if (previousKey >= 0)
-        finishFilm();
+    ++RollsDownloaded;
+    RollsAccepted = Writer.FilmsStored();
 }
 
 T1VFrameRecord TCamera_1V::DecodeFrameRecord(const QByteArray &Data, uint16_t Items)

@@ -144,10 +144,14 @@ protected:
     bool WakeCamera();
     bool ReadRollCount(int &Count);
     // Reads roll headers and frames until the camera says there are no
-    // more; false (with the reason in FLastErrorMessage) when cut short.
-    // Raises EImportCancelled between commands once the import is cancelled.
-    bool FetchRolls(int Count, QList<T1VFetchedRoll> &Rolls);
-    void StoreRolls(const QList<T1VFetchedRoll> &Rolls, int &RollsDownloaded, int &RollsAccepted);
+    // more, storing each film as soon as it is read whole; false (with the
+    // reason in FLastErrorMessage) when cut short, the film read last then
+    // stored as incomplete. Raises EImportCancelled between commands once
+    // the import is cancelled.
+    bool FetchRolls(int Count, TFilmWriter &Writer, int &RollsDownloaded, int &RollsAccepted);
+    // One film from its parts (headers of the same film in a row).
+    void StoreFilm(const QList<T1VFetchedRoll> &Parts, TFilmWriter &Writer, int &RollsDownloaded,
+                   int &RollsAccepted);
     bool SaveFrame(TFilmWriter &Writer, const QByteArray &Data, const QDateTime &FilmStart, uint16_t Items);
     bool SaveCSMPass();
 

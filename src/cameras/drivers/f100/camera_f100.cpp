@@ -73,9 +73,11 @@ TBinData TCamera_F100::BuildCommand(const char *Command, const QByteArray &Paylo
     return frame;
 }
 
-bool TCamera_F100::ExchangeCommand(const TBinData &Command, QByteArray &Payload)
+bool TCamera_F100::ExchangeCommand(const TBinData &Command, QByteArray &Payload, QByteArray *Cut)
 {
     Payload.clear();
+    if (Cut)
+        Cut->clear();
     TSerialPortBase &port = CheckedPort();
     if (!port.Configure({9600, TSerialPortParity::Even}))
         return false;
@@ -90,9 +92,11 @@ bool TCamera_F100::ExchangeCommand(const TBinData &Command, QByteArray &Payload)
     if (answer.size() < 3)
         return false;
     const int length = (ByteAt(answer, 0) << 8) | ByteAt(answer, 1);
-    if (answer.size() != length + 2)
-        return false;
     if (ByteAt(answer, 2) != kAccepted)
+        return false;
+    if (Cut && answer.size() < length + 2)
+        *Cut = answer.mid(2);
+    if (answer.size() != length + 2)
         return false;
     Payload = answer.mid(2);
     return true;
@@ -168,10 +172,16 @@ bool TCamera_F100::DownloadFilmData(int &RollsDownloaded, int &RollsAccepted)
 
     // A cut or garbled answer is a failed read, never an empty camera: the
     // user would be told there is nothing, and an erase would follow.
-    QByteArray data;
-    if (!ExchangeCommand("LQ", data)) {
+    QByteArray data, cut;
+    const bool whole = ExchangeCommand(BuildCommand("LQ", QByteArray()), data, &cut);
+    if (!whole) {
         FLastErrorMessage = QStringLiteral("The film data could not be read.");
-        return false;
+        if (cut.size() <= 2)
+            return false;
+        // The memory comes as one answer: when it ends early (a pulled
+        // cable), the films it holds whole are kept, the download fails.
+        data = cut;
+        FLastFilmDataDownloadInterrupted = true;
     }
     if (data.size() <= 2)
         return true;
@@ -237,7 +247,7 @@ bool TCamera_F100::DownloadFilmData(int &RollsDownloaded, int &RollsAccepted)
 
     RollsDownloaded = downloaded;
     RollsAccepted = writer.FilmsStored();
-    return true;
+    return whole;
 }
 
 // ---------------------------------------------------------------------------

@@ -70,7 +70,9 @@ protected:
     static TBinData BuildCommand(const char *Command, const QByteArray &Payload = QByteArray());
     // Wake byte, pause, command; true with the payload (starting with "a")
     // when a well-formed, accepted answer came back.
-    bool ExchangeCommand(const TBinData &Command, QByteArray &Payload);
+    // Cut (when given) receives the payload of an accepted answer that ended
+    // before the length it announced.
+    bool ExchangeCommand(const TBinData &Command, QByteArray &Payload, QByteArray *Cut = nullptr);
     bool ExchangeCommand(const char *Command, QByteArray &Payload, const QByteArray &Arguments = QByteArray());
     bool ReadFilmDataSetting(uint8_t &Setting);
     bool WriteFilmDataSetting();

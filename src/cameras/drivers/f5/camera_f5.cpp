@@ -103,9 +103,11 @@ QByteArray TCamera_F5::BuildCommand(uint8_t Address, uint8_t Command, const QByt
     return f5::Frame(Address, Command, Payload);
 }
 
-bool TCamera_F5::ExchangeCommand(const QByteArray &Frame, int ExpectedLength, QByteArray &Data)
+bool TCamera_F5::ExchangeCommand(const QByteArray &Frame, int ExpectedLength, QByteArray &Data, QByteArray *Cut)
 {
     Data.clear();
+    if (Cut)
+        Cut->clear();
     TSerialPortBase &port = CheckedPort();
     int timeout = kIdleTimeoutMsec;
     if (TempTimeout >= 1) {
@@ -136,6 +138,8 @@ bool TCamera_F5::ExchangeCommand(const QByteArray &Frame, int ExpectedLength, QB
     }
     // A read until idle may be answered with no data at all; every other
     // answer carries at least one byte.
+    if (Cut && answer.size() < length)
+        *Cut = answer.mid(2);
     if (answer.size() < (ExpectedLength == 0 ? 2 : 3) || length != answer.size())
         return false;
     Data = answer.mid(2);
@@ -203,15 +207,21 @@ bool TCamera_F5::DownloadFilmData(int &RollsDownloaded, int &RollsAccepted)
     TFilmWriter writer(*this);
     bool read = false;
     try {
-        QByteArray data;
+        QByteArray data, cut;
         if (!ConnectCamera())
             FLastErrorMessage = QStringLiteral("The camera does not answer.");
-        else if (!ExchangeCommand(BuildCommand(FCameraID, f5::kReadFilmData), 0, data))
+        else if (!ExchangeCommand(BuildCommand(FCameraID, f5::kReadFilmData), 0, data, &cut))
             FLastErrorMessage = QStringLiteral("The film data could not be read.");
         else
             read = true;
-        if (read)
+        if (read) {
             StoreFilms(data, writer, downloaded);
+        } else if (!cut.isEmpty()) {
+            // The memory comes as one answer: when it ends early (a pulled
+            // cable), the films it holds whole are kept, the cut one is not.
+            FLastFilmDataDownloadInterrupted = true;
+            StoreFilms(cut, writer, downloaded);
+        }
     } catch (...) {
         RollsDownloaded = downloaded;
         RollsAccepted = writer.FilmsStored();

@@ -70,7 +70,9 @@ public:
 protected:
     static QByteArray BuildCommand(uint8_t Address, uint8_t Command, const QByteArray &Payload = QByteArray());
     // True with the answer's data when a well-formed answer came back.
-    bool ExchangeCommand(const QByteArray &Frame, int ExpectedLength, QByteArray &Data);
+    // Cut (when given) receives the data of an answer that ended before the
+    // length it announced.
+    bool ExchangeCommand(const QByteArray &Frame, int ExpectedLength, QByteArray &Data, QByteArray *Cut = nullptr);
     bool ExchangeCommand(const QByteArray &Frame, int ExpectedLength);
     bool ConnectCamera();
     bool EndConversation();

@@ -207,14 +207,18 @@ bool TCamera_N90_Base::DownloadFilmData(int &RollsDownloaded, int &RollsAccepted
         return false;
     }
     TBinData image;
-    if (!RingIsEmpty(ring) && !ReadRing(ring, image)) {
+    // The memory comes in chunks: when one fails (a pulled cable), the films
+    // inside the chunks read before it are kept, the download still fails.
+    const bool whole = RingIsEmpty(ring) || ReadRing(ring, image);
+    signOff();
+    if (!whole)
+        FLastFilmDataDownloadInterrupted = true;
+    const bool parsed = image.Length() == 0 || ParseFilmData(level, image, RollsAccepted, RollsDownloaded, IsN90s());
+    if (!whole) {
         FLastErrorMessage = QStringLiteral("The data memory could not be read.");
         return false;
     }
-    signOff();
-    if (image.Length() == 0)
-        return true;
-    if (!ParseFilmData(level, image, RollsAccepted, RollsDownloaded, IsN90s())) {
+    if (!parsed) {
         FLastErrorMessage = QStringLiteral("The data memory holds a film that could not be read.");
         return false;
     }
