@@ -148,6 +148,8 @@ public:
                         return false;
                     picture = LoadContactImage(frame.ImageFilename, TContactSheetGeometry::PixelLimit(box.size()));
                 }
+                if (picture.isNull() && !frame.ImageFilename.isEmpty() && FProgress)
+                    FProgress->ScanUnreadable(frame.ImageFilename);
                 if (picture.isNull())
                     DrawEmptyFrame(Painter, box, frame, captionSize * 0.9);
                 else
@@ -174,6 +176,18 @@ private:
 };
 
 } // namespace
+
+QString ContactSheetSavedText(bool Sleeve, const QString &FileName, int UnreadableScans)
+{
+    QString text = Sleeve ? QStringLiteral("The sleeve index was saved.") : QStringLiteral("The contact sheet was saved.");
+    text += QStringLiteral("\r\n\r\nSaved to ") + QDir::toNativeSeparators(FileName);
+    if (UnreadableScans == 1)
+        text += QStringLiteral("\r\n\r\n1 scan could not be read: its frame is drawn \u201Cunreadable\u201D.");
+    else if (UnreadableScans > 1)
+        text += QStringLiteral("\r\n\r\n%1 scans could not be read: their frames are drawn \u201Cunreadable\u201D.")
+                    .arg(UnreadableScans);
+    return text;
+}
 
 QImage LoadContactImage(const QString &ImageFilename, const QSize &Limit)
 {

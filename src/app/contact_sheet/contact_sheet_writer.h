@@ -17,7 +17,14 @@ public:
     virtual void Progress(int Done, int Total) = 0;
     // Asked before each picture; true stops the run and leaves no file.
     virtual bool CancelRequested() = 0;
+    // A scan that could not be read, drawn "unreadable" in its frame's place.
+    virtual void ScanUnreadable(const QString &ImageFilename) { Q_UNUSED(ImageFilename) }
 };
+
+// What the user is told after a sheet was written: "The contact sheet was
+// saved." (or the sleeve index), "Saved to FILE", and how many scans are
+// drawn "unreadable".
+QString ContactSheetSavedText(bool Sleeve, const QString &FileName, int UnreadableScans);
 
 enum class TContactSheetResult { Completed, Cancelled };
 
