@@ -181,40 +181,54 @@ int DngSheet(const QString &Root, int Frames, const QString &Exiftool, const QSt
         cell = CellPixels(halvex::ReadContactSheetFilm(connection.db(), film));
     }
 
-    // The sheet in a process of its own, so its peak memory is the sheet's.
-    QProcess child;
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--sheet-only"), QDir(Root).filePath(QStringLiteral("sheet.pdf"))});
-    if (!child.waitForFinished(-1) || child.exitCode() != 0) {
-        out << "the sheet failed" << Qt::endl;
-        return 1;
-    }
-    const QStringList figures = QString::fromUtf8(child.readAllStandardOutput()).simplified().split(QLatin1Char(' '));
-    const double sheet = figures.value(0).toDouble();
-    const double peakMB = figures.value(1).toDouble() / 1024;
-
-    // Baseline: the previews taken out by exiftool, then scaled by vipsthumbnail
-    // to the cells' pixel size.
     const QString previews = QDir(Root).filePath(QStringLiteral("previews"));
     const QString thumbs = QDir(Root).filePath(QStringLiteral("thumbs"));
     QDir().mkpath(previews);
     QDir().mkpath(thumbs);
-    const double extract = TimedRun(Exiftool, QStringList{QStringLiteral("-q"), QStringLiteral("-b"),
-                                                          QStringLiteral("-PreviewImage"), QStringLiteral("-w"),
-                                                          previews + QStringLiteral("/%f.jpg")} +
-                                                  files);
     QStringList jpegs;
     for (const QString &file : files)
         jpegs << QDir(previews).filePath(QFileInfo(file).completeBaseName() + QStringLiteral(".jpg"));
-    const double scale = extract < 0 ? -1
-                                     : TimedRun(Vipsthumbnail, QStringList{QStringLiteral("--size"),
-                                                                           QStringLiteral("%1x%2").arg(cell.width()).arg(cell.height()),
-                                                                           QStringLiteral("-o"),
-                                                                           thumbs + QStringLiteral("/%s.jpg")} +
-                                                                   jpegs);
-    if (scale < 0)
-        return 1;
+
+    // Each side three times, taking turns, the best of each: a shared
+    // machine's load then weighs on both alike.
+    double sheet = 1e12;
+    double extract = 1e12;
+    double scale = 1e12;
+    double peakMB = 0;
+    for (int round = 0; round < 3; ++round) {
+        // The sheet in a process of its own, so its peak memory is the sheet's.
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--sheet-only"), QDir(Root).filePath(QStringLiteral("sheet.pdf"))});
+        if (!child.waitForFinished(-1) || child.exitCode() != 0) {
+            out << "the sheet failed" << Qt::endl;
+            return 1;
+        }
+        const QStringList figures =
+            QString::fromUtf8(child.readAllStandardOutput()).simplified().split(QLatin1Char(' '));
+        sheet = qMin(sheet, figures.value(0).toDouble());
+        peakMB = qMax(peakMB, figures.value(1).toDouble() / 1024);
+
+        // Baseline: the previews taken out by exiftool, then scaled by
+        // vipsthumbnail to the cells' pixel size.
+        for (const QString &jpeg : std::as_const(jpegs))
+            QFile::remove(jpeg);
+        const double extracted = TimedRun(Exiftool, QStringList{QStringLiteral("-q"), QStringLiteral("-b"),
+                                                                QStringLiteral("-PreviewImage"), QStringLiteral("-w"),
+                                                                previews + QStringLiteral("/%f.jpg")} +
+                                                        files);
+        const double scaled =
+            extracted < 0 ? -1
+                          : TimedRun(Vipsthumbnail, QStringList{QStringLiteral("--size"),
+                                                                QStringLiteral("%1x%2").arg(cell.width()).arg(cell.height()),
+                                                                QStringLiteral("-o"), thumbs + QStringLiteral("/%s.jpg")} +
+                                                        jpegs);
+        if (scaled < 0)
+            return 1;
+        extract = qMin(extract, extracted);
+        scale = qMin(scale, scaled);
+    }
     const QImage made(QDir(thumbs).filePath(QStringLiteral("cam01.jpg")));
     out << QStringLiteral("Cells of %1x%2 pixels; vipsthumbnail made %3x%4")
                .arg(cell.width()).arg(cell.height()).arg(made.width()).arg(made.height())

@@ -6,11 +6,15 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QFuture>
+#include <QHash>
 #include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPdfWriter>
 #include <QSaveFile>
+#include <QScopeGuard>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace halvex {
 
@@ -122,6 +126,27 @@ public:
         const int pages = geometry.PageCount(frames);
         const double captionSize = geometry.CaptionPointSize();
         const double dataSize = DataLinePointSize(Painter, FFilm, captionSize, geometry.Caption(0).width());
+        // Each scan is decoded on the pool while the one before it is placed:
+        // on two cores reading pictures and drawing the page overlap.
+        QHash<int, QFuture<QImage>> decoding;
+        const auto decode = [&](int Index) {
+            if (Index >= frames || decoding.contains(Index) || FFilm.Frames[Index].ImageFilename.isEmpty())
+                return;
+            const QSize limit =
+                TContactSheetGeometry::PixelLimit(geometry.ImageBox(Index % geometry.FramesPerPage()).size());
+            decoding.insert(Index, QtConcurrent::run(&LoadContactImage, FFilm.Frames[Index].ImageFilename, limit));
+        };
+        const auto nextScan = [&](int Index) {
+            int next = Index + 1;
+            while (next < frames && FFilm.Frames[next].ImageFilename.isEmpty())
+                ++next;
+            return next;
+        };
+        // A cancelled run waits for what it started: no decoding outlives the sheet.
+        const auto waitForDecoding = qScopeGuard([&decoding] {
+            for (QFuture<QImage> &picture : decoding)
+                picture.waitForFinished();
+        });
         int placed = 0;
         Report(placed);
         for (int p = 0; p < pages; ++p) {
@@ -146,7 +171,9 @@ public:
                 if (!frame.ImageFilename.isEmpty()) {
                     if (FProgress && FProgress->CancelRequested())
                         return false;
-                    picture = LoadContactImage(frame.ImageFilename, TContactSheetGeometry::PixelLimit(box.size()));
+                    decode(first + slot);
+                    decode(nextScan(first + slot));
+                    picture = decoding.take(first + slot).result();
                 }
                 if (picture.isNull() && !frame.ImageFilename.isEmpty() && FProgress)
                     FProgress->ScanUnreadable(frame.ImageFilename);

@@ -38,7 +38,8 @@ TContactSheetResult WriteContactSheet(const TContactSheetFilm &Film, const TCont
 // A scan decoded at no more than Limit pixels (scaled while decoding where
 // the format can) and turned upright by its EXIF orientation; a raw file or a
 // DNG from the largest preview it carries. A null image
-// when the file cannot be read.
+// when the file cannot be read. Safe to call from any thread (the sheet
+// decodes the next scan on the pool).
 QImage LoadContactImage(const QString &ImageFilename, const QSize &Limit);
 
 } // namespace halvex
