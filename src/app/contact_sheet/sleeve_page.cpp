@@ -14,10 +14,11 @@ struct TSleeveColumn {
     Qt::Alignment Align;
 };
 
+// Wide enough for each heading at the rows' size on A4 and Letter.
 const TSleeveColumn kColumns[] = {
-    {"Frame", 0.06, Qt::AlignRight},  {"Date", 0.16, Qt::AlignLeft},         {"Shutter", 0.08, Qt::AlignLeft},
-    {"Aperture", 0.08, Qt::AlignLeft}, {"Focal length", 0.10, Qt::AlignLeft}, {"Lens", 0.20, Qt::AlignLeft},
-    {"Notes", 0.32, Qt::AlignLeft},
+    {"Frame", 0.07, Qt::AlignRight},  {"Date", 0.16, Qt::AlignLeft},         {"Shutter", 0.08, Qt::AlignLeft},
+    {"Aperture", 0.09, Qt::AlignLeft}, {"Focal length", 0.12, Qt::AlignLeft}, {"Lens", 0.20, Qt::AlignLeft},
+    {"Notes", 0.28, Qt::AlignLeft},
 };
 
 QStringList RowTexts(const TContactSheetFrame &Frame)
