@@ -50,7 +50,8 @@ set(CPACK_PACKAGE_NAME halvex)
 set(CPACK_PACKAGE_VENDOR Tessaro)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Shooting data of film cameras, embedded into scanned images")
-set(CPACK_PACKAGE_DESCRIPTION
+# One text (set() would join separate texts with ";").
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "Halvex keeps a library of films and their frames: shooting data read out of\n"
     "film cameras through a USB serial adapter (Nikon N90, N90s, F100, F5, F6,\n"
     "Canon EOS-1V), imported from camera and light-meter data files (Nikon F6,\n"
