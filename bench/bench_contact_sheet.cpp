@@ -2,14 +2,22 @@
 // making the same scans' thumbnails alone with the image manager (target: the
 // sheet within twice the thumbnails' time), and the size of the PDF.
 //
-//   bench_contact_sheet [--frames N] [--keep DIR]
+// With --dng: a sheet of 12 camera DNGs, each with a 6000 x 4000 JPEG preview
+// stored as image strips, against exiftool extracting the previews and
+// vipsthumbnail scaling them to the pixel size of the sheet's cells (target:
+// at most their time), and the sheet's peak memory (measured in a process of
+// its own, after the files are made).
+//
+//   bench_contact_sheet [--frames N] [--keep DIR] [--dng] [--exiftool PATH] [--vipsthumbnail PATH]
 
 #include "app/contact_sheet/contact_sheet_data.h"
+#include "app/contact_sheet/contact_sheet_painting.h"
 #include "app/contact_sheet/contact_sheet_writer.h"
 #include "app/library/film_database.h"
 #include "images/image_manager.h"
 #include "images/image_roll_files.h"
 
+#include "images/image_fixtures.h"
 #include "scan_like_image.h"
 
 #include <QDir>
@@ -18,10 +26,13 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImageWriter>
+#include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTextStream>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -85,19 +96,188 @@ qint64 MakeFilm(const QSqlDatabase &DB, const QString &Folder, const QStringList
     return film;
 }
 
+// DNGs as cameras write them: the preview a JPEG of a scan-like picture in strips.
+QStringList MakeDngs(const QString &Folder, int Count)
+{
+    const QImage picture = ScanLikeImage(6000, 4000, 11);
+    const QByteArray jpeg = imagefixtures::JpegBytes(picture, 92);
+    QStringList files;
+    for (int i = 1; i <= Count; ++i) {
+        const QString file = QDir(Folder).filePath(QStringLiteral("cam%1.dng").arg(i, 2, 10, QLatin1Char('0')));
+        if (!imagefixtures::WriteRawWithJpegs(file, {{picture.size(), jpeg}}, 0, true)) {
+            out << "cannot write " << file << Qt::endl;
+            return {};
+        }
+        files << file;
+    }
+    return files;
+}
+
+qint64 PeakKilobytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// Runs a program; its time in ms, or a negative number when it failed.
+double TimedRun(const QString &Program, const QStringList &Args)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QElapsedTimer timer;
+    timer.start();
+    process.start(Program, Args);
+    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        out << Program << " failed: " << process.errorString() << Qt::endl;
+        return -1;
+    }
+    return Msec(timer);
+}
+
+// The pixel size of a picture in a cell of the default sheet.
+QSize CellPixels(const halvex::TContactSheetFilm &Film)
+{
+    const halvex::TContactSheetOptions options;
+    const QSizeF page = halvex::ContactPageSize(options.Paper).size(QPageSize::Point);
+    const halvex::TContactSheetGeometry geometry(page, options.Columns, halvex::contactsheet::HeaderHeight(Film));
+    return halvex::TContactSheetGeometry::PixelLimit(geometry.ImageBox(0).size());
+}
+
+// The sheet of film 1 of the library, in this process: "ms peak-KB".
+int SheetOnly(const QString &Pdf)
+{
+    TScopedDbConnection connection(halvex::openUserFilmDatabase(halvex::uniqueConnectionName(QStringLiteral("bench"))));
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        halvex::WriteContactSheet(halvex::ReadContactSheetFilm(connection.db(), 1), {}, Pdf);
+    } catch (const std::exception &e) {
+        out << "contact sheet failed: " << e.what() << Qt::endl;
+        return 1;
+    }
+    out << Msec(timer) << ' ' << PeakKilobytes() << Qt::endl;
+    return 0;
+}
+
+int DngSheet(const QString &Root, int Frames, const QString &Exiftool, const QString &Vipsthumbnail)
+{
+    const QString scans = QDir(Root).filePath(QStringLiteral("scans"));
+    QDir().mkpath(scans);
+    out << "Making " << Frames << " DNGs with a 6000x4000 JPEG preview..." << Qt::endl;
+    const QStringList files = MakeDngs(scans, Frames);
+    if (files.isEmpty())
+        return 1;
+    out << "  " << QFileInfo(files.first()).size() / 1e6 << " MB each" << Qt::endl;
+    QSize cell;
+    {
+        TScopedDbConnection connection(
+            halvex::openUserFilmDatabase(halvex::uniqueConnectionName(QStringLiteral("bench"))));
+        const qint64 film = MakeFilm(connection.db(), scans, files);
+        if (film != 1) {
+            out << "the film is not the library's first" << Qt::endl;
+            return 1;
+        }
+        cell = CellPixels(halvex::ReadContactSheetFilm(connection.db(), film));
+    }
+
+    const QString previews = QDir(Root).filePath(QStringLiteral("previews"));
+    const QString thumbs = QDir(Root).filePath(QStringLiteral("thumbs"));
+    QDir().mkpath(previews);
+    QDir().mkpath(thumbs);
+    QStringList jpegs;
+    for (const QString &file : files)
+        jpegs << QDir(previews).filePath(QFileInfo(file).completeBaseName() + QStringLiteral(".jpg"));
+
+    // Each side three times, taking turns, the best of each: a shared
+    // machine's load then weighs on both alike.
+    double sheet = 1e12;
+    double extract = 1e12;
+    double scale = 1e12;
+    double peakMB = 0;
+    for (int round = 0; round < 3; ++round) {
+        // The sheet in a process of its own, so its peak memory is the sheet's.
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--sheet-only"), QDir(Root).filePath(QStringLiteral("sheet.pdf"))});
+        if (!child.waitForFinished(-1) || child.exitCode() != 0) {
+            out << "the sheet failed" << Qt::endl;
+            return 1;
+        }
+        const QStringList figures =
+            QString::fromUtf8(child.readAllStandardOutput()).simplified().split(QLatin1Char(' '));
+        sheet = qMin(sheet, figures.value(0).toDouble());
+        peakMB = qMax(peakMB, figures.value(1).toDouble() / 1024);
+
+        // Baseline: the previews taken out by exiftool, then scaled by
+        // vipsthumbnail to the cells' pixel size.
+        for (const QString &jpeg : std::as_const(jpegs))
+            QFile::remove(jpeg);
+        const double extracted = TimedRun(Exiftool, QStringList{QStringLiteral("-q"), QStringLiteral("-b"),
+                                                                QStringLiteral("-PreviewImage"), QStringLiteral("-w"),
+                                                                previews + QStringLiteral("/%f.jpg")} +
+                                                        files);
+        const double scaled =
+            extracted < 0 ? -1
+                          : TimedRun(Vipsthumbnail, QStringList{QStringLiteral("--size"),
+                                                                QStringLiteral("%1x%2").arg(cell.width()).arg(cell.height()),
+                                                                QStringLiteral("-o"), thumbs + QStringLiteral("/%s.jpg")} +
+                                                        jpegs);
+        if (scaled < 0)
+            return 1;
+        extract = qMin(extract, extracted);
+        scale = qMin(scale, scaled);
+    }
+    const QImage made(QDir(thumbs).filePath(QStringLiteral("cam01.jpg")));
+    out << QStringLiteral("Cells of %1x%2 pixels; vipsthumbnail made %3x%4")
+               .arg(cell.width()).arg(cell.height()).arg(made.width()).arg(made.height())
+        << Qt::endl;
+    out << QStringLiteral("exiftool + vipsthumbnail: %1 ms (%2 + %3)")
+               .arg(extract + scale, 0, 'f', 0).arg(extract, 0, 'f', 0).arg(scale, 0, 'f', 0)
+        << Qt::endl;
+    out << QStringLiteral("Contact sheet of %1 DNGs: %2 ms, peak memory %3 MB")
+               .arg(Frames).arg(sheet, 0, 'f', 0).arg(peakMB, 0, 'f', 0)
+        << Qt::endl;
+    out << QStringLiteral("  ratio sheet/(exiftool + vipsthumbnail): %1 (target <= 1.0)")
+               .arg(sheet / (extract + scale), 0, 'f', 2)
+        << Qt::endl;
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
-    int frames = 36;
+    int frames = 0;
     QString keep;
+    bool dng = false;
+    QString exiftool = QStringLiteral("exiftool");
+    QString vipsthumbnail = QStringLiteral("vipsthumbnail");
     const QStringList args = app.arguments();
-    for (int i = 1; i + 1 < args.size(); i += 2) {
-        if (args[i] == QLatin1String("--frames"))
-            frames = args[i + 1].toInt();
-        else if (args[i] == QLatin1String("--keep"))
-            keep = args[i + 1];
+    if (args.value(1) == QLatin1String("--sheet-only"))
+        return SheetOnly(args.value(2));
+    for (int i = 1; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--dng"))
+            dng = true;
+        else if (args[i] == QLatin1String("--frames") && i + 1 < args.size())
+            frames = args[++i].toInt();
+        else if (args[i] == QLatin1String("--keep") && i + 1 < args.size())
+            keep = args[++i];
+        else if (args[i] == QLatin1String("--exiftool") && i + 1 < args.size())
+            exiftool = args[++i];
+        else if (args[i] == QLatin1String("--vipsthumbnail") && i + 1 < args.size())
+            vipsthumbnail = args[++i];
+    }
+    if (frames <= 0)
+        frames = dng ? 12 : 36;
+    if (dng) {
+        QTemporaryDir work;
+        const QString root = keep.isEmpty() ? work.path() : keep;
+        QDir().mkpath(root);
+        qputenv("HALVEX_DATA_DIR", QDir(root).filePath(QStringLiteral("data")).toLocal8Bit());
+        return DngSheet(root, frames, exiftool, vipsthumbnail);
     }
     QTemporaryDir work;
     const QString root = keep.isEmpty() ? work.path() : keep;

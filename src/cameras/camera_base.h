@@ -93,6 +93,10 @@ struct TFrameGridColumn {
 //       const TCameraClass &CameraClass() const override { return CameraClassOf<TCamera_F5>(); }
 //       bool Probe() override; ...
 //   };
+// Set (to "1") by FillImageDetails when key "6" holds the meter's deviation
+// of a manual frame: the strip labels it so, it is no exposure compensation.
+inline constexpr char kMeterDeviationKey[] = "6_meter";
+
 class TCameraBase {
 public:
     explicit TCameraBase(TSerialPortBase *APort = nullptr);
@@ -121,7 +125,9 @@ public:
     virtual void ProcessFrameGridColumns(QList<TFrameGridColumn> &Columns);
     // name=value pairs for the image-info strip from a frames row and its
     // films row (keys "exp_mode_letter", "1".."9", "9_link", "flash",
-    // "flash_mode", "flash_exp_comp"). An empty FrameInfo means no frame.
+    // "flash_mode", "flash_exp_comp"; kMeterDeviationKey when "6" holds a
+    // manual frame's meter deviation, not its compensation). An empty
+    // FrameInfo means no frame.
     virtual void FillImageDetails(const QSqlRecord &FrameInfo, const QSqlRecord &FilmInfo,
                                   QStringList &DestValues) = 0;
 

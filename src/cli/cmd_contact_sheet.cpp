@@ -19,6 +19,9 @@ class TCliSheetProgress : public halvex::TContactSheetProgress {
 public:
     void Progress(int, int) override {}
     bool CancelRequested() override { return TCliInterrupt::Requested(); }
+    void ScanUnreadable(const QString &ImageFilename) override { Unreadable << ImageFilename; }
+
+    QStringList Unreadable;
 };
 
 } // namespace
@@ -77,6 +80,8 @@ int RunContactSheetCommand(const QStringList &Args)
             return kExitCancelled;
         }
         session.Out << outFile << "\n";
+        for (const QString &scan : std::as_const(progress.Unreadable))
+            session.Err << scan << ": unreadable, drawn as such\n";
     } catch (const std::exception &e) {
         session.Err << "Error: " << TCliPrompts::PlainText(UserErrorText(e)) << "\n";
         return kExitError;

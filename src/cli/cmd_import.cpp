@@ -72,6 +72,7 @@ int RunImportCommand(const QStringList &Args)
             if (TCliInterrupt::Requested())
                 break;
             QStringList files;
+            const bool named = !QFileInfo(path).isDir();
             if (!filesOf(path, files, session.Err)) {
                 ++tally.Failed;
                 continue;
@@ -103,8 +104,10 @@ int RunImportCommand(const QStringList &Args)
                         session.Out << file << ": no new film data\n";
                         break;
                     case TFileImportOutcome::NotADataFile:
-                        ++tally.NotData;
-                        session.Out << file << ": not a film data file\n";
+                        // A file named on the command line was meant as film data:
+                        // failing to read it is an error, another file in a folder is not.
+                        ++(named ? tally.Failed : tally.NotData);
+                        session.Err << file << ": not a film data file: " << result.Message << "\n";
                         break;
                     }
                 } catch (const std::exception &e) {

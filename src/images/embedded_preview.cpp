@@ -8,6 +8,39 @@
 
 namespace halvex {
 
+namespace {
+
+// libexiv2 hands a preview stored as image strips (a DNG's JPEG preview) as
+// a small TIFF wrapped around them; decoded as a TIFF, the JPEG inside is
+// expanded at full size. A single strip of JPEG data is taken out, so the
+// decoder can scale it while decoding. Anything else stays as it is.
+QByteArray UnwrappedJpeg(const Exiv2::PreviewImage &Preview)
+{
+    const QByteArray whole(reinterpret_cast<const char *>(Preview.pData()), qsizetype(Preview.size()));
+    if (Preview.mimeType() != "image/tiff")
+        return whole;
+    Exiv2::Image::AutoPtr tiff = Exiv2::ImageFactory::open(Preview.pData(), long(Preview.size()));
+    tiff->readMetadata();
+    const Exiv2::ExifData &exif = tiff->exifData();
+    const auto value = [&exif](const char *Key) { return exif.findKey(Exiv2::ExifKey(Key)); };
+    const auto compression = value("Exif.Image.Compression");
+    const auto offsets = value("Exif.Image.StripOffsets");
+    const auto counts = value("Exif.Image.StripByteCounts");
+    if (compression == exif.end() || offsets == exif.end() || counts == exif.end())
+        return whole;
+    const long kind = compression->toLong();
+    if ((kind != 6 && kind != 7) || offsets->count() != 1 || counts->count() != 1)
+        return whole;
+    const long offset = offsets->toLong();
+    const long count = counts->toLong();
+    if (offset < 0 || count <= 0 || offset > whole.size() - count)
+        return whole;
+    const QByteArray jpeg = whole.mid(offset, count);
+    return jpeg.startsWith("\xFF\xD8") ? jpeg : whole;
+}
+
+} // namespace
+
 QByteArray ReadLargestPreview(const QString &ImageFilename, QString &Error)
 {
     Error.clear();
@@ -26,8 +59,7 @@ QByteArray ReadLargestPreview(const QString &ImageFilename, QString &Error)
         }
         if (!largest)
             return {};
-        const Exiv2::PreviewImage preview = previews.getPreviewImage(*largest);
-        return QByteArray(reinterpret_cast<const char *>(preview.pData()), qsizetype(preview.size()));
+        return UnwrappedJpeg(previews.getPreviewImage(*largest));
     } catch (const Exiv2::AnyError &error) {
         Error = QString::fromLocal8Bit(error.what());
         return {};

@@ -182,10 +182,22 @@ int Run(const QString &OutputFolder, const QString &WorkFolder)
         return std::optional(TContactSheetRequest{{}, sheet});
     };
     window->findChild<QAction *>(QStringLiteral("actContactSheet"))->trigger();
-    window->ContactSheet()->RequestChooser = nullptr;
     const bool sheetWritten = QFile::exists(sheet);
     std::fprintf(sheetWritten ? stdout : stderr, "%s %s\n", sheetWritten ? "Wrote" : "Cannot write", qPrintable(sheet));
     ok = sheetWritten && ok;
+    // And its sleeve index, the one page filed with the negatives.
+    const QString sleeve = QDir(OutputFolder).filePath(QStringLiteral("sleeve.pdf"));
+    QFile::remove(sleeve);
+    window->ContactSheet()->RequestChooser = [sleeve](const TContactSheetRequest &) {
+        TContactSheetRequest request{{}, sleeve};
+        request.Options.Sleeve = true;
+        return std::optional(request);
+    };
+    window->findChild<QAction *>(QStringLiteral("actContactSheet"))->trigger();
+    window->ContactSheet()->RequestChooser = nullptr;
+    const bool sleeveWritten = QFile::exists(sleeve);
+    std::fprintf(sleeveWritten ? stdout : stderr, "%s %s\n", sleeveWritten ? "Wrote" : "Cannot write", qPrintable(sleeve));
+    ok = sleeveWritten && ok;
 
     // The pairing made visible: frame 3 excluded leaves a gap, the last scan
     // gets no frame, and the bar above the roll says so.

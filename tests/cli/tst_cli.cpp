@@ -45,6 +45,8 @@ private slots:
     void downloadStoresSkipsAndReplaces();
     void downloadWithoutAdapterStoresNothing();
     void importReportsEachFile();
+    void importNamesWhyAFileIsNoFilmData_data();
+    void importNamesWhyAFileIsNoFilmData();
     void importStoresDataFilesOnce();
     void importAppliesDefaultRightsAndLeavesSettings();
     void importAndDownloadWhileTheWindowReadsTheList();
@@ -230,9 +232,13 @@ void TestCli::importReportsEachFile()
 
     const TCliRun r = run({QStringLiteral("import"), dir.path()});
     QCOMPARE(r.Code, int(kOk));
-    QVERIFY2(r.Out.contains(dir.filePath(QStringLiteral("notes.txt")) + QStringLiteral(": not a film data file")),
-             qPrintable(r.Out));
-    QVERIFY(r.Out.contains(dir.filePath(QStringLiteral("random.txt")) + QStringLiteral(": not a film data file")));
+    // Each file says why it is none; other files in a folder do not fail the run.
+    QVERIFY2(r.Err.contains(dir.filePath(QStringLiteral("notes.txt")) +
+                            QStringLiteral(": not a film data file: its first line, \u201Cshopping list\u201D, begins no "
+                                           "camera, light meter or logbook file Halvex reads")),
+             qPrintable(r.Err));
+    QVERIFY(r.Err.contains(dir.filePath(QStringLiteral("random.txt")) +
+                           QStringLiteral(": not a film data file: not a text file")));
     QVERIFY(!r.Out.contains(QStringLiteral("hidden")));
     QVERIFY(!r.Out.contains(QStringLiteral("deeper")));
     QVERIFY(!r.Out.contains(QStringLiteral("picture")));
@@ -243,7 +249,48 @@ void TestCli::importReportsEachFile()
                               dir.filePath(QStringLiteral("notes.txt"))});
     QCOMPARE(missing.Code, int(kError));
     QVERIFY(missing.Err.contains(QStringLiteral("gone.txt: no such file or folder")));
-    QVERIFY(missing.Out.contains(QStringLiteral("notes.txt: not a film data file")));
+    QVERIFY(missing.Err.contains(QStringLiteral("notes.txt: not a film data file")));
+}
+
+// A file named on the command line that holds no film data fails the run
+// with its reason, never as "no new data", and stores nothing.
+void TestCli::importNamesWhyAFileIsNoFilmData_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("reason");
+    const QByteArray json = "{\"id\": 12, \"name\": \"Harbour walk\", \"date\": \"202";
+    QTest::newRow("cut Exif Notes JSON") << "roll.json" << json
+                                         << "not a film data file: not JSON: ends early at line 1, column 48";
+    QTest::newRow("JSON of another program") << "config.json" << QByteArray("{\n  \"volume\": 3\n}\n")
+                                             << "not a film data file: JSON, but no logbook export";
+    QTest::newRow("bad JSON") << "x.json" << QByteArray("{\n  \"a\": nope\n}")
+                              << "not a film data file: not JSON: illegal value at line 2, column";
+    QTest::newRow("empty file") << "empty.txt" << QByteArray() << "not a film data file: the file is empty";
+    const QByteArray csv = "Roll name: Harbour walk\nLoaded on: 2024-05-01 09:15\nUnloaded on: \nDeveloped on: \n"
+                           "Film stock: Kodak Tri-X 400\nISO: 400\nFormat: 35 mm\nPush/pull: \nCamera: Olympus OM-2n\n"
+                           "Serial number: \nNotes: \nArtist name: \nCopyright: \nFrame Count,Date,Lens,Le";
+    QTest::newRow("Exif Notes CSV cut in its column row")
+        << "Harbour walk_csv.txt" << csv
+        << "rejected: Roll \u201CHarbour walk\u201D: an Exif Notes CSV without frames: its column row ends early.";
+}
+
+void TestCli::importNamesWhyAFileIsNoFilmData()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    QFile file(dir.filePath(name));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    const TCliRun r = run({QStringLiteral("import"), file.fileName()});
+    QCOMPARE(r.Code, int(kError));
+    QVERIFY2(r.Err.contains(file.fileName() + QStringLiteral(": ") + reason), qPrintable(r.Err));
+    QVERIFY(!r.Out.contains(QStringLiteral("no new film data")));
+    QVERIFY2(r.Out.contains(QStringLiteral("imported: 0, no new data: 0, not data files: 0, failed: 1")), qPrintable(r.Out));
+    QCOMPARE(filmCount(), 0);
 }
 
 void TestCli::importStoresDataFilesOnce()
@@ -261,7 +308,7 @@ void TestCli::importStoresDataFilesOnce()
     const TCliRun first = run({QStringLiteral("import"), dir.path()});
     QCOMPARE(first.Code, int(kOk));
     QVERIFY2(first.Out.contains(QStringLiteral("N0012.txt: imported as Nikon F6")), qPrintable(first.Out));
-    QVERIFY(first.Out.contains(QStringLiteral("readme.txt: not a film data file")));
+    QVERIFY(first.Err.contains(QStringLiteral("readme.txt: not a film data file")));
     QVERIFY(first.Out.contains(QStringLiteral("Files examined: 2, imported: 1, no new data: 0, not data files: 1")));
     const int films = filmCount();
     QVERIFY(films > 0);

@@ -41,8 +41,13 @@ private slots:
                            QStringLiteral("2016-01-02 10:11:12.000"),
                            {{QStringLiteral("camera_name"), QStringLiteral("Nikon F100")},
                             {QStringLiteral("notes"), QStringLiteral("the \"good\" roll, Größe")}});
-        InsertFrame(Db(), FFilm, 2, {{QStringLiteral("is_bulb"), true}});
-        InsertFrame(Db(), FFilm, 1, {{QStringLiteral("lens"), QStringLiteral("50mm f/1.4")}});
+        // The F100 has no clock: frame 1 holds the download time, frame 2 a date the user typed.
+        InsertFrame(Db(), FFilm, 2, {{QStringLiteral("is_bulb"), true},
+                                     {QStringLiteral("frame_date"), QStringLiteral("2015-12-24 18:30:00.000")},
+                                     {QStringLiteral("date_origin"), QStringLiteral("user")}});
+        InsertFrame(Db(), FFilm, 1, {{QStringLiteral("lens"), QStringLiteral("50mm f/1.4")},
+                                     {QStringLiteral("frame_date"), QStringLiteral("2016-01-02 10:11:12.000")},
+                                     {QStringLiteral("date_origin"), QStringLiteral("download")}});
     }
     void cleanup()
     {
@@ -90,6 +95,27 @@ private slots:
         QCOMPARE(roll.Frames.size(), 2);
         QCOMPARE(roll.Frame(0, QStringLiteral("lens")), QStringLiteral("50mm f/1.4"));
         QCOMPARE(roll.Frame(1, QStringLiteral("is_bulb")), QStringLiteral("Yes"));
+        // A download time is labelled as one, in a column appended last;
+        // frame_date keeps its place and stays empty without a shooting date.
+        const QStringList headings = roll.FrameHeadings;
+        QCOMPARE(headings.size(), 21);
+        QCOMPARE(headings.value(19), QStringLiteral("frame_date"));
+        QCOMPARE(headings.value(20), QStringLiteral("download_time"));
+        const QLocale locale;
+        const auto shown = [&](const char *Date) {
+            return locale.toString(QDate::fromString(QLatin1String(Date), Qt::ISODate), QLocale::ShortFormat) +
+                   QLatin1Char(' ');
+        };
+        QCOMPARE(roll.Frame(0, QStringLiteral("frame_date")), QString());
+        QVERIFY2(roll.Frame(0, QStringLiteral("download_time")).startsWith(shown("2016-01-02")),
+                 qPrintable(roll.Frame(0, QStringLiteral("download_time"))));
+        QVERIFY2(roll.Frame(1, QStringLiteral("frame_date")).startsWith(shown("2015-12-24")),
+                 qPrintable(roll.Frame(1, QStringLiteral("frame_date"))));
+        QCOMPARE(roll.Frame(1, QStringLiteral("download_time")), QString());
+        // The stored values do not change.
+        QSqlQuery stored(Db());
+        QVERIFY(stored.exec(QStringLiteral("SELECT count(*) FROM frames WHERE frame_date IS NOT NULL")) && stored.next());
+        QCOMPARE(stored.value(0).toInt(), 2);
     }
 
     void failures_data()

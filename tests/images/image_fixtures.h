@@ -130,31 +130,28 @@ inline quint32 AppendBlob(QByteArray &File, const QByteArray &Bytes)
 
 // A raw file as a camera makes it, as far as libexiv2 sees one: a TIFF
 // whose first image is a tiny grey picture marked as reduced-resolution,
-// with the digital camera's names and one JPEG preview per size in sub-IFDs
-// (as in a NEF). The largest preview is a marked picture with a red
-// top-left corner; the others are plain yellow.
-inline bool WriteRawWithPreviews(const QString &path, const QList<QSize> &previewSizes, int orientation = 0)
+// with the digital camera's names and one JPEG preview (its size and bytes)
+// per sub-IFD, as in a NEF. AsStrips: each preview is one strip of JPEG data
+// (compression 7) with its size and the DNG version, as a DNG stores it,
+// rather than a JPEG pointed at from the IFD.
+inline bool WriteRawWithJpegs(const QString &path, const QList<QPair<QSize, QByteArray>> &previews,
+                              int orientation = 0, bool AsStrips = false)
 {
-    QSize largest;
-    for (const QSize &size : previewSizes)
-        if (size.width() * size.height() > largest.width() * largest.height())
-            largest = size;
     QByteArray file("II*\0\0\0\0\0", 8);
     const quint32 strip = AppendBlob(file, QByteArray(12, char(0x80)));
     const quint32 make = AppendBlob(file, QByteArray("NIKON CORPORATION", 18));
     const quint32 model = AppendBlob(file, QByteArray("NIKON Z 7", 10));
     QList<quint32> subIfds;
-    for (const QSize &size : previewSizes) {
-        QImage picture = size == largest ? MarkedImage(size) : QImage(size, QImage::Format_RGB32);
-        if (size != largest)
-            picture.fill(Qt::yellow);
-        QByteArray jpeg;
-        QBuffer buffer(&jpeg);
-        buffer.open(QIODevice::WriteOnly);
-        picture.save(&buffer, "JPG", 90);
+    for (const auto &[size, jpeg] : previews) {
         const quint32 at = AppendBlob(file, jpeg);
-        subIfds << AppendIfd(file, {{0x00FE, 4, 1, 1}, {0x0103, 3, 1, 6}, {0x0201, 4, 1, at},
-                                    {0x0202, 4, 1, quint32(jpeg.size())}});
+        if (AsStrips)
+            subIfds << AppendIfd(file, {{0x00FE, 4, 1, 1}, {0x0100, 4, 1, quint32(size.width())},
+                                        {0x0101, 4, 1, quint32(size.height())}, {0x0103, 3, 1, 7},
+                                        {0x0106, 3, 1, 6}, {0x0111, 4, 1, at}, {0x0115, 3, 1, 3},
+                                        {0x0116, 4, 1, quint32(size.height())}, {0x0117, 4, 1, quint32(jpeg.size())}});
+        else
+            subIfds << AppendIfd(file, {{0x00FE, 4, 1, 1}, {0x0103, 3, 1, 6}, {0x0201, 4, 1, at},
+                                        {0x0202, 4, 1, quint32(jpeg.size())}});
     }
     QList<TTiffField> ifd0 = {{0x00FE, 4, 1, 1},      {0x0100, 3, 1, 4},      {0x0101, 3, 1, 3},
                               {0x0102, 3, 1, 8},      {0x0103, 3, 1, 1},      {0x0106, 3, 1, 1},
@@ -162,6 +159,8 @@ inline bool WriteRawWithPreviews(const QString &path, const QList<QSize> &previe
                               {0x0115, 3, 1, 1},      {0x0116, 3, 1, 3},      {0x0117, 4, 1, 12}};
     if (orientation > 0)
         ifd0.append({0x0112, 3, 1, quint32(orientation)});
+    if (AsStrips)
+        ifd0.append({0xC612, 1, 4, 0x00000401}); // DNGVersion 1.4.0.0
     if (subIfds.size() == 1) {
         ifd0.append({0x014A, 4, 1, subIfds.first()});
     } else if (subIfds.size() > 1) {
@@ -178,11 +177,45 @@ inline bool WriteRawWithPreviews(const QString &path, const QList<QSize> &previe
     return out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(file) == file.size();
 }
 
+inline QByteArray JpegBytes(const QImage &Picture, int Quality = 90)
+{
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    Picture.save(&buffer, "JPG", Quality);
+    return jpeg;
+}
+
+// The same with pictures made here: the largest preview is a marked picture
+// with a red top-left corner; the others are plain yellow.
+inline bool WriteRawWithPreviews(const QString &path, const QList<QSize> &previewSizes, int orientation = 0,
+                                 bool AsStrips = false)
+{
+    QSize largest;
+    for (const QSize &size : previewSizes)
+        if (size.width() * size.height() > largest.width() * largest.height())
+            largest = size;
+    QList<QPair<QSize, QByteArray>> previews;
+    for (const QSize &size : previewSizes) {
+        QImage picture = size == largest ? MarkedImage(size) : QImage(size, QImage::Format_RGB32);
+        if (size != largest)
+            picture.fill(Qt::yellow);
+        previews.append({size, JpegBytes(picture)});
+    }
+    return WriteRawWithJpegs(path, previews, orientation, AsStrips);
+}
+
 // The same with one preview of the given size (when it is empty, only the
 // tiny first image, which libexiv2 lists as a preview too).
 inline bool WriteRawWithPreview(const QString &path, const QSize &previewSize, int orientation = 0)
 {
     return WriteRawWithPreviews(path, previewSize.isEmpty() ? QList<QSize>() : QList<QSize>{previewSize}, orientation);
+}
+
+// A camera's DNG: its JPEG preview of the given size stored as image strips.
+inline bool WriteDngWithPreview(const QString &path, const QSize &previewSize)
+{
+    return WriteRawWithPreviews(path, {previewSize}, 0, true);
 }
 
 // Colour at a relative position (0..1) of an image.

@@ -2,10 +2,12 @@
 // orientation, the two-stage preview, deletion and the orientation writer.
 #include "image_fixtures.h"
 
+#include "images/embedded_preview.h"
 #include "images/exif_metadata.h"
 #include "images/image_manager.h"
 #include "support/test_env.h"
 
+#include <QBuffer>
 #include <QImageReader>
 #include <QtTest>
 
@@ -210,6 +212,8 @@ private slots:
                                                            << 0.25;
         QTest::newRow("raw turned, upper-case name") << "R.CR2" << 6 << QSize(480, 640) << QSize(600, 800) << 0.75;
         QTest::newRow("DNG without a preview") << "d.dng" << 0 << QSize(300, 200) << QSize(300, 200) << 0.25;
+        QTest::newRow("camera DNG, its JPEG preview in strips") << "c.dng" << 0 << QSize(640, 480) << QSize(800, 600)
+                                                                << 0.25;
     }
     void cameraFiles()
     {
@@ -219,7 +223,9 @@ private slots:
         QFETCH(QSize, previewSize);
         QFETCH(double, redX);
         const QString path = ImagePath(name);
-        if (name.endsWith(QLatin1String(".dng")))
+        if (name == QLatin1String("c.dng"))
+            QVERIFY(WriteDngWithPreview(path, QSize(800, 600)));
+        else if (name.endsWith(QLatin1String(".dng")))
             QVERIFY(WriteDng(path, QSize(300, 200)));
         else if (name.startsWith(QLatin1String("three")))
             QVERIFY(WriteRawWithPreviews(path, {QSize(160, 120), QSize(800, 600), QSize(640, 480)}));
@@ -233,6 +239,14 @@ private slots:
         QVERIFY(!isThumbnail);
         QCOMPARE(preview.size(), previewSize);
         QVERIFY(IsReddish(ColourAt(preview, redX, 0.25)));
+        // The preview comes as the JPEG itself, which decodes scaled, never
+        // as the TIFF libexiv2 wraps around a DNG's strips.
+        if (name != QLatin1String("d.dng")) {
+            QString error;
+            QByteArray bytes = halvex::ReadLargestPreview(path, error);
+            QBuffer buffer(&bytes);
+            QCOMPARE(QImageReader(&buffer).format(), QByteArray("jpeg"));
+        }
     }
 
     // A raw file without a preview cannot be shown (no raw decoding), and

@@ -26,14 +26,18 @@ inline bool IsExcluded(int Frame) { return Frame == 5 || Frame == 20; }
 inline QString Shutter(int Frame) { return QStringLiteral("1/%1").arg(Frame % 2 ? 125 : 250); }
 inline QString Aperture(int Frame) { return QStringLiteral("F/%1").arg(Frame % 3 ? QStringLiteral("8") : QStringLiteral("5.6")); }
 inline QString Focal(int Frame) { return QStringLiteral("%1mm").arg(Frame < 18 ? 35 : 85); }
-inline QString Compensation(int Frame) { return Frame % 4 ? QStringLiteral("0.0") : QStringLiteral("+0.7"); }
+// Stored as the bodies write them: frame 6 with a hyphen for its minus.
+inline QString Compensation(int Frame)
+{
+    return Frame == 6 ? QStringLiteral("-0.3") : Frame % 4 ? QStringLiteral("0.0") : QStringLiteral("+0.7");
+}
 // The line under a frame, as the sheet prints it: a compensation of zero
-// is left out.
+// is left out, any other has its sign (a true minus) and its unit.
 inline QString DataLine(int Frame)
 {
     QStringList parts{Shutter(Frame), Aperture(Frame), Focal(Frame)};
     if (Compensation(Frame) != QLatin1String("0.0"))
-        parts << Compensation(Frame);
+        parts << (Frame == 6 ? QStringLiteral("\u22120.3 EV") : QStringLiteral("+0.7 EV"));
     return parts.join(QStringLiteral("  "));
 }
 

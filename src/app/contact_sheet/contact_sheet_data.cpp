@@ -1,6 +1,8 @@
 #include "app/contact_sheet/contact_sheet_data.h"
 
+#include "app/library/frame_grid_columns.h"
 #include "app/scans/image_roll_store.h"
+#include "common/capture_time.h"
 #include "common/film_db_errors.h"
 #include "common/sql_text.h"
 #include "images/frame_matching.h"
@@ -94,6 +96,8 @@ QStringList ContactSheetHeaderLines(const TContactSheetFilm &Film)
     QString dates = Film.FirstDate;
     if (!Film.LastDate.isEmpty() && Film.LastDate != Film.FirstDate)
         dates += QStringLiteral(" \u2013 ") + Film.LastDate;
+    if (dates.isEmpty() && !Film.DownloadDate.isEmpty())
+        dates = QStringLiteral("Downloaded ") + Film.DownloadDate;
     if (!dates.isEmpty())
         film << dates;
     if (!film.isEmpty())
@@ -128,22 +132,29 @@ TContactSheetFilm ReadContactSheetFilm(const QSqlDatabase &DB, qint64 FilmID)
 
     QSqlQuery frames = Run(DB,
                            QStringLiteral("SELECT frame_number, frame_date, shutter_speed_text, aperture_text, "
-                                          "focal_length_text, exp_comp_text, ev_diff, exposure_mode_letter, lens, "
+                                          "focal_length_text, exp_comp_text, exp_comp_exif, date_origin, lens, "
                                           "comment, exif_title, sync FROM frames WHERE film_id=:FILM_ID "
                                           "ORDER BY frame_number, id"),
                            FilmID);
     QString firstDate;
     QString lastDate;
+    bool sawDownloadTime = false;
     while (frames.next()) {
         TContactSheetFrame frame;
         frame.FrameNumber = frames.value(0).toInt();
-        frame.Date = DateText(frames.value(1), QStringLiteral("yyyy-MM-dd HH:mm"));
+        const QString date = DateText(frames.value(1), QStringLiteral("yyyy-MM-dd HH:mm"));
+        if (IsCaptureTime(frames.value(7).toString())) {
+            frame.Date = date;
+        } else if (!date.isEmpty() && film.DownloadDate.isEmpty()) {
+            film.DownloadDate = date.left(10);
+            sawDownloadTime = true;
+        }
         frame.Shutter = Shown(frames.value(2));
         frame.Aperture = Shown(frames.value(3));
         frame.FocalLength = Shown(frames.value(4));
-        // In manual mode the meter's deviation is what the photographer read.
-        const bool manual = Shown(frames.value(7)).toUpper() == QLatin1String("M");
-        frame.Compensation = manual && !frames.value(6).isNull() ? Shown(frames.value(6)) : Shown(frames.value(5));
+        // What the camera recorded as compensation, which embedding writes;
+        // a manual frame's meter deviation is no compensation.
+        frame.Compensation = FormatCompensation(frames.value(6), Shown(frames.value(5)));
         if (IsZero(frame.Compensation))
             frame.Compensation.clear();
         frame.Lens = Shown(frames.value(8));
@@ -162,8 +173,11 @@ TContactSheetFilm ReadContactSheetFilm(const QSqlDatabase &DB, qint64 FilmID)
     }
     if (frames.lastError().isValid())
         throw EFilmDBError(frames.lastError().text());
-    film.FirstDate = firstDate.isEmpty() ? shootStart : firstDate;
-    film.LastDate = lastDate.isEmpty() ? shootEnd : lastDate;
+    // A clockless body's roll dates are its download time too: never shown as shooting dates.
+    film.FirstDate = !firstDate.isEmpty() || sawDownloadTime ? firstDate : shootStart;
+    film.LastDate = !lastDate.isEmpty() || sawDownloadTime ? lastDate : shootEnd;
+    if (!film.FirstDate.isEmpty())
+        film.DownloadDate.clear();
 
     // Scans, paired as the image roll pairs them; both lists are in the same frame order.
     const TRollPairing pairing = TImageRollStore(DB).StoredPairing(FilmID);

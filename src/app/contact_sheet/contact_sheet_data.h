@@ -16,11 +16,11 @@ namespace halvex {
 // texts, empty when the camera recorded nothing.
 struct TContactSheetFrame {
     int FrameNumber = 0;
-    QString Date; // "yyyy-MM-dd HH:mm"
+    QString Date; // "yyyy-MM-dd HH:mm"; empty for a body without a clock until the user types one
     QString Shutter;
     QString Aperture;
     QString FocalLength;
-    QString Compensation; // empty for none or zero
+    QString Compensation; // "+0.7 EV", "−0.3 EV" as the frame grid shows it; empty for none or zero
     QString Lens;
     QString Notes;
     bool Excluded = false;  // left out of embedding, so no scan belongs to it
@@ -37,15 +37,19 @@ struct TContactSheetFilm {
     QString Process;
     QString FirstDate;     // "yyyy-MM-dd" of the first and last frame
     QString LastDate;
+    // "yyyy-MM-dd" the roll was read from a body without a clock, told only
+    // when no frame has a date of its own: it is no shooting date.
+    QString DownloadDate;
     QString Title;         // the roll notes
     QList<TContactSheetFrame> Frames; // in frame-number order
 };
 
-// "1/250  F/8  50mm  +0.7": the exposure under a frame, empty parts left out.
+// "1/250  F/8  50mm  +0.7 EV": the exposure under a frame, empty parts left out.
 QString FrameDataLine(const TContactSheetFrame &Frame);
 
 // The header's lines: "Film 12 · Nikon F5", then the film data, the dates
-// and the title, each only when it has something to say.
+// (or "Downloaded 2026-12-13") and the title, each only when it has something
+// to say.
 QStringList ContactSheetHeaderLines(const TContactSheetFilm &Film);
 
 // Reads the film, its frames and its scans paired by the roll's rule

@@ -7,10 +7,15 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QFuture>
+#include <QHash>
 #include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPdfWriter>
+#include <QSaveFile>
+#include <QScopeGuard>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace halvex {
 
@@ -123,6 +128,27 @@ public:
         const int pages = geometry.PageCount(frames);
         const double captionSize = geometry.CaptionPointSize();
         const double dataSize = DataLinePointSize(Painter, FFilm, captionSize, geometry.Caption(0).width());
+        // Each scan is decoded on the pool while the one before it is placed:
+        // on two cores reading pictures and drawing the page overlap.
+        QHash<int, QFuture<QImage>> decoding;
+        const auto decode = [&](int Index) {
+            if (Index >= frames || decoding.contains(Index) || FFilm.Frames[Index].ImageFilename.isEmpty())
+                return;
+            const QSize limit =
+                TContactSheetGeometry::PixelLimit(geometry.ImageBox(Index % geometry.FramesPerPage()).size());
+            decoding.insert(Index, QtConcurrent::run(&LoadContactImage, FFilm.Frames[Index].ImageFilename, limit));
+        };
+        const auto nextScan = [&](int Index) {
+            int next = Index + 1;
+            while (next < frames && FFilm.Frames[next].ImageFilename.isEmpty())
+                ++next;
+            return next;
+        };
+        // A cancelled run waits for what it started: no decoding outlives the sheet.
+        const auto waitForDecoding = qScopeGuard([&decoding] {
+            for (QFuture<QImage> &picture : decoding)
+                picture.waitForFinished();
+        });
         int placed = 0;
         Report(placed);
         for (int p = 0; p < pages; ++p) {
@@ -147,8 +173,12 @@ public:
                 if (!frame.ImageFilename.isEmpty()) {
                     if (FProgress && FProgress->CancelRequested())
                         return false;
-                    picture = LoadContactImage(frame.ImageFilename, TContactSheetGeometry::PixelLimit(box.size()));
+                    decode(first + slot);
+                    decode(nextScan(first + slot));
+                    picture = decoding.take(first + slot).result();
                 }
+                if (picture.isNull() && !frame.ImageFilename.isEmpty() && FProgress)
+                    FProgress->ScanUnreadable(frame.ImageFilename);
                 if (picture.isNull())
                     DrawEmptyFrame(Painter, box, frame, captionSize * 0.9);
                 else
@@ -175,6 +205,18 @@ private:
 };
 
 } // namespace
+
+QString ContactSheetSavedText(bool Sleeve, const QString &FileName, int UnreadableScans)
+{
+    QString text = Sleeve ? QStringLiteral("The sleeve index was saved.") : QStringLiteral("The contact sheet was saved.");
+    text += QStringLiteral("\r\n\r\nSaved to ") + QDir::toNativeSeparators(FileName);
+    if (UnreadableScans == 1)
+        text += QStringLiteral("\r\n\r\n1 scan could not be read: its frame is drawn \u201Cunreadable\u201D.");
+    else if (UnreadableScans > 1)
+        text += QStringLiteral("\r\n\r\n%1 scans could not be read: their frames are drawn \u201Cunreadable\u201D.")
+                    .arg(UnreadableScans);
+    return text;
+}
 
 QImage LoadContactImage(const QString &ImageFilename, const QSize &Limit)
 {

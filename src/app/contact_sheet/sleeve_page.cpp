@@ -14,10 +14,11 @@ struct TSleeveColumn {
     Qt::Alignment Align;
 };
 
+// Wide enough for each heading at the rows' size on A4 and Letter.
 const TSleeveColumn kColumns[] = {
-    {"Frame", 0.06, Qt::AlignRight},  {"Date", 0.16, Qt::AlignLeft},         {"Shutter", 0.08, Qt::AlignLeft},
-    {"Aperture", 0.08, Qt::AlignLeft}, {"Focal length", 0.10, Qt::AlignLeft}, {"Lens", 0.20, Qt::AlignLeft},
-    {"Notes", 0.32, Qt::AlignLeft},
+    {"Frame", 0.07, Qt::AlignRight},  {"Date", 0.16, Qt::AlignLeft},         {"Shutter", 0.08, Qt::AlignLeft},
+    {"Aperture", 0.09, Qt::AlignLeft}, {"Focal length", 0.12, Qt::AlignLeft}, {"Lens", 0.20, Qt::AlignLeft},
+    {"Notes", 0.28, Qt::AlignLeft},
 };
 
 QStringList RowTexts(const TContactSheetFrame &Frame)
@@ -40,28 +41,34 @@ void DrawSleevePage(QPainter &Painter, const QRectF &Content, const TContactShee
     const double pointSize = qMin(8.5, rowHeight * 0.6);
     const double pad = 3;
 
-    const auto drawRow = [&](int Row, const QStringList &Texts, bool Bold, const QColor &Ink) {
+    const auto cellWidth = [&](int Column) { return Content.width() * kColumns[Column].Share - 2 * pad; };
+    const auto drawRow = [&](int Row, const QStringList &Texts, const QFont &Font, double MinPointSize,
+                             const QColor &Ink) {
         const double y = tableTop + Row * rowHeight;
         double x = Content.left();
         Painter.setPen(Ink);
         for (int c = 0; c < int(std::size(kColumns)); ++c) {
-            const double width = Content.width() * kColumns[c].Share;
-            DrawFittedText(Painter, QRectF(x + pad, y, width - 2 * pad, rowHeight), Texts.value(c),
-                           SheetFont(pointSize, Bold), pointSize * 0.7, kColumns[c].Align | Qt::AlignVCenter);
-            x += width;
+            DrawFittedText(Painter, QRectF(x + pad, y, cellWidth(c), rowHeight), Texts.value(c), Font, MinPointSize,
+                           kColumns[c].Align | Qt::AlignVCenter);
+            x += Content.width() * kColumns[c].Share;
         }
     };
 
+    // The headings read as one line: all at the size the longest fits.
     QStringList headings;
-    for (const TSleeveColumn &column : kColumns)
-        headings << QString::fromLatin1(column.Heading);
-    drawRow(0, headings, true, QColor(20, 20, 20));
+    double headingSize = pointSize;
+    for (int c = 0; c < int(std::size(kColumns)); ++c) {
+        headings << QString::fromLatin1(kColumns[c].Heading);
+        headingSize = FittedPointSize(Painter, headings.last(), SheetFont(headingSize, true), cellWidth(c),
+                                      pointSize * 0.7);
+    }
+    drawRow(0, headings, SheetFont(headingSize, true), headingSize, QColor(20, 20, 20));
     for (int i = 0; i < Film.Frames.size(); ++i) {
         if (i % 2 == 0)
             Painter.fillRect(QRectF(Content.left(), tableTop + (i + 1) * rowHeight, Content.width(), rowHeight),
                              QColor(238, 238, 238));
         // An excluded frame is still on the negative; it is only greyed.
-        drawRow(i + 1, RowTexts(Film.Frames[i]), false,
+        drawRow(i + 1, RowTexts(Film.Frames[i]), SheetFont(pointSize), pointSize * 0.7,
                 Film.Frames[i].Excluded ? QColor(130, 130, 130) : QColor(20, 20, 20));
     }
     Painter.setPen(QPen(QColor(20, 20, 20), 0.6));

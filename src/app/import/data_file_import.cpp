@@ -1,5 +1,7 @@
 #include "app/import/data_file_import.h"
 
+#include "app/import/not_film_data.h"
+
 #include "cameras/camera_class_list.h"
 
 #include <QDir>
@@ -17,6 +19,8 @@ bool TDataFileImport::ImportDataFile(const QString &FileName, QString &CameraTyp
         *Note = result.Outcome == TFileImportOutcome::Imported ? result.Message : QString();
     if (result.Outcome == TFileImportOutcome::Rejected)
         throw EDataFileRejected(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(FileName), result.Message));
+    if (result.Outcome == TFileImportOutcome::NotADataFile)
+        throw ENotFilmData(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(FileName), result.Message));
     return result.Outcome == TFileImportOutcome::Imported;
 }
 
@@ -53,6 +57,8 @@ TFileImportResult TDataFileImport::Import(const QString &FileName)
             break;
         }
     }
+    if (result.Outcome == TFileImportOutcome::NotADataFile)
+        result.Message = WhyNoFilmData(FileName);
     return result;
 }
 

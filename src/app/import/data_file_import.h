@@ -12,6 +12,8 @@ class TSerialPortBase;
 
 // A recognised data file a driver refused; the message is the user's text.
 HALVEX_DECLARE_ERROR(EDataFileRejected);
+// A file no driver recognised; the message names it and says why.
+HALVEX_DECLARE_ERROR(ENotFilmData);
 
 // How one data file fared.
 enum class TFileImportOutcome {
@@ -26,7 +28,8 @@ struct TFileImportResult {
     QString CameraTypeTag; // the driver that imported it (Imported only)
     QString CameraFullName;
     // The driver's LastErrorMessage: why it was rejected, or what an
-    // imported film lacks (an incomplete file).
+    // imported film lacks (an incomplete file); for a file no driver
+    // recognised, why it is none (WhyNoFilmData).
     QString Message;
 };
 
@@ -47,7 +50,7 @@ public:
     // True when a driver imported the file; CameraTypeTag is its tag then,
     // empty otherwise, and Note (when given) what the user must know about
     // the films stored (an incomplete file). A rejected file raises
-    // EDataFileRejected.
+    // EDataFileRejected, a file no driver recognised ENotFilmData.
     bool ImportDataFile(const QString &FileName, QString &CameraTypeTag, QString *Note = nullptr);
     // The same with the difference between "nothing new" and "not a data file".
     TFileImportResult Import(const QString &FileName);

@@ -27,6 +27,10 @@ inline constexpr char kInterrupted[] =
 inline constexpr char kFileImported[] = "Film data has been imported.";
 inline constexpr char kFileNothingNew[] = "No new film data has been found in the specified file.";
 inline constexpr char kFolderNothingNew[] = "No new film records were found in specified folder.";
+// Before "FILE: why" for a file no driver recognised.
+inline constexpr char kNoFilmDataInFile[] = "This file holds no film data Halvex can read.\r\n\r\n";
+// Before the list of such files in a folder, one "FILE: why" a line.
+inline constexpr char kFilesWithoutFilmData[] = "These files hold no film data Halvex can read:\r\n";
 
 // "Film data has been deleted from your <full name>." + extra.
 QString FilmDataDeleted(const QString &CameraFullName, const QString &Extra);

@@ -95,8 +95,7 @@ TGridColumn CatalogueColumn(const TCatalogueColumn &Entry, const TFrameGridColum
         column.DisplayInRow = [](const QVariant &value, const TSqlGridModel &model, int row) -> QVariant {
             if (value.isNull())
                 return QString();
-            const std::optional<double> exact = ParseEV(model.Value(row, QStringLiteral("exp_comp_exif")).toString());
-            return exact ? FormatSignedEV(*exact) : FormatSignedEVText(value.toString());
+            return FormatCompensation(model.Value(row, QStringLiteral("exp_comp_exif")), value);
         };
     } else if (field == QLatin1String("latitude") || field == QLatin1String("longitude")) {
         const bool latitude = field == QLatin1String("latitude");
@@ -181,6 +180,14 @@ QString FormatSignedEVText(const QString &Text)
 {
     const std::optional<double> value = ParseEV(Text);
     return value ? FormatSignedEV(*value) : Text;
+}
+
+QString FormatCompensation(const QVariant &Exif, const QVariant &Text)
+{
+    const std::optional<double> exact = Exif.isNull() ? std::nullopt : ParseEV(Exif.toString());
+    if (exact)
+        return FormatSignedEV(*exact);
+    return Text.isNull() ? QString() : FormatSignedEVText(Text.toString().trimmed());
 }
 
 QString FormatLatitude(double Degrees)

@@ -29,6 +29,11 @@ QString FormatSignedEV(double Value);
 // text that is none of these (a manual-mode "-.- EV") comes back as it is.
 QString FormatSignedEVText(const QString &Text);
 
+// A frame's exposure compensation as every view shows it: from the exact
+// stored rational (exp_comp_exif) where there is one, else from its text
+// (exp_comp_text); empty when there is neither.
+QString FormatCompensation(const QVariant &Exif, const QVariant &Text);
+
 // Latitude and longitude as "48.1374° N" and "11.5755° E" (four decimals,
 // about ten metres).
 QString FormatLatitude(double Degrees);

@@ -1,5 +1,6 @@
 #include "app/library/roll_export.h"
 
+#include "common/capture_time.h"
 #include "common/film_db_errors.h"
 #include "common/save_file.h"
 #include "common/sql_text.h"
@@ -15,6 +16,8 @@ namespace halvex {
 namespace {
 
 const QString kLineEnd = QStringLiteral("\r\n");
+constexpr char kFrameDateColumn[] = "frame_date";
+constexpr char kDownloadTimeColumn[] = "download_time"; // no frames column: taken from frame_date
 
 // Columns holding a flag: written as "Yes" or "No".
 const QSet<QString> &BooleanColumns()
@@ -59,6 +62,21 @@ QStringList RowValues(const QSqlRecord &Record, const QStringList &Columns, cons
     QStringList values;
     for (const QString &column : Columns)
         values << ExportValue(column, Record.value(column), Locale);
+    return values;
+}
+
+// A body without a clock stored the download time as the frame's date: it
+// goes under download_time, and frame_date stays empty until the user types
+// a date.
+QStringList FrameRowValues(const QSqlRecord &Record, const QStringList &Columns, const QLocale &Locale)
+{
+    QStringList values;
+    for (const QString &column : Columns)
+        values << (column == QLatin1String(kDownloadTimeColumn) ? QString()
+                                                                 : ExportValue(column, Record.value(column), Locale));
+    if (!IsCaptureTime(Record.value(QStringLiteral("date_origin")).toString()))
+        std::swap(values[Columns.indexOf(QLatin1String(kFrameDateColumn))],
+                  values[Columns.indexOf(QLatin1String(kDownloadTimeColumn))]);
     return values;
 }
 
@@ -146,7 +164,9 @@ QStringList RollExportFrameColumns()
             QStringLiteral("mult_exposure"),
             QStringLiteral("ae_lock"),
             QStringLiteral("vr"),
-            QStringLiteral("frame_date")};
+            QString::fromLatin1(kFrameDateColumn),
+            // Appended last, so readers that go by position keep working.
+            QString::fromLatin1(kDownloadTimeColumn)};
 }
 
 QStringList RollExportHeadings()
@@ -189,7 +209,7 @@ QString BuildRollExportText(const QSqlDatabase &DB, qint64 FilmID, TRollExportFo
     if (!frames.exec())
         throw EFilmDBError(frames.lastError().text());
     while (frames.next())
-        text += QuoteRow(RowValues(frames.record(), frameColumns, Locale), separator);
+        text += QuoteRow(FrameRowValues(frames.record(), frameColumns, Locale), separator);
     if (frames.lastError().isValid())
         throw EFilmDBError(frames.lastError().text());
     return text;

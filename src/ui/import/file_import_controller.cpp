@@ -64,6 +64,10 @@ void TFileImportController::actImportDataFromFileExecute()
             prompts.ShowMessage(TUserPrompts::Kind::Information,
                                 QString::fromLatin1(halvex::import_texts::kFileNothingNew));
         }
+    } catch (const ENotFilmData &e) {
+        // Not "nothing new": that is for a file whose films are all in the library.
+        prompts.ShowMessage(TUserPrompts::Kind::Warning,
+                            QLatin1String(halvex::import_texts::kNoFilmDataInFile) + e.message());
     } catch (const std::exception &e) {
         prompts.ShowMessage(TUserPrompts::Kind::Error, UserErrorText(e));
         // Films stored before the failure stay: let the list show them.
@@ -99,7 +103,8 @@ void TFileImportController::actImportDataFromFolderExecute()
             films.AdjustFilmFiltersForImport(tally.CameraTypeTag());
     };
     QStringList rejected;
-    QStringList notes; // about files stored incomplete
+    QStringList unread; // files that hold no film data, each with why
+    QStringList notes;  // about files stored incomplete
     try {
         for (int i = 0; i < files.size(); ++i) {
             QString tag;
@@ -110,6 +115,8 @@ void TFileImportController::actImportDataFromFolderExecute()
             } catch (const EDataFileRejected &e) {
                 // A refused file is reported, the other files are still read.
                 rejected << e.message();
+            } catch (const ENotFilmData &e) {
+                unread << e.message();
             }
             if (!note.isEmpty())
                 notes << QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(files[i]), note);
@@ -131,22 +138,30 @@ void TFileImportController::actImportDataFromFolderExecute()
     }
     W.pbFilmImport->hide();
 
+    const QString unreadList = unread.isEmpty() ? QString()
+                                                : QStringLiteral("\r\n\r\n") +
+                                                      QLatin1String(halvex::import_texts::kFilesWithoutFilmData) +
+                                                      unread.join(QStringLiteral("\r\n"));
     if (!rejected.isEmpty())
-        prompts.ShowMessage(TUserPrompts::Kind::Error,
-                            QLatin1String(halvex::import_texts::kImportError) + rejected.join(QStringLiteral("\r\n")));
+        prompts.ShowMessage(TUserPrompts::Kind::Error, QLatin1String(halvex::import_texts::kImportError) +
+                                                           rejected.join(QStringLiteral("\r\n")) + unreadList);
     try {
         if (tally.Count() == 0) {
             if (!rejected.isEmpty())
                 return;
-            prompts.ShowMessage(TUserPrompts::Kind::Information,
-                                QString::fromLatin1(halvex::import_texts::kFolderNothingNew));
+            prompts.ShowMessage(unread.isEmpty() ? TUserPrompts::Kind::Information : TUserPrompts::Kind::Warning,
+                                QString::fromLatin1(halvex::import_texts::kFolderNothingNew) + unreadList);
             return;
         }
         followImports();
         QString text = halvex::import_texts::FolderImported(tally.Count());
         if (!notes.isEmpty())
             text += QStringLiteral("\r\n\r\n") + notes.join(QStringLiteral("\r\n"));
-        prompts.ShowMessage(TUserPrompts::Kind::Information, text);
+        if (rejected.isEmpty())
+            text += unreadList;
+        prompts.ShowMessage(unread.isEmpty() || !rejected.isEmpty() ? TUserPrompts::Kind::Information
+                                                                    : TUserPrompts::Kind::Warning,
+                            text);
     } catch (const std::exception &e) {
         prompts.ShowMessage(TUserPrompts::Kind::Error, UserErrorText(e));
     }

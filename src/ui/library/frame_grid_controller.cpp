@@ -195,9 +195,15 @@ void TFrameGridController::UpdateFrameDetails()
     W.lbImageInfoExpModeLetter->setText(FrameInfoValue(QStringLiteral("exp_mode_letter")));
     for (int i = 0; i < W.lbImageInfo.size(); ++i)
         W.lbImageInfo.at(i)->setText(FrameInfoValue(QString::number(i + 1)));
-    // Compensations read as in the grid: signed, with their unit.
-    if (QLabel *compensation = W.lbImageInfo.value(5))
-        compensation->setText(FormatSignedEVText(FrameInfoValue(QStringLiteral("6"))));
+    // Compensations read as in the grid: signed, with their unit. A manual
+    // frame's meter deviation is said to be one, never taken for a compensation.
+    if (QLabel *compensation = W.lbImageInfo.value(5)) {
+        const QString value = FormatSignedEVText(FrameInfoValue(QStringLiteral("6")));
+        const bool meter = !value.isEmpty() && !FrameInfoValue(QLatin1String(kMeterDeviationKey)).isEmpty();
+        compensation->setText(meter ? QStringLiteral("Meter ") + value : value);
+        compensation->setToolTip(meter ? QStringLiteral("The meter's deviation from the exposure set by hand")
+                                       : QString());
+    }
     W.lbImageInfoFlashExpComp->setText(FormatSignedEVText(FrameInfoValue(QStringLiteral("flash_exp_comp"))));
     W.lbImageInfoFlashMode->setText(FrameInfoValue(QStringLiteral("flash_mode")));
 

@@ -1,5 +1,7 @@
 #include "ui/metadata/metadata_binder.h"
 
+#include "common/capture_time.h"
+
 #include "app/metadata/frame_metadata.h"
 #include "common/sql_text.h"
 
@@ -125,7 +127,11 @@ void TMetadata::Load(const QSqlRecord &Frame)
         } else if (auto *date = qobject_cast<QDateEdit *>(control)) {
             if (Frame.isEmpty())
                 continue; // no frame: the date and time stay as shown
-            const QDateTime dt = StoredDateTime(value);
+            // A clockless body's download time is no shooting date: the
+            // editor stays empty until the user types one.
+            const bool downloadTime = Frame.contains(QStringLiteral("date_origin"))
+                && !halvex::IsCaptureTime(Frame.value(QStringLiteral("date_origin")).toString());
+            const QDateTime dt = StoredDateTime(downloadTime ? QVariant() : value);
             date->setDate(dt.date());
             if (auto *time = qobject_cast<QTimeEdit *>(field.SubControl))
                 time->setTime(dt.time());

@@ -5,7 +5,9 @@
 #include "app/metadata/frame_metadata.h"
 #include "app/scans/image_roll_store.h"
 #include "app/user_prompts.h"
+#include "common/capture_time.h"
 #include "common/halvex_error.h"
+#include "common/sql_text.h"
 #include "ui/controls/ani_rectangle.h"
 #include "ui/controls/scroll_list_box.h"
 #include "ui/controls/ux_ani.h"
@@ -16,8 +18,10 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QLocale>
 #include <QStyle>
 #include <QScopedValueRollback>
 #include <QTabWidget>
@@ -32,6 +36,8 @@ constexpr double kRollFlashSeconds = 0.5;
 const char kSyncNeedsSelection[] =
     "Select the image whose metadata is to be copied, then add the images that are to receive it with Ctrl+click "
     "or Shift+click, and choose \"Sync Metadata across Images\" again.";
+// The camera has no clock: what it left is no date to embed.
+const char kDownloadedHint[] = "Downloaded %1. This camera has no clock: type the date the picture was taken.";
 const char kSyncNoTargets[] =
     "None of the other selected images is paired with a frame: there is nothing to copy the metadata to.";
 
@@ -152,11 +158,30 @@ void TMetadataController::FrameSelected()
     const QSqlRecord frame = FSelection.SelectedFrame();
     const bool frameSelected = !frame.isEmpty();
     FMetadata.Load(frame);
+    ShowDateOrigin(frame);
     for (int page = 0; page < W.MetadataTabControl->count(); ++page) {
         QWidget *widget = W.MetadataTabControl->widget(page);
         if (widget->objectName() != QLatin1String("tabFilm")) // the film's page follows the film
             widget->setEnabled(frameSelected);
     }
+}
+
+void TMetadataController::ShowDateOrigin(const QSqlRecord &Frame)
+{
+    if (!W.lbFrameDateOrigin)
+        return;
+    const QVariant date = Frame.value(QStringLiteral("frame_date"));
+    const bool downloadTime = !Frame.isEmpty() && !date.isNull()
+        && !halvex::IsCaptureTime(Frame.value(QStringLiteral("date_origin")).toString());
+    W.lbFrameDateOrigin->setVisible(downloadTime);
+    if (!downloadTime) {
+        W.lbFrameDateOrigin->clear();
+        return;
+    }
+    const QDateTime downloaded = halvex::dbTextToDateTime(date.toString());
+    W.lbFrameDateOrigin->setText(QString::fromLatin1(kDownloadedHint)
+                                     .arg(downloaded.isValid() ? QLocale().toString(downloaded, QLocale::ShortFormat)
+                                                               : date.toString()));
 }
 
 // ---- Saving -------------------------------------------------------------------------

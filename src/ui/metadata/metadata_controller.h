@@ -13,6 +13,7 @@ class QAbstractButton;
 class QAction;
 class QCheckBox;
 class QDateEdit;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QTabWidget;
@@ -36,6 +37,8 @@ struct TMetadataWidgets {
     QDateEdit *deFrameDate = nullptr;
     QTimeEdit *teFrameTime = nullptr;
     QCheckBox *cbTimestampWholeRoll = nullptr;
+    // Under the date: says a clockless body's date is its download time (may be null).
+    QLabel *lbFrameDateOrigin = nullptr;
     QPlainTextEdit *moMetaSublocation = nullptr;
     QLineEdit *ebMetaCity = nullptr;
     QLineEdit *ebMetaCountry = nullptr;
@@ -119,6 +122,8 @@ protected:
 private:
     void Run(const std::function<void()> &Action);
     void MetadataSaved(qint64 FrameID);
+    // The hint under the date for a frame whose date is its download time.
+    void ShowDateOrigin(const QSqlRecord &Frame);
 
     TMetadataWidgets W;
     QSqlDatabase FFilmDB;

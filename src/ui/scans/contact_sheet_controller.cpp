@@ -8,8 +8,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QUrl>
 #include <QProgressDialog>
 
 namespace {
@@ -33,6 +35,9 @@ public:
         QCoreApplication::processEvents();
         return FDialog.wasCanceled();
     }
+    void ScanUnreadable(const QString &) override { ++Unreadable; }
+
+    int Unreadable = 0;
 
 private:
     QProgressDialog &FDialog;
@@ -73,9 +78,21 @@ void TContactSheetController::actContactSheetExecute()
     if (!request || request->FileName.isEmpty())
         return;
     FLastOptions = request->Options;
-    if (MakeContactSheet(*request) == halvex::TContactSheetResult::Completed)
-        ShowNotice(TMsgDlgType::mtInformation, request->Options.Sleeve ? QStringLiteral("The sleeve index was saved.")
-                                                                       : QStringLiteral("The contact sheet was saved."));
+    if (MakeContactSheet(*request) != halvex::TContactSheetResult::Completed)
+        return;
+    const QString text = halvex::ContactSheetSavedText(request->Options.Sleeve, request->FileName, FLastUnreadable);
+    const TMsgDlgType kind = FLastUnreadable > 0 ? TMsgDlgType::mtWarning : TMsgDlgType::mtInformation;
+    const bool open = SavedNotice ? SavedNotice(text, kind)
+                                  : TMessageDialogEx::Show(text, kind, {TMsgDlgBtn::mbOK, TMsgDlgBtn::mbClose},
+                                                           {QStringLiteral("Open"), QStringLiteral("Close")},
+                                                           TMsgDlgBtn::mbClose) == TModalResult::mrOk;
+    if (!open)
+        return;
+    const QUrl file = QUrl::fromLocalFile(request->FileName);
+    if (FileOpener)
+        FileOpener(file);
+    else
+        QDesktopServices::openUrl(file);
 }
 
 halvex::TContactSheetResult TContactSheetController::MakeContactSheet(const TContactSheetRequest &Request)
@@ -91,7 +108,10 @@ halvex::TContactSheetResult TContactSheetController::MakeContactSheet(const TCon
     progress.setAutoClose(false);
     progress.setAutoReset(false);
     TProgressWindow view(progress, OnProgress);
-    return halvex::WriteContactSheet(film, Request.Options, Request.FileName, &view);
+    FLastUnreadable = 0;
+    const halvex::TContactSheetResult result = halvex::WriteContactSheet(film, Request.Options, Request.FileName, &view);
+    FLastUnreadable = view.Unreadable;
+    return result;
 }
 
 std::optional<TContactSheetRequest> TContactSheetController::AskRequest(const TContactSheetRequest &Suggested)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/contact_sheet/contact_sheet_writer.h"
+#include "ui/prompts/message_dialog_ex.h"
 
 #include <QObject>
 #include <QSqlDatabase>
@@ -9,6 +10,7 @@
 
 class QAction;
 class QProgressDialog;
+class QUrl;
 class QWidget;
 class TFilmSelection;
 class TImageRollScans;
@@ -33,6 +35,12 @@ public:
     std::function<std::optional<TContactSheetRequest>(const TContactSheetRequest &Suggested)> RequestChooser;
     // Called after each step of the progress window (tests cancel through it).
     std::function<void(QProgressDialog &)> OnProgress;
+    // Tells that the sheet was saved (where, and how many scans are drawn
+    // "unreadable"); true when the user chose Open. Unset: a message with
+    // "Open" and "Close".
+    std::function<bool(const QString &Text, TMsgDlgType Kind)> SavedNotice;
+    // Opens the written sheet; unset: the desktop's viewer for PDF files.
+    std::function<void(const QUrl &File)> FileOpener;
 
     // Enabled for a selected film with loaded scans, unless Busy.
     void UpdateEnabled();
@@ -50,4 +58,5 @@ private:
     std::function<bool()> FBusy;
     QWidget *FDialogParent;
     halvex::TContactSheetOptions FLastOptions;
+    int FLastUnreadable = 0; // scans the last sheet drew "unreadable"
 };

@@ -338,6 +338,10 @@ QWidget *THalvexMainForm::BuildMetadataTabs()
     when->addWidget(FW->Metadata.cbTimestampWholeRoll);
     detailsForm->addRow(QStringLiteral("Keywords"), FW->Metadata.moKeywords);
     detailsForm->addRow(QStringLiteral("Date"), when);
+    FW->Metadata.lbFrameDateOrigin = Named(new QLabel, "lbFrameDateOrigin");
+    FW->Metadata.lbFrameDateOrigin->setWordWrap(true);
+    FW->Metadata.lbFrameDateOrigin->hide();
+    detailsForm->addRow(QString(), FW->Metadata.lbFrameDateOrigin);
 
     auto *location = Named(new QWidget, "tabLocation");
     QFormLayout *locationForm = TabForm(location);

@@ -25,8 +25,10 @@ public:
         FTotal = Total;
     }
     bool CancelRequested() override { return FDone >= FLimit; }
+    void ScanUnreadable(const QString &ImageFilename) override { FUnreadable << QFileInfo(ImageFilename).fileName(); }
     int FDone = 0;
     int FTotal = 0;
+    QStringList FUnreadable;
 
 private:
     int FLimit;
@@ -324,6 +326,105 @@ private slots:
         QVERIFY(old.open(QIODevice::ReadOnly));
         QCOMPARE(old.readAll(), older);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("sheet.pdf")});
+    }
+
+    // One compensation text on the sheet: signed with a true minus and its
+    // unit, as the frame grid shows it. A manual frame's meter deviation is
+    // no compensation: the sheet prints what embedding writes.
+    void compensationAsTheGridShowsIt()
+    {
+        QSqlQuery query(Db());
+        QVERIFY(query.exec(QStringLiteral("UPDATE frames SET exposure_mode_letter='M', ev_diff='+1.0 EV', "
+                                          "exp_comp_exif='0/10', exp_comp_text='0.0 EV' WHERE film_id=%1 AND "
+                                          "frame_number=9")
+                               .arg(FFilm)));
+        const QString pdf = OutFile(QStringLiteral("sheet.pdf"));
+        QCOMPARE(WriteContactSheet(ReadContactSheetFilm(Db(), FFilm), {}, pdf), TContactSheetResult::Completed);
+        const QString text = pdfreader::Text(pdf);
+        QVERIFY2(text.contains(QStringLiteral("6\n1/250 F/5.6 35mm \u22120.3 EV\n")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("4\n1/250 F/8 35mm +0.7 EV\n")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("9\n1/125 F/5.6 35mm\n")), qPrintable(text));
+        QVERIFY(!text.contains(QStringLiteral("1.0 EV")));
+        QVERIFY(!text.contains(QStringLiteral("-0.3")));
+    }
+
+    // A body without a clock left the download time: it is no shooting
+    // date, on the sheet's header, its captions or the sleeve, until the
+    // user types one.
+    void downloadTimesAreNoShootingDates()
+    {
+        QSqlQuery query(Db());
+        QVERIFY(query.exec(QStringLiteral("UPDATE frames SET date_origin='download', frame_date='2024-07-02 "
+                                          "19:04:00' WHERE film_id=%1").arg(FFilm)));
+        QVERIFY(query.exec(QStringLiteral("UPDATE films SET shoot_start_date='2024-07-02 19:04:00', "
+                                          "shoot_end_date='2024-07-02 19:04:00' WHERE id=%1").arg(FFilm)));
+        TContactSheetFilm film = ReadContactSheetFilm(Db(), FFilm);
+        QCOMPARE(ContactSheetHeaderLines(film).value(1), QStringLiteral("ISO 400 \u00b7 Downloaded 2024-07-02"));
+        TContactSheetOptions options;
+        options.Sleeve = true;
+        const QString pdf = OutFile(QStringLiteral("sleeve.pdf"));
+        QCOMPARE(WriteContactSheet(film, options, pdf), TContactSheetResult::Completed);
+        QString text = pdfreader::Text(pdf);
+        QVERIFY2(text.contains(QStringLiteral("ISO 400 \u00b7 Downloaded 2024-07-02\n")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("\n1 1/125 F/8 35mm AF Nikkor 35mm\n")), qPrintable(text));
+        QVERIFY(!text.contains(QStringLiteral("19:04")));
+
+        // A date the user typed is the roll's only shooting date.
+        QVERIFY(query.exec(QStringLiteral("UPDATE frames SET date_origin='user', frame_date='2024-06-29 08:30:00' "
+                                          "WHERE film_id=%1 AND frame_number=2").arg(FFilm)));
+        film = ReadContactSheetFilm(Db(), FFilm);
+        QCOMPARE(ContactSheetHeaderLines(film).value(1), QStringLiteral("ISO 400 \u00b7 2024-06-29"));
+        QCOMPARE(film.Frames[0].Date, QString());
+        QCOMPARE(film.Frames[1].Date, QStringLiteral("2024-06-29 08:30"));
+    }
+
+    // The sleeve's column headings in one size, whatever their length.
+    void sleeveHeadingsInOneSize()
+    {
+        TContactSheetOptions options;
+        options.Sleeve = true;
+        options.Paper = TContactPaper::Letter;
+        const QString pdf = OutFile(QStringLiteral("sleeve.pdf"));
+        QCOMPARE(WriteContactSheet(ReadContactSheetFilm(Db(), FFilm), options, pdf), TContactSheetResult::Completed);
+        // pdftotext -bbox: one <word> per word with its box; a word's height is its font's.
+        const QString boxes =
+            pdfreader::Run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")}).value_or(QString());
+        static const QRegularExpression word(
+            QStringLiteral(R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
+        QMap<QString, double> heights;
+        for (const QRegularExpressionMatch &m : word.globalMatch(boxes)) {
+            const QString text = m.captured(5);
+            if (!heights.contains(text))
+                heights[text] = m.captured(4).toDouble() - m.captured(2).toDouble();
+        }
+        const QStringList headings{"Frame", "Date", "Shutter", "Aperture", "Focal", "length", "Lens", "Notes"};
+        for (const QString &heading : headings) {
+            QVERIFY2(heights.contains(heading), qPrintable(heading + " missing in " + boxes.left(2000)));
+            QVERIFY2(qAbs(heights[heading] - heights["Frame"]) < 0.01,
+                     qPrintable(QStringLiteral("%1: %2, Frame: %3").arg(heading).arg(heights[heading]).arg(heights["Frame"])));
+        }
+    }
+
+    // After the sheet: the file it went to, and how many scans it drew "unreadable".
+    void savedTextCountsUnreadableScans()
+    {
+        for (const char *name : {"/scans/scan05.jpg", "/scans/scan09.jpg"}) {
+            QFile scan(FData->root() + QLatin1String(name));
+            QVERIFY(scan.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            scan.write("not a picture");
+        }
+        TCancelAfter progress(1000);
+        const QString pdf = OutFile(QStringLiteral("sheet.pdf"));
+        QCOMPARE(WriteContactSheet(ReadContactSheetFilm(Db(), FFilm), {}, pdf, &progress),
+                 TContactSheetResult::Completed);
+        QCOMPARE(progress.FUnreadable, (QStringList{"scan05.jpg", "scan09.jpg"}));
+        QCOMPARE(pdfreader::Text(pdf).count(QStringLiteral("unreadable")), 2);
+        QCOMPARE(ContactSheetSavedText(false, pdf, 2),
+                 QStringLiteral("The contact sheet was saved.\r\n\r\nSaved to %1\r\n\r\n2 scans could not be read: "
+                                "their frames are drawn \u201Cunreadable\u201D.")
+                     .arg(QDir::toNativeSeparators(pdf)));
+        QCOMPARE(ContactSheetSavedText(true, pdf, 0),
+                 QStringLiteral("The sleeve index was saved.\r\n\r\nSaved to %1").arg(QDir::toNativeSeparators(pdf)));
     }
 
     void unwritableFolder()

@@ -105,10 +105,15 @@ void TestDataFileImport::offersFilesInRegistryOrder()
     QVERIFY(again.CameraTypeTag.isEmpty());
     QCOMPARE(asked, 1);
 
-    QVERIFY(!importer.ImportDataFile(QStringLiteral("other.txt"), tag));
+    // No driver's file: never "nothing new", and the reason travels with it.
+    QVERIFY_THROWS_EXCEPTION(ENotFilmData, importer.ImportDataFile(QStringLiteral("other.txt"), tag));
     QVERIFY(tag.isEmpty());
-    QCOMPARE(importer.Import(QStringLiteral("other.txt")).Outcome, TFileImportOutcome::NotADataFile);
-    QCOMPARE(importer.Import(QStringLiteral("missing.txt")).Outcome, TFileImportOutcome::NotADataFile);
+    const TFileImportResult other = importer.Import(QStringLiteral("other.txt"));
+    QCOMPARE(other.Outcome, TFileImportOutcome::NotADataFile);
+    QVERIFY2(other.Message.contains(QStringLiteral("\u201Chello\u201D")), qPrintable(other.Message));
+    const TFileImportResult missing = importer.Import(QStringLiteral("missing.txt"));
+    QCOMPARE(missing.Outcome, TFileImportOutcome::NotADataFile);
+    QCOMPARE(missing.Message, QStringLiteral("there is no such file"));
 }
 
 // A database failure while a data file is stored reaches the caller as the

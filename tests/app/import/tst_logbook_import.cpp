@@ -318,13 +318,19 @@ void TestLogbookImport::fileFailsWhole_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("named");
     QByteArray json = exifNotesJson(TExifNotesVersion::Current);
-    QTest::newRow("JSON cut short") << "roll.json" << json.left(json.size() / 2) << "not valid JSON";
+    QTest::newRow("JSON cut short") << "roll.json" << json.left(json.size() / 2) << "not JSON: ends early at line";
     QByteArray xml = filmRollsXml();
     xml.replace("</filmRoll>\n    <filmRoll>", "</filmRol>\n    <filmRoll>");
     QTest::newRow("XML tags that do not match") << "rolls.xml" << xml << "line 17";
     QByteArray csv = exifNotesCsv();
     csv.truncate(csv.indexOf("Frame Count"));
-    QTest::newRow("CSV without frames") << "roll_csv.txt" << csv << "column row";
+    QTest::newRow("CSV without frames") << "roll_csv.txt" << csv << "Exif Notes CSV without frames";
+    const QByteArray full = exifNotesCsv();
+    const qsizetype columnRow = full.indexOf("Frame Count");
+    QTest::newRow("CSV cut inside its column row")
+        << "roll_csv.txt" << full.left(columnRow + 30) << "an Exif Notes CSV without frames: its column row ends early";
+    QTest::newRow("CSV with its column row alone")
+        << "roll_csv.txt" << full.left(full.indexOf('\n', columnRow) + 1) << "an Exif Notes CSV without frames.";
     QByteArray lightme = lightmeJson();
     lightme.replace("\"ReelName\": \"B7\"", "\"ReelName\": \"\"");
     QTest::newRow("Lightme frame without a reel") << "logbook.json" << lightme << "entry 2, ReelName";

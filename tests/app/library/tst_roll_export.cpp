@@ -123,7 +123,8 @@ private slots:
         QCOMPARE(header, (QStringList{"frame_number", "lens", "focal_length", "is_bulb", "shutter_speed",
                                       "aperture", "iso", "metering_mode", "exposure_mode", "drive_mode",
                                       "focus_mode", "flash_metering_mode", "flash_sync_mode", "flash_exp_comp",
-                                      "exp_comp", "ev_diff", "mult_exposure", "ae_lock", "vr", "frame_date"}));
+                                      "exp_comp", "ev_diff", "mult_exposure", "ae_lock", "vr", "frame_date",
+                                      "download_time"}));
         const auto value = [&](int row, const char *name) { return table.Rows[row].value(header.indexOf(name)); };
         for (int row = 4; row <= 5; ++row) {
             QCOMPARE(table.Rows[row].size(), header.size());

@@ -133,24 +133,25 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("filters");
         QTest::addColumn<int>("listed");
+        QTest::addColumn<QString>("unread"); // the file listed as no film data
 
         QTest::newRow("all F6 follow the camera")
             << QStringList{"N0012.txt=F6:12", "N0013.txt=F6:13"}
             << "Information: Import was completed, 2 new film record(s) were imported from the folder."
-            << "Nikon F6|" + Iso(-10) + "|" + Iso(0) << 2;
+            << "Nikon F6|" + Iso(-10) + "|" + Iso(0) << 2 << "";
         // The last file examined brought nothing: the filters are reset.
         QTest::newRow("F6 then a text file")
             << QStringList{"N0012.txt=F6:12", "N0013.txt=F6:13", "notes.txt=text"}
-            << "Information: Import was completed, 2 new film record(s) were imported from the folder."
-            << "-|-|-" << 2;
+            << "Warning: Import was completed, 2 new film record(s) were imported from the folder."
+            << "-|-|-" << 2 << "notes.txt";
         QTest::newRow("F6 and Lumu reset the filters")
             << QStringList{"a.txt=F6:12", "b.txt=LUMU:Portra", "c.txt=F6:13"}
             << "Information: Import was completed, 3 new film record(s) were imported from the folder."
-            << "-|-|-" << 3;
+            << "-|-|-" << 3 << "";
         QTest::newRow("nothing new")
             << QStringList{"notes.txt=text", ".hidden.txt=F6:12", "sub/N0014.txt=F6:14", "N0015.csv=F6:15"}
-            << "Information: No new film records were found in specified folder."
-            << "Minolta DM7|" + Iso(-10) + "|" + Iso(-5) << 0;
+            << "Warning: No new film records were found in specified folder."
+            << "Minolta DM7|" + Iso(-10) + "|" + Iso(-5) << 0 << "notes.txt";
     }
     void folderImport()
     {
@@ -158,6 +159,7 @@ private slots:
         QFETCH(QString, message);
         QFETCH(QString, filters);
         QFETCH(int, listed);
+        QFETCH(QString, unread);
         TestDataDir data;
         QTemporaryDir folder;
         WriteFolder(folder.path(), files);
@@ -165,6 +167,11 @@ private slots:
         s.SetFilters();
         s.Window()->FileImport()->DataFolderChooser = [&folder] { return folder.path(); };
         Named<QAction>(s.Window(), "actImportDataFromFolder")->trigger();
+        if (!unread.isEmpty())
+            message += "\r\n\r\nThese files hold no film data Halvex can read:\r\n" +
+                       QDir::toNativeSeparators(folder.filePath(unread)) +
+                       ": its first line, \u201Cjust some notes\u201D, begins no camera, light meter or logbook file "
+                       "Halvex reads";
         QCOMPARE(s.Prompts->Shown, QStringList{message});
         QCOMPARE(s.Filters(), filters);
         QCOMPARE(s.Window()->Films()->Model()->rowCount(), listed);
@@ -273,8 +280,13 @@ private slots:
         Named<QAction>(s.Window(), "actImportDataFromFile")->trigger(); // the same film again: skipped
         chosen = folder.filePath("notes.txt");
         Named<QAction>(s.Window(), "actImportDataFromFile")->trigger();
+        // Nothing new for the film already stored; the reason for a file of no film data.
         const QString nothing = "Information: No new film data has been found in the specified file.";
-        QCOMPARE(s.Prompts->Shown, (QStringList{nothing, nothing}));
+        const QString notes = "Warning: This file holds no film data Halvex can read.\r\n\r\n" +
+                              QDir::toNativeSeparators(chosen) +
+                              ": its first line, \u201Cjust some notes\u201D, begins no camera, light meter or "
+                              "logbook file Halvex reads";
+        QCOMPARE(s.Prompts->Shown, (QStringList{nothing, notes}));
         QCOMPARE(s.Count("SELECT count(*) FROM films"), 1);
     }
 };

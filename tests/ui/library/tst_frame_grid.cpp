@@ -216,6 +216,25 @@ private slots:
         QVERIFY(roll->selectedItems().isEmpty());
     }
 
+    // A manual frame's meter deviation is labelled as one, never shown as
+    // its exposure compensation.
+    void infoStripLabelsTheMeterDeviation()
+    {
+        TWindowFixture f;
+        const qint64 f100 = InsertFilm(f.DB, QStringLiteral("F100"), QStringLiteral("F100"), QVariant(),
+                                       QStringLiteral("2"), 400, QStringLiteral("2016-01-01 00:00:00.000"));
+        InsertFrame(f.DB, f100, 1, {{QStringLiteral("exposure_mode_letter"), QStringLiteral("M")},
+                                    {QStringLiteral("ev_diff"), QStringLiteral("-1.0 EV")},
+                                    {QStringLiteral("exp_comp_text"), QStringLiteral("0.0 EV")}});
+        InsertFrame(f.DB, f100, 2, {{QStringLiteral("exposure_mode_letter"), QStringLiteral("A")},
+                                    {QStringLiteral("ev_diff"), QStringLiteral("-1.0 EV")},
+                                    {QStringLiteral("exp_comp_text"), QStringLiteral("0.3 EV")}});
+        f.SelectFilm(f100);
+        QCOMPARE(f.Label("lbImageInfo6"), QStringLiteral("Meter \u22121.0 EV"));
+        f.Window->Frames()->SelectFrameRow(1);
+        QCOMPARE(f.Label("lbImageInfo6"), QStringLiteral("+0.3 EV"));
+    }
+
     void infoStripShowsTheDriversKeys()
     {
         TWindowFixture f;

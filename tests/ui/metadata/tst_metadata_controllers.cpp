@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSqlQuery>
@@ -43,6 +44,7 @@ struct TMetadataRig {
         W.deFrameDate = new QDateEdit(page);
         W.teFrameTime = new QTimeEdit(page);
         W.cbTimestampWholeRoll = new QCheckBox(page);
+        W.lbFrameDateOrigin = new QLabel(page);
         W.moMetaSublocation = new QPlainTextEdit(page);
         W.ebMetaCity = new QLineEdit(page);
         W.ebMetaCountry = new QLineEdit(page);
@@ -139,6 +141,47 @@ private slots:
         QCOMPARE(Value(Db(), QStringLiteral("SELECT exif_title FROM frames WHERE id=%1").arg(FFrame)),
                  QStringLiteral("Harbour wall"));
         QVERIFY(FPrompts.Shown.isEmpty());
+    }
+
+    // A clockless body's download time is labelled as one on the Details
+    // page, and the date editor stays empty until the user types a date,
+    // which then counts as the shooting date.
+    void downloadTimeIsNoDate()
+    {
+        TMetadataRig rig;
+        TAppSettings settings;
+        TStoredFilmSelection selection(Db());
+        TMetadataController controller(rig.W, Db(), settings, selection, Prompts(), &rig.Host);
+        const qint64 clockless = InsertFrame(Db(), FFilm, 2,
+                                             {{QStringLiteral("frame_date"), QStringLiteral("2016-01-02 10:11:00")},
+                                              {QStringLiteral("date_origin"), QStringLiteral("download")}});
+
+        selection.Select(FFilm, clockless);
+        controller.FrameSelected();
+        QCOMPARE(rig.W.deFrameDate->date(), TMetadata::ZeroDateTime().date());
+        QVERIFY(!rig.W.lbFrameDateOrigin->isHidden());
+        const QString downloaded =
+            QLocale().toString(QDateTime(QDate(2016, 1, 2), QTime(10, 11)), QLocale::ShortFormat);
+        QCOMPARE(rig.W.lbFrameDateOrigin->text(),
+                 QStringLiteral("Downloaded %1. This camera has no clock: type the date the picture was taken.")
+                     .arg(downloaded));
+        QCOMPARE(Value(Db(), QStringLiteral("SELECT date_origin FROM frames WHERE id=%1").arg(clockless)),
+                 QStringLiteral("download")); // loading writes nothing
+
+        rig.W.deFrameDate->setDate(QDate(2015, 12, 31));
+        QCOMPARE(Value(Db(), QStringLiteral("SELECT date_origin FROM frames WHERE id=%1").arg(clockless)),
+                 QStringLiteral("user"));
+        controller.FrameSelected();
+        QCOMPARE(rig.W.deFrameDate->date(), QDate(2015, 12, 31));
+        QVERIFY(rig.W.lbFrameDateOrigin->isHidden());
+
+        // A frame with a recorded date shows it, without the hint.
+        QVERIFY(QSqlQuery(Db()).exec(QStringLiteral("UPDATE frames SET frame_date='2016-01-01 08:00:00', "
+                                                    "date_origin='camera' WHERE id=%1").arg(FFrame)));
+        selection.Select(FFilm, FFrame);
+        controller.FrameSelected();
+        QCOMPARE(rig.W.deFrameDate->date(), QDate(2016, 1, 1));
+        QVERIFY(rig.W.lbFrameDateOrigin->isHidden());
     }
 
     // A stock from the list stores the film's data and reports the change;

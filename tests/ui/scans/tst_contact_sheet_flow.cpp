@@ -94,7 +94,18 @@ private slots:
             steps << Dialog.value();
             maximum = Dialog.maximum();
         };
+        // Told where the sheet went, with Open beside Close.
+        QString notice;
+        FWindow->ContactSheet()->SavedNotice = [&](const QString &Text, TMsgDlgType Kind) {
+            notice = Text;
+            return Kind == TMsgDlgType::mtInformation;
+        };
+        QList<QUrl> opened;
+        FWindow->ContactSheet()->FileOpener = [&](const QUrl &File) { opened << File; };
         Named<QAction>(FWindow, "actContactSheet")->trigger();
+        QCOMPARE(notice, "The contact sheet was saved.\r\n\r\nSaved to " +
+                             QDir::toNativeSeparators(Out(QStringLiteral("sheet.pdf"))));
+        QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(Out(QStringLiteral("sheet.pdf")))});
         QCOMPARE(QFileInfo(suggested.FileName).fileName(), QStringLiteral("Film 12 contact sheet.pdf"));
         QCOMPARE(QFileInfo(suggested.FileName).absolutePath(), QFileInfo(FData->root() + QStringLiteral("/scans")).absoluteFilePath());
         QCOMPARE(maximum, 33);

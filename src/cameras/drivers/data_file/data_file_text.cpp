@@ -25,6 +25,21 @@ QString DecodeText(const QByteArray &Bytes)
     return QString::fromLatin1(Bytes);
 }
 
+QString JsonErrorText(const QByteArray &Bytes, const QJsonParseError &Error)
+{
+    const qsizetype offset = qBound(qsizetype(0), qsizetype(Error.offset), Bytes.size());
+    const qsizetype lineStart = offset == 0 ? 0 : Bytes.lastIndexOf('\n', offset - 1) + 1;
+    const int line = int(Bytes.left(offset).count('\n')) + 1;
+    // Columns count characters, as an editor shows them.
+    const int column = int(QString::fromUtf8(Bytes.mid(lineStart, offset - lineStart)).size()) + 1;
+    // A file cut short fails where its text ends, whatever Qt calls it.
+    const bool endsEarly = Bytes.mid(offset).trimmed().isEmpty();
+    return QStringLiteral("not JSON: %1 at line %2, column %3")
+        .arg(endsEarly ? QStringLiteral("ends early") : Error.errorString())
+        .arg(line)
+        .arg(column);
+}
+
 QStringList SplitLines(const QString &Text)
 {
     QStringList lines;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QJsonParseError>
 #include <QString>
 #include <QStringList>
 
@@ -22,6 +23,10 @@ QStringList SplitLines(const QString &Text);
 bool ReadTextLines(const QString &FileName, QStringList &Lines);
 // The first lines of a file, from at most kHeadBytes; false when unreadable.
 bool ReadHeadLines(const QString &FileName, int Count, QStringList &Lines);
+
+// Why Bytes are not JSON, with the place in the file: "not JSON: ends early
+// at line 1, column 48", "not JSON: illegal value at line 3, column 7".
+QString JsonErrorText(const QByteArray &Bytes, const QJsonParseError &Error);
 
 // A decimal number written with "." or with the user's locale's separator
 // (files travel between machines); group separators are refused.

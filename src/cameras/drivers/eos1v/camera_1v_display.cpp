@@ -50,8 +50,10 @@ void TCamera_1V::FillImageDetails(const QSqlRecord &FrameInfo, const QSqlRecord 
             set(QStringLiteral("5"), QStringLiteral("MF"));
         }
     }
-    set(QStringLiteral("6"), modeLetter.toUpper() == QLatin1String("M") ? QStringLiteral("-.- EV")
-                                                                        : fieldText(FrameInfo, QStringLiteral("exp_comp_text")));
+    const bool manual = modeLetter.toUpper() == QLatin1String("M");
+    set(QStringLiteral("6"), manual ? QStringLiteral("-.- EV") : fieldText(FrameInfo, QStringLiteral("exp_comp_text")));
+    if (manual)
+        set(QLatin1String(kMeterDeviationKey), QStringLiteral("1"));
     if (FrameInfo.value(QStringLiteral("mult_exposure")).toBool())
         set(QStringLiteral("7"), QStringLiteral("Mult"));
     const int iso = FrameInfo.indexOf(QStringLiteral("iso"));

@@ -472,7 +472,10 @@ void TCamera_F6::FillImageDetails(const QSqlRecord &FrameInfo, const QSqlRecord 
     set(QStringLiteral("4"), text("focal_length_text"));
     if (FrameInfo.value(QStringLiteral("vr")).toBool())
         set(QStringLiteral("5"), QStringLiteral("VR"));
-    set(QStringLiteral("6"), letter.toUpper() == QLatin1String("M") ? text("ev_diff") : text("exp_comp_text"));
+    const bool manual = letter.toUpper() == QLatin1String("M");
+    set(QStringLiteral("6"), manual ? text("ev_diff") : text("exp_comp_text"));
+    if (manual && !text("ev_diff").isEmpty())
+        set(QLatin1String(kMeterDeviationKey), QStringLiteral("1"));
     if (FrameInfo.value(QStringLiteral("mult_exposure")).toBool())
         set(QStringLiteral("7"), QStringLiteral("Mult"));
     set(QStringLiteral("8"), QStringLiteral("ISO ") + QString::number(FilmInfo.value(QStringLiteral("iso")).toInt()));

@@ -14,6 +14,7 @@ namespace {
 
 constexpr TFrameKeys kJsonKeys{"shutter", "aperture", "focalLength", "exposureComp"};
 constexpr TFrameKeys kCsvKeys{"Shutter", "Aperture", "Focal length", "Exposure compensation"};
+constexpr char kNoFrames[] = "an Exif Notes CSV without frames";
 
 // --- JSON -------------------------------------------------------------------
 
@@ -254,7 +255,7 @@ QList<TParsedRoll> parseCsv(const QString &Text)
         }
     }
     if (pos >= text.size())
-        throw ELogbookError(QStringLiteral("line %1: the column row (Frame Count,...) is missing.").arg(line + 1));
+        throw ELogbookError(QStringLiteral("%1: the column row (Frame Count,...) is missing.").arg(kNoFrames));
 
     const auto headerDate = [&](const char *Label) {
         return LocalDateTime(header.value(QLatin1String(Label)), QLatin1String(Label));
@@ -274,6 +275,9 @@ QList<TParsedRoll> parseCsv(const QString &Text)
 
     bool unclosed = false;
     const QStringList columns = readRecord(text, pos, line, unclosed);
+    // A file cut inside its column row has lost every frame.
+    if (unclosed || text.at(pos - 1) != QLatin1Char('\n'))
+        throw ELogbookError(QStringLiteral("%1: its column row ends early.").arg(kNoFrames));
     const auto column = [&](const char *Name) { return int(columns.indexOf(QLatin1String(Name))); };
     const int countAt = column("Frame Count");
     const int dateAt = column("Date");
@@ -319,6 +323,8 @@ QList<TParsedRoll> parseCsv(const QString &Text)
         CheckFrame(frame, kCsvKeys, [&](const QString &Key) { return where + QStringLiteral(", ") + Key; });
         roll.Frames.append(frame);
     }
+    if (roll.Frames.isEmpty())
+        throw ELogbookError(QStringLiteral("%1.").arg(kNoFrames));
     return {TParsedRoll{roll, QString()}};
 }
 
@@ -329,8 +335,7 @@ QList<TParsedRoll> ParseExifNotesJson(const QByteArray &Bytes)
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(Bytes, &error);
     if (error.error != QJsonParseError::NoError)
-        throw ELogbookError(QStringLiteral("The file is not valid JSON (at character %1: %2).")
-                                .arg(error.offset).arg(error.errorString()));
+        throw ELogbookError(datafile::JsonErrorText(Bytes, error));
     if (!document.isObject())
         throw ELogbookError(QStringLiteral("The file holds no roll object."));
     const QJsonObject object = document.object();

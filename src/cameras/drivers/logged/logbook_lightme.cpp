@@ -1,6 +1,7 @@
 // Lightme Logbook (iOS) exports: a JSON array with one object per frame,
 // keys named like ExifTool's tags, rolls told apart by ReelName.
 
+#include "cameras/drivers/data_file/data_file_text.h"
 #include "cameras/drivers/logged/logbook_support.h"
 
 #include "common/sql_text.h"
@@ -134,8 +135,7 @@ QList<TParsedRoll> ParseLightmeJson(const QByteArray &Bytes)
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(Bytes, &error);
     if (error.error != QJsonParseError::NoError)
-        throw ELogbookError(QStringLiteral("The file is not valid JSON (at character %1: %2).")
-                                .arg(error.offset).arg(error.errorString()));
+        throw ELogbookError(datafile::JsonErrorText(Bytes, error));
     if (!document.isArray())
         throw ELogbookError(QStringLiteral("The file holds no list of frames."));
     const QJsonArray entries = document.array();

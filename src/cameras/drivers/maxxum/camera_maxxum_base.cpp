@@ -266,6 +266,8 @@ void TCamera_Maxxum_Base::FillImageDetails(const QSqlRecord &FrameInfo, const QS
         SetDetail(DestValues, QStringLiteral("5"), focus);
     SetDetail(DestValues, QStringLiteral("6"),
               modeLetter == QLatin1String("M") ? text("ev_diff") : text("exp_comp_text"));
+    if (modeLetter == QLatin1String("M") && !text("ev_diff").isEmpty())
+        SetDetail(DestValues, QLatin1String(kMeterDeviationKey), QStringLiteral("1"));
     SetDetail(DestValues, QStringLiteral("8"), QStringLiteral("ISO ") + QString::number(DetailISO(FrameInfo, FilmInfo)));
     SetDetail(DestValues, QStringLiteral("9"), text("lens"));
 }

@@ -1,5 +1,7 @@
 #include "cameras/drivers/nikon/nikon_image_details.h"
 
+#include "cameras/camera_base.h"
+
 namespace halvex::nikon {
 
 QString FieldText(const QSqlRecord &Row, const QString &Name)
@@ -24,9 +26,11 @@ QList<QPair<QString, QString>> ShootingDetails(const QSqlRecord &FrameInfo, cons
     details.append({QStringLiteral("3"), FieldText(FrameInfo, QStringLiteral("metering_mode_text"))});
     details.append({QStringLiteral("4"), FieldText(FrameInfo, QStringLiteral("focal_length_text"))});
     // In manual mode the meter's difference tells more than the compensation.
-    details.append({QStringLiteral("6"), modeLetter.toUpper() == QLatin1String("M")
-                                             ? FieldText(FrameInfo, QStringLiteral("ev_diff"))
-                                             : FieldText(FrameInfo, QStringLiteral("exp_comp_text"))});
+    const bool manual = modeLetter.toUpper() == QLatin1String("M");
+    details.append({QStringLiteral("6"), manual ? FieldText(FrameInfo, QStringLiteral("ev_diff"))
+                                                : FieldText(FrameInfo, QStringLiteral("exp_comp_text"))});
+    if (manual && !FieldText(FrameInfo, QStringLiteral("ev_diff")).isEmpty())
+        details.append({QLatin1String(kMeterDeviationKey), QStringLiteral("1")});
     const QString iso = FieldText(FilmInfo, QStringLiteral("iso"));
     if (!iso.isEmpty())
         details.append({QStringLiteral("8"), QStringLiteral("ISO ") + iso});
