@@ -34,6 +34,9 @@ QString EmbedSummaryText(const TEmbedSummaryInput &Input)
     const QString backup =
         QDir::toNativeSeparators(Input.Folder + QLatin1Char('/') + QLatin1String(TEmbedRun::kBackupFolderName));
     text += QStringLiteral("\r\n\r\n");
+    if (Input.Failed > 0 && !Input.FirstError.isEmpty())
+        text += (Input.Failed == 1 ? QString() : QStringLiteral("The first: ")) + Input.FirstError
+                + QStringLiteral("\r\n\r\n");
     if (!Input.BackupEnabled)
         text += QStringLiteral("No backup was made: it is turned off in Preferences.");
     else if (!Input.BackupError.isEmpty())
@@ -43,6 +46,11 @@ QString EmbedSummaryText(const TEmbedSummaryInput &Input)
     else
         text += QStringLiteral("The backup copies from before are kept in %1.").arg(backup);
     return text;
+}
+
+bool EmbedSummaryIsWarning(const TEmbedSummaryInput &Input)
+{
+    return Input.Failed > 0 || Input.Stopped || (Input.BackupEnabled && !Input.BackupError.isEmpty());
 }
 
 } // namespace halvex

@@ -28,13 +28,14 @@ inline constexpr char kFolderNothingNew[] = "No new film records were found in s
 
 // "Film data has been deleted from your <full name>." + extra.
 QString FilmDataDeleted(const QString &CameraFullName, const QString &Extra);
-// "Import was completed, <n> new film record(s) were imported from the folder."
+// "Import was completed, <n> new film records were imported from the folder."
+// (singular for one)
 QString FolderImported(int Count);
-// "The import was cancelled. <n> new film record(s) were imported."
+// "The import was cancelled. <n> new film records were imported." (singular for one)
 QString ImportCancelled(int Count);
-// "<n> film(s) ... could not be stored ..." after a download that gave films up.
+// "<n> films ... could not be stored ..." after a download that gave films up.
 QString FilmsNotStored(int Count);
-// "<n> film(s) ... are incomplete in the library ..." after a download that
+// "<n> films ... are incomplete in the library ..." after a download that
 // left films incomplete.
 QString FilmsIncomplete(int Count);
 

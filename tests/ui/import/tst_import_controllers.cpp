@@ -147,7 +147,7 @@ private slots:
         // The summary counts what was stored; the camera keeps its films.
         QCOMPARE(rig.Prompts.Shown.size(), 1);
         QVERIFY2(rig.Prompts.Shown.first().startsWith(
-                     QStringLiteral("Information: Import was completed. %1 new film record(s) were imported. They "
+                     QStringLiteral("Information: Import was completed. %1 new film record was imported. They "
                                     "hold %2 frames. These film records are remaining in your camera.")
                          .arg(stored)
                          .arg(Count(Db(), QStringLiteral("SELECT count(*) FROM frames")))),

@@ -342,7 +342,12 @@ bool TCamera_1V::DownloadFilmData(int &RollsDownloaded, int &RollsAccepted)
 
 void TCamera_1V::StoreRolls(const QList<T1VFetchedRoll> &Rolls, int &RollsDownloaded, int &RollsAccepted)
 {
-    const int total = int(Rolls.size());
+    const auto keyOf = [](const QByteArray &Header) { return 100 * bcd(Header, 5) + bcd(Header, 6) + 1000 * bcd(Header, 7); };
+    // Counted in films, as the summary counts them: a film's parts are one.
+    int total = 0;
+    for (int i = 0; i < Rolls.size(); ++i)
+        if (i == 0 || keyOf(Rolls.at(i).Header) != keyOf(Rolls.at(i - 1).Header))
+            ++total;
     int films = 0;
     struct TComplete {
         TCamera_1V &Camera;
@@ -357,7 +362,6 @@ void TCamera_1V::StoreRolls(const QList<T1VFetchedRoll> &Rolls, int &RollsDownlo
     if (OnFilmDataDownloadProgressStart)
         OnFilmDataDownloadProgressStart(0, total);
 
-    const auto keyOf = [](const QByteArray &Header) { return 100 * bcd(Header, 5) + bcd(Header, 6) + 1000 * bcd(Header, 7); };
     // Headers with the same key in a row are parts of one film: it is
     // whole only when every part ended with the camera's end answer.
     QList<bool> filmComplete(Rolls.size(), true);
