@@ -33,7 +33,7 @@ namespace {
 const char *const kEmptyLibraryHint =
     "No films yet. Bring in a roll's data:\n"
     "from the camera, through the adapter: Import Data\n"
-    "from a data file or a phone logbook's export: File > Import from Disk > Choose a File...\n"
+    "from a data file or phone logbook: File > Import from Disk > Choose a File...\n"
     "from a memory card or folder: File > Import from Disk > Choose a Folder...\n"
     "for a camera that records nothing: File > New Roll...";
 

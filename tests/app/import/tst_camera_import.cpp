@@ -168,7 +168,9 @@ private slots:
         RunImport(import);
 
         QVERIFY(!view.OffUIThread);
-        QCOMPARE(view.Calls, (QStringList{"starting", "download", "rights", "ended", "finished F100", "restored"}));
+        // The F100 counts its films as it stores them (the total comes only at the end).
+        QCOMPARE(view.Calls, (QStringList{"starting", "download", "rights", "progress 0", "progress 0", "ended",
+                                          "finished F100", "restored"}));
         QCOMPARE(import.RollsDownloaded(), 2);
         QCOMPARE(import.RollsAccepted(), 2);
         QCOMPARE(CountFilms(main.db()), 2);
