@@ -89,12 +89,13 @@ void Tst1VDownload::storesFilmsAsTheCameraKeptThem()
     QCOMPARE(added.size(), 5);
     QCOMPARE(rig.Films(), 5);
 
-    // 7 headers: the two split films have two each.
-    QCOMPARE(events.Start, (QList<QPair<int, int>>{{0, 7}, {0, 7}}));
-    QCOMPARE(events.Complete, (QList<QPair<int, int>>{{7, 7}, {5, 7}}));
+    // 7 headers: the two split films have two each. Fetching counts the
+    // headers, storing the 5 films the summary counts.
+    QCOMPARE(events.Start, (QList<QPair<int, int>>{{0, 7}, {0, 5}}));
+    QCOMPARE(events.Complete, (QList<QPair<int, int>>{{7, 7}, {5, 5}}));
     QCOMPARE(events.Progress.size(), 7 + 5);
     QCOMPARE(events.Progress.at(6), qMakePair(7, 7));
-    QCOMPARE(events.Progress.last(), qMakePair(5, 7));
+    QCOMPARE(events.Progress.last(), qMakePair(5, 5));
 
     const QSqlRecord split = rig.Film(QStringLiteral("01-012"));
     QCOMPARE(split.value("film_number_int").toInt(), 1012);
