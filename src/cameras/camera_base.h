@@ -193,7 +193,9 @@ public:
     QString FilmDataPath() const { return FFilmDataPath; }
 
     // Events; all may stay unassigned. Raised on the thread running the
-    // operation: handlers that touch the UI marshal themselves.
+    // operation: handlers that touch the UI marshal themselves. Progress
+    // gives the films done and the total, 0 when the total is not known
+    // before the end (a body whose memory is parsed film by film).
     TFilmDataDownloadEvent OnFilmDataDownloadProgressStart;
     TFilmDataDownloadEvent OnFilmDataDownloadProgress;
     TFilmDataDownloadEvent OnFilmDataDownloadProgressComplete;

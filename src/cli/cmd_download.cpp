@@ -26,8 +26,12 @@ public:
     void ProgressStart() override {}
     void Progress(double, int Done, int Total) override
     {
-        if (FSession.Verbose)
+        if (!FSession.Verbose)
+            return;
+        if (Total > 0)
             FSession.Err << "Downloaded " << Done << " of " << Total << Qt::endl;
+        else // a body that knows its count only at the end
+            FSession.Err << "Downloaded " << Done << Qt::endl;
     }
     void ProgressComplete() override {}
 

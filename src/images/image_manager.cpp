@@ -283,9 +283,8 @@ void TImageManager::DoLoadPreview(const QString &ImageFilename)
         }
         QMutexLocker lock(&FPreviewMutex);
         FCurrentPreviewFilename = ImageFilename;
-    } catch (const EHalvexError &) {
-        // The pane keeps what it shows (possibly the thumbnail); the tile of
-        // the image already tells when it cannot be read.
+    } catch (const EHalvexError &error) {
+        emit PreviewFailed(ImageFilename, error.message());
     }
 }
 

@@ -56,7 +56,8 @@ public:
 
     // Starts loading the preview and returns at once: PreviewLoadStarted now,
     // then PreviewShown once or twice (the cached thumbnail stands in while
-    // the preview is built) or PreviewCleared for an empty name, and
+    // the preview is built), PreviewFailed for an image that cannot be read,
+    // or PreviewCleared for an empty name, and
     // PreviewLoadFinished when no newer load is waiting. A load that a newer
     // one replaced before it started is skipped.
     void LoadPreview(const QString &ImageFilename);
@@ -103,6 +104,8 @@ signals:
     void PreviewLoadStarted();
     void PreviewShown(const QString &ImageFilename, const QImage &Image, bool IsThumbnail);
     void PreviewCleared();
+    // The image cannot be shown; Message says why.
+    void PreviewFailed(const QString &ImageFilename, const QString &Message);
     void PreviewLoadFinished();
 
 private:

@@ -24,11 +24,13 @@
 #include "ui/camera_setup/camera_setup_form.h"
 #include "ui/scans/contact_sheet_controller.h"
 #include "app/adapter_port.h"
+#include "app/embedding/embed_run.h"
 #include "app/embedding/embed_summary.h"
 #include "ui/prompts/message_dialog_ex.h"
 #include "ui/library/film_list_controller.h"
 #include "ui/help/walkthrough.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -157,7 +159,14 @@ int Run(const QString &OutputFolder, const QString &WorkFolder)
         return 1;
     }
     window->Films()->ResetFilmFilters();
-    window->Films()->SelectFilmRow(0);
+    // The demo's first roll (the list shows the newest first).
+    qint64 demoFilm = 0;
+    {
+        QSqlQuery first(window->dbConnFilmData);
+        if (first.exec(QStringLiteral("SELECT min(id) FROM films")) && first.next())
+            demoFilm = first.value(0).toLongLong();
+    }
+    window->Films()->SelectFilm(demoFilm);
     window->findChild<TGridEx *>(QStringLiteral("sgFrames"))->SelectRow(2);
     Settle(300);
 
@@ -210,6 +219,43 @@ int Run(const QString &OutputFolder, const QString &WorkFolder)
     window->ImageRoll()->SetFrameIncluded(third, true, 2);
     Settle(300);
 
+    // A folder with one scan too many, one of them random bytes: loaded, the
+    // bar above the roll says what will happen (no window asks); the
+    // unreadable scan's tile is marked and the preview says why.
+    {
+        const QString spoilt = WorkFolder + QStringLiteral("/scans_spoilt");
+        const int included = int(window->Frames()->IncludedFrameIDs().size());
+        ok = WriteDemoScans(spoilt, included + 1) && ok;
+        QFile garbage(QDir(spoilt).filePath(QStringLiteral("SCAN08.JPG")));
+        ok = garbage.open(QIODevice::WriteOnly | QIODevice::Truncate) && ok;
+        for (int i = 0; i < 8192; ++i)
+            garbage.putChar(char((i * 7919 + 13) % 251));
+        garbage.close();
+        window->ImageRoll()->FolderChooser = [spoilt](const QString &) { return spoilt; };
+        window->findChild<QAction *>(QStringLiteral("actLoadImages"))->trigger();
+        window->ImageRoll()->FolderChooser = nullptr;
+        Settle(2500);
+        ok = Save(window, OutputFolder, QStringLiteral("mismatch_bar_on_load.png")) && ok;
+        auto *roll = window->findChild<TScrollListBox *>(QStringLiteral("lbFrameRoll"));
+        roll->clearSelection();
+        roll->item(7)->setSelected(true);
+        roll->scrollToItem(roll->item(7));
+        Settle(1500);
+        ok = Save(window, OutputFolder, QStringLiteral("unreadable_scan.png")) && ok;
+        // The demo roll's own scans again.
+        window->ImageRoll()->FolderChooser = [scans](const QString &) { return scans; };
+        window->findChild<QAction *>(QStringLiteral("actLoadImages"))->trigger();
+        window->ImageRoll()->FolderChooser = nullptr;
+        Settle(1000);
+    }
+
+    // Archiving asks nothing; the bar over the list offers to undo it.
+    window->findChild<QAction *>(QStringLiteral("actArchiveSelectedFilm"))->trigger();
+    Settle(300);
+    ok = Save(window, OutputFolder, QStringLiteral("archive_bar.png")) && ok;
+    window->findChild<QAbstractButton *>(QStringLiteral("bbUndoArchive"))->click();
+    Settle(300);
+
     // The filter callout, limited to one camera.
     window->findChild<QCheckBox *>(QStringLiteral("cbFilmFilterLimitByCamera"))->setChecked(true);
     window->findChild<QComboBox *>(QStringLiteral("cbFilmFilterCameraType"))
@@ -219,7 +265,7 @@ int Run(const QString &OutputFolder, const QString &WorkFolder)
     ok = Save(window, OutputFolder, QStringLiteral("filter_callout.png")) && ok;
     window->findChild<QToolButton *>(QStringLiteral("bbShowFilmFilters"))->click();
     window->Films()->ResetFilmFilters();
-    window->Films()->SelectFilmRow(0);
+    window->Films()->SelectFilm(demoFilm);
     Settle(700);
 
     // The guided tour as a first-time user meets it: beside "Import Data",
@@ -233,6 +279,12 @@ int Run(const QString &OutputFolder, const QString &WorkFolder)
     window->Walkthrough()->ShowWalkthroughStep(int(window->Walkthrough()->Steps().size()) - 1);
     Settle(900);
     ok = Save(window, OutputFolder, QStringLiteral("walkthrough_last_step.png")) && ok;
+    window->HideWalkthrough();
+    Settle(1300);
+    // Replayed from the Help menu: the first step again.
+    window->findChild<QAction *>(QStringLiteral("actShowWalkthrough"))->trigger();
+    Settle(900);
+    ok = Save(window, OutputFolder, QStringLiteral("walkthrough_replay.png")) && ok;
     window->HideWalkthrough();
     Settle(1300);
 
@@ -277,6 +329,22 @@ int Run(const QString &OutputFolder, const QString &WorkFolder)
         question->show();
         Settle(300);
         ok = Save(question.get(), OutputFolder, QStringLiteral("embed_confirmation.png")) && ok;
+    }
+
+    // "Embed Data" into a read-only folder: one message with the cause,
+    // before any backup or per-scan question.
+    {
+        const QString locked = WorkFolder + QStringLiteral("/scans_read_only");
+        ok = WriteDemoScans(locked, 2) && ok;
+        QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        QHash<QAbstractButton *, int> results;
+        std::unique_ptr<QMessageBox> message =
+            TMessageDialogEx::Build(TEmbedRun::FolderWriteProblem(locked), TMsgDlgType::mtError,
+                                    {TMsgDlgBtn::mbClose}, {}, TMsgDlgBtn::mbClose, false, results);
+        message->show();
+        Settle(300);
+        ok = Save(message.get(), OutputFolder, QStringLiteral("embed_read_only.png")) && ok;
+        QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
 
     // A camera import half-way: the EOS-1V's films counted over the film list.

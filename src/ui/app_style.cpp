@@ -16,6 +16,8 @@ QToolButton:disabled { color: #A4ABB5; }
 QFrame#ToolbarSeparator { background: #E1E4E8; max-width: 1px; min-width: 1px; margin: 6px 4px; }
 QWidget#LeftPanel, QWidget#PreviewPane { background: #FFFFFF; }
 QWidget#layoutMismatchBar { background: #FFF4D6; border: 1px solid #E8C872; border-radius: 4px; }
+QWidget#layoutArchiveBar { background: #E8F1FB; border: 1px solid #B9D0EC; border-radius: 4px; }
+QToolButton#bbUndoArchive { font-weight: 600; color: #2F6FB8; }
 QToolButton[expanderHeader="true"] { font-weight: 600; color: #2B3440; padding: 4px 2px; border: none; }
 QTableView { background: #FFFFFF; alternate-background-color: #F7F8FA; gridline-color: #ECEEF1;
              border: 1px solid #DADDE2; border-radius: 4px; selection-background-color: #2F6FB8; }

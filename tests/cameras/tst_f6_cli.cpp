@@ -56,7 +56,7 @@ void TestF6Cli::downloadThroughCamsim()
         QVERIFY(r.Out.contains(QStringLiteral("Films found: 2")));
         QVERIFY(r.Out.contains(QStringLiteral("Films stored: 2")));
         // The summary is the window's, word for word.
-        QVERIFY2(r.Err.contains(QStringLiteral("Import was completed. 2 new film record(s) were imported. They hold 40 "
+        QVERIFY2(r.Err.contains(QStringLiteral("Import was completed. 2 new film records were imported. They hold 40 "
                                                "frames. These film records are remaining in your camera.")),
                  qPrintable(r.Err));
         QVERIFY(r.Err.contains(QStringLiteral("NOTE: After import Nikon F6 rear screen may show 80% completion.")));

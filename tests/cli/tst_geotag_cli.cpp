@@ -69,7 +69,7 @@ void TestGeotagCli::dryRunThenWrite()
              (QStringList{QStringLiteral("Frame 1: 50.050000, 8.100000 (interpolated)"),
                           QStringLiteral("Frame 2: no position: no date"),
                           QStringLiteral("Frame 3: keeps its position"),
-                          QStringLiteral("1 of 3 included frames get a position; 1 keep their position, 1 without date."),
+                          QStringLiteral("1 of 3 included frames get a position; 1 keeps its position, 1 without date."),
                           QStringLiteral("Dry run: nothing written.")}));
     QCOMPARE(Positions(), (QStringList{"none", "none", "1.5 2.5"}));
     QVERIFY(!libraryScalar(Db(), QStringLiteral("SELECT sync_date FROM films")).isNull());

@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QStringList>
+#include <functional>
 
 class TScriptedPrompts : public TUserPrompts {
 public:
@@ -20,6 +21,8 @@ public:
     bool Dismiss = false;
     // What the user leaves in a "Do not show again" box.
     bool DoNotShowAgainAnswer = false;
+    // Runs as a yes/no question comes up, to look at what is behind it.
+    std::function<void()> BeforeYesNo;
 
     static QString KindName(Kind kind)
     {
@@ -43,6 +46,8 @@ public:
     bool AskYesNo(Kind kind, const QString &text) override
     {
         Shown << KindName(kind) + QStringLiteral("? ") + text;
+        if (BeforeYesNo)
+            BeforeYesNo();
         return YesNoAnswers.isEmpty() ? false : YesNoAnswers.takeFirst();
     }
     int AskWithButtons(Kind kind, const QString &text, const QStringList &, int defaultButton,

@@ -22,8 +22,8 @@
 
 namespace {
 
-const char kBackupFailedQuestion[] = "Images could not be backed up. Do you want to synchronize without the "
-                                     "backup?\r\n\r\nNote: image backup can be turned off in Preferences";
+const char kBackupFailedQuestion[] = "Images could not be backed up: %1\r\n\r\nDo you want to synchronize "
+                                     "without the backup?\r\n\r\nNote: image backup can be turned off in Preferences";
 
 enum TErrorAnswer { kCancelImport = 0, kIgnore = 1, kIgnoreAll = 2 };
 
@@ -133,6 +133,19 @@ bool TEmbedRun::BackupImages(const QStringList &ImageFilenames, const QString &B
     return true;
 }
 
+QString TEmbedRun::FolderWriteProblem(const QString &Folder)
+{
+    const QFileInfo info(Folder);
+    if (!info.isDir())
+        return QStringLiteral("Nothing was embedded: the folder \"%1\" is missing.").arg(QDir::toNativeSeparators(Folder));
+    // Scans and sidecars are written through a copy beside them.
+    if (!info.isWritable() || !(info.permissions() & QFileDevice::WriteOwner))
+        return QStringLiteral("Nothing was embedded: the folder \"%1\" is read-only. Halvex writes each scan "
+                              "through a copy beside it; make the folder writable and embed again.")
+            .arg(QDir::toNativeSeparators(Folder));
+    return {};
+}
+
 bool TEmbedRun::StopRequested() const
 {
     return FStopRequested.load() || (FStopCheck && FStopCheck());
@@ -143,6 +156,7 @@ void TEmbedRun::Run(const TEmbedRunInput &Input)
     FResult = TEmbedRunResult::NotRun;
     FEmbedded = FFailed = FBackedUp = 0;
     FBackupError.clear();
+    FFirstError.clear();
     try {
         RunImages(Input);
     } catch (const std::exception &e) {
@@ -181,6 +195,12 @@ void TEmbedRun::RunImages(const TEmbedRunInput &Input)
     // Work copies of a run that was killed.
     halvex::RemoveLeftoverWorkFiles(Input.ImageFolder);
 
+    // A folder that cannot be written is said once, before any question.
+    const QString folder =
+        Input.ImageFolder.isEmpty() ? QFileInfo(Input.ImageFilenames.first()).absolutePath() : Input.ImageFolder;
+    if (const QString problem = FolderWriteProblem(folder); !problem.isEmpty())
+        throw EHalvexError(problem);
+
     const QStringList backupFiles = FilesToBackUp(Input.ImageFilenames, Input.SidecarNaming);
     // Raw files without sidecars yet leave nothing to back up.
     if (Input.Backup && !Input.ImageFolder.isEmpty() && !backupFiles.isEmpty()) {
@@ -192,7 +212,10 @@ void TEmbedRun::RunImages(const TEmbedRunInput &Input)
             qWarning("Image backup failed: %s", qPrintable(error));
             FBackupError = error;
             bool goOn = false;
-            OnUI([&] { goOn = FPrompts.AskYesNo(TUserPrompts::Kind::Confirmation, QLatin1String(kBackupFailedQuestion)); });
+            OnUI([&] {
+                goOn = FPrompts.AskYesNo(TUserPrompts::Kind::Confirmation,
+                                         QString::fromLatin1(kBackupFailedQuestion).arg(error));
+            });
             if (!goOn) {
                 FResult = TEmbedRunResult::BackupDeclined;
                 return;
@@ -246,13 +269,15 @@ void TEmbedRun::RunImages(const TEmbedRunInput &Input)
             ++FEmbedded;
         } else {
             ++FFailed;
+            if (FFirstError.isEmpty())
+                FFirstError = QFileInfo(image).fileName() + QStringLiteral(": ") + error;
             qWarning("Embedding into %s failed: %s", qPrintable(image), qPrintable(error));
         }
         OnUI([&] { FView.ImageDone(i, image, error); });
         if (!error.isEmpty() && !ignoreAll && !StopRequested()) {
             int answer = kIgnoreAll;
-            const QString text =
-                QStringLiteral("Error embedding tags into ") + QFileInfo(image).fileName() + QLatin1Char('.');
+            const QString text = QStringLiteral("Error embedding tags into ") + QFileInfo(image).fileName()
+                                 + QStringLiteral(".\r\n\r\n") + error;
             OnUI([&] {
                 answer = FPrompts.AskWithButtons(TUserPrompts::Kind::Error, text,
                                                  {QStringLiteral("Cancel Import"), QStringLiteral("Ignore"),

@@ -89,6 +89,11 @@ public:
     int ImagesBackedUp() const { return FBackedUp; }
     // Why the backup failed ("Cannot copy ...: No space left on device").
     QString BackupError() const { return FBackupError; }
+    // The first image that failed and why ("scan2.jpg: The image file is read-only.").
+    QString FirstError() const { return FFirstError; }
+    // Why nothing can be written into Folder; empty when it can. The
+    // folder's own protection holds, also for an administrator.
+    static QString FolderWriteProblem(const QString &Folder);
 
     // Copies each image that has no copy in Folder yet (under a temporary
     // name, then renamed): an existing copy is never replaced. False when a
@@ -114,6 +119,7 @@ private:
     int FFailed = 0;
     int FBackedUp = 0;
     QString FBackupError;
+    QString FFirstError;
     std::atomic<bool> FStopRequested{false};
     std::function<bool()> FStopCheck;
 };

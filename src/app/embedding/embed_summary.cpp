@@ -36,6 +36,9 @@ QString EmbedSummaryText(const TEmbedSummaryInput &Input)
     const QString backup =
         QDir::toNativeSeparators(Input.Folder + QLatin1Char('/') + QLatin1String(TEmbedRun::kBackupFolderName));
     text += QStringLiteral("\r\n\r\n");
+    if (Input.Failed > 0 && !Input.FirstError.isEmpty())
+        text += (Input.Failed == 1 ? QString() : QStringLiteral("The first: ")) + Input.FirstError
+                + QStringLiteral("\r\n\r\n");
     if (!Input.BackupEnabled)
         text += QStringLiteral("No backup was made: it is turned off in Preferences.");
     else if (!Input.BackupError.isEmpty())
@@ -45,6 +48,12 @@ QString EmbedSummaryText(const TEmbedSummaryInput &Input)
     else
         text += QStringLiteral("The backup copies from before are kept in %1.").arg(backup);
     return text;
+}
+
+bool EmbedSummaryIsWarning(const TEmbedSummaryInput &Input)
+{
+    return Input.Failed > 0 || Input.Stopped || Input.ChangedDuringRun
+           || (Input.BackupEnabled && !Input.BackupError.isEmpty());
 }
 
 } // namespace halvex

@@ -18,6 +18,7 @@ struct TEmbedSummaryInput {
     int RollImages = 0;   // scans in the roll
     int Written = 0;
     int Failed = 0;       // tried and not written ("Ignore", or the one that stopped the run)
+    QString FirstError;   // the first that failed and why ("scan2.jpg: ...")
     bool Stopped = false; // the user cancelled at an error
     bool ChangedDuringRun = false; // edits came in while the scans were written
     bool BackupEnabled = true;
@@ -25,7 +26,10 @@ struct TEmbedSummaryInput {
     QString BackupError;  // why the backup failed, when the user went on without it
 };
 
-// How many scans were written, failed and skipped, and where the backup is.
+// How many scans were written, failed (with the first cause) and skipped,
+// and where the backup is.
 QString EmbedSummaryText(const TEmbedSummaryInput &Input);
+// Whether anything went wrong: a failed scan, a cancel or a backup that failed.
+bool EmbedSummaryIsWarning(const TEmbedSummaryInput &Input);
 
 } // namespace halvex

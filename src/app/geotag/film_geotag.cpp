@@ -184,7 +184,7 @@ QString GeotagSummaryText(const TGeotagPlan &Plan)
         if (Count > 0)
             others << QStringLiteral("%1 %2").arg(Count).arg(What);
     };
-    add(Plan.Kept(), QStringLiteral("keep their position"));
+    add(Plan.Kept(), Plan.Kept() == 1 ? QStringLiteral("keeps its position") : QStringLiteral("keep their position"));
     add(Plan.Count(TGeotagOutcome::NoDate), QStringLiteral("without date"));
     add(Plan.Count(TGeotagOutcome::DownloadTime),
         QStringLiteral("dated only by the download (the camera has no clock; set the time with \"Timestamp All\")"));

@@ -75,7 +75,7 @@ void TCameraImport::Run()
     // The film list was emptied for the download: it comes back in any case,
     // and so do the import controls.
     try {
-        if (found)
+        if (found && FResult != TCameraImportResult::Completed) // a completed one refreshed before its summary
             OnUI([this] { FView.ImportFinished(FCameraTypeTag); });
     } catch (const std::exception &e) {
         ShowError(UserErrorText(e));
@@ -170,7 +170,7 @@ void TCameraImport::Download(TCameraBase &Camera)
             FCameraTypeTag = Camera.CameraClass().GetCameraTypeTag();
         QString text = QLatin1String(kAdapterDisconnected);
         if (FRollsAccepted > 0)
-            text += QStringLiteral(" %1 new film record(s) were imported.").arg(FRollsAccepted);
+            text += QLatin1Char(' ') + import_texts::NewRecords(FRollsAccepted) + QStringLiteral(" imported.");
         const QString reason = Camera.TakeLastErrorMessage();
         if (!reason.isEmpty())
             text += QStringLiteral("\r\n\r\n") + reason;
@@ -200,6 +200,8 @@ void TCameraImport::Download(TCameraBase &Camera)
     FCameraTypeTag = cls.GetCameraTypeTag();
     FResult = TCameraImportResult::Completed;
     FInterrupted = Camera.LastFilmDataDownloadInterrupted();
+    // The summary and the erase question come over the films just stored.
+    OnUI([this] { FView.ImportFinished(FCameraTypeTag); });
     ShowSummary(Camera);
     // Whatever was answered or preferred: frames the library lacks are
     // never erased.

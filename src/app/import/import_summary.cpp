@@ -2,6 +2,11 @@
 
 namespace halvex::import_texts {
 
+QString NewRecords(int Count)
+{
+    return Count == 1 ? QStringLiteral("1 new film record was") : QStringLiteral("%1 new film records were").arg(Count);
+}
+
 QString FilmDataDeleted(const QString &CameraFullName, const QString &Extra)
 {
     return QStringLiteral("Film data has been deleted from your ") + CameraFullName + QLatin1Char('.') + Extra;
@@ -9,26 +14,29 @@ QString FilmDataDeleted(const QString &CameraFullName, const QString &Extra)
 
 QString FolderImported(int Count)
 {
-    return QStringLiteral("Import was completed, %1 new film record(s) were imported from the folder.").arg(Count);
+    return QStringLiteral("Import was completed, %1 imported from the folder.").arg(NewRecords(Count));
 }
 
 QString ImportCancelled(int Count)
 {
-    return QStringLiteral("The import was cancelled. %1 new film record(s) were imported.").arg(Count);
+    return QStringLiteral("The import was cancelled. %1 imported.").arg(NewRecords(Count));
 }
 
 QString FilmsNotStored(int Count)
 {
-    return QStringLiteral("WARNING: %1 film(s) in your camera could not be stored. Erasing the camera would lose "
-                          "them; keep the data and try the import again.")
-        .arg(Count);
+    return QStringLiteral("WARNING: %1 in your camera could not be stored. Erasing the camera would lose "
+                          "%2; keep the data and try the import again.")
+        .arg(Count == 1 ? QStringLiteral("1 film") : QStringLiteral("%1 films").arg(Count),
+             Count == 1 ? QStringLiteral("it") : QStringLiteral("them"));
 }
 
 QString FilmsIncomplete(int Count)
 {
-    return QStringLiteral("WARNING: %1 film(s) in your camera are incomplete in the library. Erasing the camera "
-                          "would lose their missing frames; keep the data and import again.")
-        .arg(Count);
+    return QStringLiteral("WARNING: %1 in your camera %2 incomplete in the library. Erasing the camera "
+                          "would lose %3 missing frames; keep the data and import again.")
+        .arg(Count == 1 ? QStringLiteral("1 film") : QStringLiteral("%1 films").arg(Count),
+             Count == 1 ? QStringLiteral("is") : QStringLiteral("are"),
+             Count == 1 ? QStringLiteral("its") : QStringLiteral("their"));
 }
 
 } // namespace halvex::import_texts
@@ -49,7 +57,7 @@ TImportSummary BuildImportSummary(const TImportSummaryInput &Input)
     if (Input.RollsAccepted <= 0)
         msg += QStringLiteral(" No new film records were found.");
     else
-        msg += QStringLiteral(" %1 new film record(s) were imported.").arg(Input.RollsAccepted);
+        msg += QStringLiteral(" %1 imported.").arg(NewRecords(Input.RollsAccepted));
     if (Input.RollsAccepted > 0 && Input.FramesAccepted >= 0)
         msg += Input.FramesAccepted == 1 ? QStringLiteral(" They hold 1 frame.")
                                          : QStringLiteral(" They hold %1 frames.").arg(Input.FramesAccepted);
@@ -71,9 +79,10 @@ TImportSummary BuildImportSummary(const TImportSummaryInput &Input)
     } else if (Input.SupportsFilmDeletion && Input.RollsDownloaded > 0) {
         if (Input.DeletionWord == QLatin1String("prompt")) {
             msg += paragraph
-                   + QStringLiteral("Your camera storage contains %1 film roll(s). Do you want to delete this data? "
+                   + QStringLiteral("Your camera storage contains %1. Do you want to delete this data? "
                                     "This will help free more storage.")
-                         .arg(Input.RollsDownloaded)
+                         .arg(Input.RollsDownloaded == 1 ? QStringLiteral("1 film roll")
+                                                         : QStringLiteral("%1 film rolls").arg(Input.RollsDownloaded))
                    + paragraph + QLatin1String(kNoKeepsData);
             summary.AskToDelete = true;
         } else if (Input.DeletionWord == QLatin1String("always")) {

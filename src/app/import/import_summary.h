@@ -32,15 +32,18 @@ inline constexpr char kNoFilmDataInFile[] = "This file holds no film data Halvex
 // Before the list of such files in a folder, one "FILE: why" a line.
 inline constexpr char kFilesWithoutFilmData[] = "These files hold no film data Halvex can read:\r\n";
 
+// "1 new film record was", "3 new film records were".
+QString NewRecords(int Count);
 // "Film data has been deleted from your <full name>." + extra.
 QString FilmDataDeleted(const QString &CameraFullName, const QString &Extra);
-// "Import was completed, <n> new film record(s) were imported from the folder."
+// "Import was completed, <n> new film records were imported from the folder."
+// (singular for one)
 QString FolderImported(int Count);
-// "The import was cancelled. <n> new film record(s) were imported."
+// "The import was cancelled. <n> new film records were imported." (singular for one)
 QString ImportCancelled(int Count);
-// "<n> film(s) ... could not be stored ..." after a download that gave films up.
+// "<n> films ... could not be stored ..." after a download that gave films up.
 QString FilmsNotStored(int Count);
-// "<n> film(s) ... are incomplete in the library ..." after a download that
+// "<n> films ... are incomplete in the library ..." after a download that
 // left films incomplete.
 QString FilmsIncomplete(int Count);
 

@@ -37,8 +37,10 @@ TFilmListStatement BuildFilmListStatement(const TFilmListFilter &Filter, const T
     const QString computed = ComputedColumns(Locale);
     // The grid's columns and the key only: a row of the list stays small
     // however long a film's notes or raw record are.
-    statement.SQL = QStringLiteral("select id,film_number,frame_count,download_date,sync_date,embed_date,") + computed +
-                    QStringLiteral(" from films WHERE (archived=0) ");
+    statement.SQL = QStringLiteral("select id,film_number,frame_count,download_date,sync_date,embed_date,"
+                                   "camera_name,archived,")
+                    + computed + QStringLiteral(" from films WHERE ")
+                    + (Filter.ShowArchived ? QStringLiteral("(1=1) ") : QStringLiteral("(archived=0) "));
     statement.RecordSQL = QStringLiteral("select ") + computed + QStringLiteral(",* from films WHERE id=:KEY");
     QStringList captionParts;
 
@@ -66,6 +68,8 @@ TFilmListStatement BuildFilmListStatement(const TFilmListFilter &Filter, const T
     }
     if (!dateCaption.isEmpty())
         captionParts << QStringLiteral("imported ") + dateCaption;
+    if (Filter.ShowArchived)
+        captionParts << QStringLiteral("archived included");
 
     statement.Caption = captionParts.isEmpty() ? QStringLiteral("Films")
                                                : QStringLiteral("Films: ") + captionParts.join(QStringLiteral(", "));
@@ -79,8 +83,14 @@ QString FilmSortClause(int ColumnIndex, bool Ascending)
                                                    "frame_count",     "download_date",   "sync_date"};
     if (ColumnIndex < 0 || ColumnIndex >= int(std::size(kSortExpressions)))
         return {};
-    return QStringLiteral(" order by ") + QLatin1String(kSortExpressions[ColumnIndex]) +
-           (Ascending ? QStringLiteral(" asc") : QStringLiteral(" desc"));
+    const QString direction = Ascending ? QStringLiteral(" asc") : QStringLiteral(" desc");
+    return QStringLiteral(" order by ") + QLatin1String(kSortExpressions[ColumnIndex]) + direction
+           + QStringLiteral(",id") + direction;
+}
+
+QString DefaultFilmSortClause()
+{
+    return FilmSortClause(4, false);
 }
 
 QString EmbeddedStateText(const QVariant &SyncDate, const QVariant &EmbedDate, const QLocale &Locale)
@@ -125,8 +135,19 @@ QList<TGridColumn> FilmGridColumns()
     frames.HeaderToolTip = QStringLiteral("Frames");
     TGridColumn iso{QStringLiteral("ISO"), QStringLiteral("iso_m"), 52};
     iso.HeaderToolTip = QStringLiteral("Film speed");
+    TGridColumn cam{QStringLiteral("Cam"), QStringLiteral("cam"), 60};
+    cam.DisplayInRow = [](const QVariant &value, const TSqlGridModel &model, int row) -> QVariant {
+        return model.Value(row, QStringLiteral("archived")).toInt() != 0
+                   ? value.toString() + QStringLiteral(" (archived)")
+                   : value;
+    };
+    // The short name leaves the maker out: the camera's full name says it.
+    cam.ToolTipInRow = [](const QVariant &value, const TSqlGridModel &model, int row) -> QVariant {
+        const QString name = model.Value(row, QStringLiteral("camera_name")).toString();
+        return name.isEmpty() ? value : QVariant(name);
+    };
     return {
-        {QStringLiteral("Cam"), QStringLiteral("cam"), 60, {}},
+        cam,
         {QStringLiteral("Film#"), QStringLiteral("film_number"), 46, {}},
         iso,
         frames,

@@ -18,6 +18,7 @@ struct TFilmListFilter {
     QDate AfterDate;
     bool ImportedBefore = false;
     QDate BeforeDate;
+    bool ShowArchived = false; // archived films too
     QString SortClause; // " order by ..." or empty
 };
 
@@ -30,16 +31,19 @@ struct TFilmListStatement {
     QString Caption; // of the "Films" expander
 };
 
-// The film query for the filters: unarchived films with the key (id), the
-// shown film_number, frame_count, download_date, sync_date and embed_date,
-// and the computed columns cam,
-// import_date_str, sync_date_str and iso_m.
+// The film query for the filters: unarchived films (all with ShowArchived)
+// with the key (id), the shown film_number, frame_count, download_date,
+// sync_date and embed_date, camera_name and archived, and the computed
+// columns cam, import_date_str, sync_date_str and iso_m.
 TFilmListStatement BuildFilmListStatement(const TFilmListFilter &Filter, const TCameraClassList &Classes,
                                           const QLocale &Locale = QLocale());
 
-// ORDER BY clause for a film grid column and direction; empty for a column
-// that does not sort.
+// ORDER BY clause for a film grid column and direction, the id breaking
+// ties so the order is the same on every read; empty for a column that
+// does not sort.
 QString FilmSortClause(int ColumnIndex, bool Ascending);
+// The list's order until the user sorts: newest download first.
+QString DefaultFilmSortClause();
 
 // The "Embedded" column's text: the date of the embedding while the scans
 // hold the current data, "Changed since <date>" after an edit, "Never".

@@ -71,7 +71,7 @@ void CopyFrameMetadata(const QSqlDatabase &DB, const QStringList &Columns, qint6
         return; // the source frame is gone: nothing to copy
     TColumnValues values;
     for (int i = 0; i < Columns.size(); ++i)
-        values.append({Columns.at(i), source.value(i).toString()});
+        values.append({Columns.at(i), source.value(i)}); // NULL stays NULL, a number a number
     source.finish();
 
     QStringList assignments;

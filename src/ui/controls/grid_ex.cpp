@@ -276,6 +276,12 @@ void TGridEx::SelectRow(int Row)
     scrollTo(model()->index(Row, 0));
 }
 
+void TGridEx::SetHeaderSorting(const THeaderSorting &Sorting)
+{
+    FHeaderSorting = Sorting;
+    FHeader->SetIndicator(Sorting.ColumnIndex, Sorting.Ascending);
+}
+
 void TGridEx::HeaderItemClick(int Index)
 {
     if (!FEnableColumnSorting || !model())

@@ -60,6 +60,8 @@ public:
     bool EnableColumnSorting() const { return FEnableColumnSorting; }
     void SetEnableColumnSorting(bool Enable);
     const THeaderSorting &HeaderSorting() const { return FHeaderSorting; }
+    // Shows a sort order restored by the owner; no HeaderSortingChange.
+    void SetHeaderSorting(const THeaderSorting &Sorting);
 
     // First column whose header text equals ColName (letter case matters); -1 when none.
     int GetColumnIndexByName(const QString &ColName) const;

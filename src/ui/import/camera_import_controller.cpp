@@ -123,9 +123,13 @@ public:
         if (!C)
             return;
         C->W.pbFilmImport->setValue(qRound(Percent));
-        if (Total <= 0)
-            return;
         const QString verb = FProgressStarts > 1 ? QStringLiteral("Storing") : QStringLiteral("Reading");
+        if (Total <= 0) {
+            // A body that tells its count only at the end: the films so far.
+            if (Done > 0)
+                C->ShowProgressText(QStringLiteral("%1 films from %2: %3 so far...").arg(verb, FCameraName).arg(Done));
+            return;
+        }
         // "Reading film 3 of 12 from Canon 1V... 17%": the film under way.
         const QString what =
             Done < Total

@@ -13,6 +13,7 @@
 #include "ui/controls/grid_ex.h"
 #include "ui/controls/mouse_press_filter.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,15 +24,18 @@
 #include <QScrollBar>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
 const char *const kEmptyLibraryHint =
     "No films yet. Bring in a roll's data:\n"
     "from the camera, through the adapter: Import Data\n"
-    "from a data file: File > Import from Disk > Choose a File...\n"
-    "from a memory card or folder: File > Import from Disk > Choose a Folder...";
+    "from a data file or phone logbook: File > Import from Disk > Choose a File...\n"
+    "from a memory card or folder: File > Import from Disk > Choose a Folder...\n"
+    "for a camera that records nothing: File > New Roll...";
 
 // Runs one statement of the film list's own; the database's text on failure.
 void ExecFilmStatement(const QSqlDatabase &db, const QString &sql, const QList<QPair<QString, QVariant>> &params)
@@ -89,6 +93,19 @@ TFilmListController::TFilmListController(const TFilmListWidgets &Widgets, QSqlDa
     connect(W.ebRollNotes, &QLineEdit::textChanged, this, [this] { Guarded([this] { ebRollNotesChange(); }); });
     ConnectFilterControls();
 
+    FFilmSortQueryString = DefaultFilmSortClause();
+    FArchiveBarTimer = new QTimer(this);
+    FArchiveBarTimer->setSingleShot(true);
+    connect(FArchiveBarTimer, &QTimer::timeout, this, &TFilmListController::HideArchiveBar);
+    if (W.layoutArchiveBar)
+        W.layoutArchiveBar->hide();
+    if (W.bbUndoArchive)
+        connect(W.bbUndoArchive, &QAbstractButton::clicked, this, [this] { Guarded([this] { UndoArchive(); }); });
+    if (W.actUnarchiveSelectedFilm) {
+        W.actUnarchiveSelectedFilm->setEnabled(false);
+        connect(W.actUnarchiveSelectedFilm, &QAction::triggered, this,
+                [this] { Guarded([this] { actUnarchiveSelectedFilmExecute(); }); });
+    }
     W.actArchiveSelectedFilm->setEnabled(false);
     W.actArchiveSelectedFilmAndEarlier->setEnabled(false);
     W.actArchiveSelectedFilmAndEarlier->setVisible(false);
@@ -122,8 +139,10 @@ void TFilmListController::ConnectFilterControls()
 {
     for (QDateEdit *edit : {W.deFilmFilterImportDateAfter, W.deFilmFilterImportDateBefore})
         edit->setDisplayFormat(TDateTimeFormatter::ShortDateFormat());
-    for (QCheckBox *box : {W.cbFilmFilterLimitByCamera, W.cbFilmFilterImportedAfter, W.cbFilmFilterImportedBefore})
-        connect(box, &QCheckBox::toggled, this, [this, box] { Guarded([this, box] { ApplyFilmFilters(box); }); });
+    for (QCheckBox *box : {W.cbFilmFilterLimitByCamera, W.cbFilmFilterImportedAfter, W.cbFilmFilterImportedBefore,
+                           W.cbFilmFilterShowArchived})
+        if (box)
+            connect(box, &QCheckBox::toggled, this, [this, box] { Guarded([this, box] { ApplyFilmFilters(box); }); });
     connect(W.cbFilmFilterCameraType, &QComboBox::currentIndexChanged, this,
             [this] { Guarded([this] { ApplyFilmFilters(W.cbFilmFilterCameraType); }); });
     for (QDateEdit *edit : {W.deFilmFilterImportDateAfter, W.deFilmFilterImportDateBefore})
@@ -134,6 +153,28 @@ void TFilmListController::ConnectFilterControls()
 QString TFilmListController::FilmsCaption() const
 {
     return W.expFilms->Caption();
+}
+
+QString TFilmListController::SortSetting() const
+{
+    const THeaderSorting &sorting = W.sgFilms->HeaderSorting();
+    if (FilmSortClause(sorting.ColumnIndex, sorting.Ascending).isEmpty())
+        return {};
+    return QString::number(sorting.ColumnIndex)
+           + (sorting.Ascending ? QStringLiteral(" asc") : QStringLiteral(" desc"));
+}
+
+void TFilmListController::RestoreSort(const QString &Setting)
+{
+    const QStringList parts = Setting.split(QLatin1Char(' '));
+    bool number = false;
+    const int column = parts.value(0).toInt(&number);
+    const bool ascending = parts.value(1) != QLatin1String("desc");
+    const QString clause = number && parts.size() == 2 ? FilmSortClause(column, ascending) : QString();
+    if (clause.isEmpty())
+        return; // a damaged value leaves the newest first
+    FFilmSortQueryString = clause;
+    W.sgFilms->SetHeaderSorting({column, ascending});
 }
 
 void TFilmListController::CloseFilmQuery()
@@ -157,6 +198,7 @@ void TFilmListController::UpdateFilms()
     filter.AfterDate = W.deFilmFilterImportDateAfter->date();
     filter.ImportedBefore = W.cbFilmFilterImportedBefore->isChecked();
     filter.BeforeDate = W.deFilmFilterImportDateBefore->date();
+    filter.ShowArchived = W.cbFilmFilterShowArchived && W.cbFilmFilterShowArchived->isChecked();
     filter.SortClause = FFilmSortQueryString;
     const TFilmListStatement statement = BuildFilmListStatement(filter, FClasses);
     W.expFilms->SetCaption(statement.Caption);
@@ -197,15 +239,17 @@ void TFilmListController::UpdateEmptyListHint()
     else if (unarchived > 0 || FilterActive())
         FEmptyListHint->setText(QStringLiteral("No film matches the filter."));
     else
-        FEmptyListHint->setText(QStringLiteral("Every film is archived. Right-click here and choose "
-                                               "\"Unarchive All Films\" to list them again."));
+        FEmptyListHint->setText(QStringLiteral("Every film is archived. Tick \"Archived films too\" under Filter, "
+                                               "or right-click here and choose \"Unarchive All Films\" to list "
+                                               "them again."));
     FEmptyListHint->show();
 }
 
 bool TFilmListController::FilterActive() const
 {
     return W.cbFilmFilterLimitByCamera->isChecked() || W.cbFilmFilterImportedAfter->isChecked() ||
-           W.cbFilmFilterImportedBefore->isChecked();
+           W.cbFilmFilterImportedBefore->isChecked() ||
+           (W.cbFilmFilterShowArchived && W.cbFilmFilterShowArchived->isChecked());
 }
 
 void TFilmListController::ApplyFilmFilters(QObject *Sender)
@@ -317,9 +361,13 @@ void TFilmListController::SetImportRunning(bool Running)
     W.sgFilms->SetEnableColumnSorting(!Running);
     for (QWidget *filter : std::initializer_list<QWidget *>{
              W.cbFilmFilterLimitByCamera, W.cbFilmFilterCameraType, W.cbFilmFilterImportedAfter,
-             W.deFilmFilterImportDateAfter, W.cbFilmFilterImportedBefore, W.deFilmFilterImportDateBefore})
-        filter->setEnabled(!Running);
+             W.deFilmFilterImportDateAfter, W.cbFilmFilterImportedBefore, W.deFilmFilterImportDateBefore,
+             W.cbFilmFilterShowArchived})
+        if (filter)
+            filter->setEnabled(!Running);
     W.actUnarchiveFilms->setEnabled(!Running);
+    if (Running)
+        HideArchiveBar(); // the rows it speaks of are being replaced
     W.actReparseAllFilmsFromCamera->setEnabled(!Running);
     UpdateFilmActions(SelectedFilm());
 }
@@ -349,17 +397,24 @@ void TFilmListController::UpdateFilmActions(const QSqlRecord &film)
 
     // "and earlier" works on the decoding driver's camera type, so only for
     // a film of that type.
+    // The caption stays put; which films it takes is the tip's to say.
     if (filmOfDisplayCamera) {
-        W.actArchiveSelectedFilmAndEarlier->setText(
-            QStringLiteral("Archive %1 Films #%2 and Earlier")
-                .arg(display->CameraClass().GetCameraFullName(), film.value(QStringLiteral("film_number")).toString()));
+        const QString tip = QStringLiteral("Archives the %1 films #%2 and earlier")
+                                .arg(display->CameraClass().GetCameraFullName(),
+                                     film.value(QStringLiteral("film_number")).toString());
+        W.actArchiveSelectedFilmAndEarlier->setToolTip(tip);
+        W.actArchiveSelectedFilmAndEarlier->setStatusTip(tip);
         W.actArchiveSelectedFilmAndEarlier->setVisible(true);
     } else {
         W.actArchiveSelectedFilmAndEarlier->setVisible(false);
     }
-    for (QAction *action : {W.actExportSelectedRoll, W.actArchiveSelectedFilm, W.actReparseFilm})
+    const bool archived = filmSelected && film.value(QStringLiteral("archived")).toInt() != 0;
+    for (QAction *action : {W.actExportSelectedRoll, W.actReparseFilm})
         action->setEnabled(filmSelected);
-    W.actArchiveSelectedFilmAndEarlier->setEnabled(filmOfDisplayCamera);
+    W.actArchiveSelectedFilm->setEnabled(filmSelected && !archived);
+    if (W.actUnarchiveSelectedFilm)
+        W.actUnarchiveSelectedFilm->setEnabled(archived);
+    W.actArchiveSelectedFilmAndEarlier->setEnabled(filmOfDisplayCamera && !archived);
 }
 
 void TFilmListController::sgFilmsMouseDown(const QPoint &Pos, Qt::KeyboardModifiers Modifiers)
@@ -418,14 +473,10 @@ void TFilmListController::ebRollNotesChange()
 
 void TFilmListController::actArchiveSelectedFilmExecute()
 {
-    const int row = SelectedFilmRow();
     const QSqlRecord film = SelectedFilm();
-    if (film.isEmpty())
+    if (film.isEmpty() || film.value(QStringLiteral("archived")).toInt() != 0)
         return;
-    ExecFilmStatement(FFilmDB, QStringLiteral("UPDATE films SET archived=1 WHERE id=:ID"),
-                      {{QStringLiteral("ID"), film.value(QStringLiteral("id"))}});
-    RefreshFilmQuery(row); // the next film takes the archived one's place
-    sgFilmsSelChanged();
+    ArchiveFilms({film.value(QStringLiteral("id")).toLongLong()}, QString());
 }
 
 void TFilmListController::actArchiveSelectedFilmAndEarlierExecute()
@@ -440,22 +491,112 @@ void TFilmListController::actArchiveSelectedFilmAndEarlierExecute()
     const QString tag = display->CameraClass().GetCameraTypeTag();
     if (!SameCameraTypeTag(tag, film.value(QStringLiteral("camera_type_tag")).toString()))
         return;
-    ExecFilmStatement(FFilmDB,
-                      QStringLiteral("UPDATE films SET archived=1 WHERE camera_type_tag=:CTYPE AND "
-                                     "film_number_int<=:FILMNO AND download_date<=:DLDATE"),
-                      {{QStringLiteral("CTYPE"), tag},
-                       {QStringLiteral("FILMNO"), filmNumber},
-                       {QStringLiteral("DLDATE"), film.value(QStringLiteral("download_date"))}});
+    QSqlQuery query = halvex::PrepareFilmQuery(
+        FFilmDB, QStringLiteral("SELECT id FROM films WHERE archived=0 AND camera_type_tag=:CTYPE AND "
+                                "film_number_int<=:FILMNO AND download_date<=:DLDATE ORDER BY id"));
+    query.bindValue(QStringLiteral(":CTYPE"), tag);
+    query.bindValue(QStringLiteral(":FILMNO"), filmNumber);
+    query.bindValue(QStringLiteral(":DLDATE"), film.value(QStringLiteral("download_date")));
+    halvex::ExecFilmQuery(query);
+    QList<qint64> ids;
+    while (query.next())
+        ids << query.value(0).toLongLong();
+    if (ids.isEmpty())
+        return;
+    ArchiveFilms(ids, QStringLiteral("%1 #%2 and earlier")
+                          .arg(display->CameraClass().GetCameraFullName(),
+                               film.value(QStringLiteral("film_number")).toString()));
+}
+
+namespace {
+
+// "Nikon F100 #5": the roll as the user knows it.
+QString RollName(const QSqlRecord &Film)
+{
+    QString camera = Film.value(QStringLiteral("camera_name")).toString();
+    if (camera.isEmpty())
+        camera = Film.value(QStringLiteral("cam")).toString();
+    return camera + QStringLiteral(" #") + Film.value(QStringLiteral("film_number")).toString();
+}
+
+QString IdList(const QList<qint64> &IDs)
+{
+    QStringList ids;
+    for (qint64 id : IDs)
+        ids << QString::number(id);
+    return ids.join(QLatin1Char(','));
+}
+
+} // namespace
+
+void TFilmListController::ArchiveFilms(const QList<qint64> &FilmIDs, const QString &Name)
+{
+    const int row = SelectedFilmRow();
+    const QString single = RollName(SelectedFilm());
+    ExecFilmStatement(FFilmDB, QStringLiteral("UPDATE films SET archived=1 WHERE id IN (%1)").arg(IdList(FilmIDs)),
+                      {});
+    FLastArchived = FilmIDs;
+    if (W.cbFilmFilterShowArchived && W.cbFilmFilterShowArchived->isChecked()) {
+        RefreshFilmQuery(row); // the film stays listed, marked archived
+        sgFilmsSelChanged();
+    } else if (FilmIDs.size() > 1) {
+        RefreshFilmQuery(-1);
+        if (SelectedFilmRow() < 0 && qFilms->rowCount() > 0)
+            SelectFilmRow(0);
+        else
+            sgFilmsSelChanged();
+    } else {
+        RefreshFilmQuery(row); // the next film takes the archived one's place
+        sgFilmsSelChanged();
+    }
+    if (!W.layoutArchiveBar)
+        return;
+    const QString text = FilmIDs.size() == 1 ? QStringLiteral("Roll %1 archived.").arg(single)
+                                             : QStringLiteral("%1 rolls archived (%2).").arg(FilmIDs.size()).arg(Name);
+    if (W.lbArchiveBar)
+        W.lbArchiveBar->setText(text);
+    W.layoutArchiveBar->show();
+    FArchiveBarTimer->start(ArchiveBarMsec);
+}
+
+void TFilmListController::UndoArchive()
+{
+    HideArchiveBar();
+    if (FLastArchived.isEmpty() || FImportRunning)
+        return;
+    const QList<qint64> ids = std::exchange(FLastArchived, {});
+    ExecFilmStatement(FFilmDB, QStringLiteral("UPDATE films SET archived=0 WHERE id IN (%1)").arg(IdList(ids)), {});
     RefreshFilmQuery(-1);
-    if (SelectedFilmRow() < 0 && qFilms->rowCount() > 0)
-        SelectFilmRow(0);
+    const int row = qFilms->FindRow(QStringLiteral("id"), ids.last());
+    if (row >= 0)
+        SelectFilmRow(row);
     else
         sgFilmsSelChanged();
+}
+
+void TFilmListController::HideArchiveBar()
+{
+    FArchiveBarTimer->stop();
+    if (W.layoutArchiveBar)
+        W.layoutArchiveBar->hide();
+}
+
+void TFilmListController::actUnarchiveSelectedFilmExecute()
+{
+    const QSqlRecord film = SelectedFilm();
+    if (film.isEmpty() || film.value(QStringLiteral("archived")).toInt() == 0)
+        return;
+    ExecFilmStatement(FFilmDB, QStringLiteral("UPDATE films SET archived=0 WHERE id=:ID"),
+                      {{QStringLiteral("ID"), film.value(QStringLiteral("id"))}});
+    HideArchiveBar();
+    RefreshFilmQuery(SelectedFilmRow());
+    sgFilmsSelChanged();
 }
 
 void TFilmListController::actUnarchiveFilmsExecute()
 {
     ExecFilmStatement(FFilmDB, QStringLiteral("UPDATE films SET archived=0"), {});
+    HideArchiveBar();
     RefreshFilmQuery(-1);
     sgFilmsSelChanged();
 }

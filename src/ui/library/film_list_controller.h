@@ -8,8 +8,10 @@
 #include <QSqlRecord>
 #include <QString>
 
+class QAbstractButton;
 class QAction;
 class QCheckBox;
+class QTimer;
 class QComboBox;
 class QLabel;
 class QDateEdit;
@@ -32,9 +34,15 @@ struct TFilmListWidgets {
     QDateEdit *deFilmFilterImportDateAfter = nullptr;
     QCheckBox *cbFilmFilterImportedBefore = nullptr;
     QDateEdit *deFilmFilterImportDateBefore = nullptr;
+    QCheckBox *cbFilmFilterShowArchived = nullptr; // optional
     QAction *actArchiveSelectedFilm = nullptr;
     QAction *actArchiveSelectedFilmAndEarlier = nullptr;
+    QAction *actUnarchiveSelectedFilm = nullptr; // optional
     QAction *actUnarchiveFilms = nullptr;
+    // The message bar after archiving: "Roll ... archived." with "Undo" (optional).
+    QWidget *layoutArchiveBar = nullptr;
+    QLabel *lbArchiveBar = nullptr;
+    QAbstractButton *bbUndoArchive = nullptr;
     QAction *actExportSelectedRoll = nullptr;
     QAction *actReparseFilm = nullptr;
     QAction *actReparseAllFilmsFromCamera = nullptr;
@@ -88,6 +96,11 @@ public:
     void RefreshSelectedFilm() { RefreshFilmQuery(SelectedFilmRow()); }
     // The "Films" expander's caption as UpdateFilms set it.
     QString FilmsCaption() const;
+    // The user's sort as the settings keep it ("4 desc"); empty: newest first.
+    QString SortSetting() const;
+    void RestoreSort(const QString &Setting);
+    // How long the archive bar stays.
+    int ArchiveBarMsec = 10000;
 
 signals:
     // The selection changed; Film is empty when none is selected.
@@ -106,6 +119,11 @@ private:
     void actArchiveSelectedFilmExecute();
     void actArchiveSelectedFilmAndEarlierExecute();
     void actUnarchiveFilmsExecute();
+    void actUnarchiveSelectedFilmExecute();
+    // Archives the films, then offers to undo it for a while.
+    void ArchiveFilms(const QList<qint64> &FilmIDs, const QString &Name);
+    void UndoArchive();
+    void HideArchiveBar();
     // Enables the film actions for the selected film (none during an import).
     void UpdateFilmActions(const QSqlRecord &Film);
     // Restores the selected film after the film query was read again.
@@ -118,6 +136,8 @@ private:
     TSqlGridModel *qFilms = nullptr;
     QLabel *FEmptyListHint = nullptr;
     QString FFilmSortQueryString;
+    QList<qint64> FLastArchived; // what "Undo" brings back
+    QTimer *FArchiveBarTimer = nullptr;
     int FDeferFilmFilter = 0;
     bool FFilmNotesSetByProgram = false; // the notes edit's tag
     bool FSilentFilmSelection = false;   // selection changes by the list itself

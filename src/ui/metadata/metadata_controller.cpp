@@ -345,17 +345,24 @@ void TMetadataController::actSyncImageMetadataRecordsExecute()
         FPrompts().ShowMessage(TUserPrompts::Kind::Information, QString::fromLatin1(kSyncNoTargets));
         return;
     }
-    // The date is the frame's own: only the exif_ columns travel.
+    // The date is the frame's own: the exif_ columns and the position travel
+    // (frames of one scene share where they were taken).
     QStringList columns;
     for (QWidget *control : FMetadata.Controls()) {
         const QString column = FMetadata.FieldName(control);
         if (column.toLower().startsWith(QLatin1String("exif_")))
             columns << column;
     }
+    columns << QStringLiteral("latitude") << QStringLiteral("longitude") << QStringLiteral("altitude");
     halvex::CopyFrameMetadata(FFilmDB, columns, sourceID, targets);
     FSelection.RefreshFrameValues();
     RequireReEmbed();
     TUXAni::AnimatorOf(roll)->FlashOnce(kRollFlashSeconds);
+    const QString number = FSelection.SelectedFrame().value(QStringLiteral("frame_number")).toString();
+    FPrompts().ShowMessage(TUserPrompts::Kind::Information,
+                           QStringLiteral("The metadata of frame %1, its position included, was copied to %2.")
+                               .arg(number, targets.size() == 1 ? QStringLiteral("1 other image")
+                                                                : QStringLiteral("%1 other images").arg(targets.size())));
 }
 
 // ---- Embedded state ----------------------------------------------------------------------

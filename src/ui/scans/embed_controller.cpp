@@ -116,6 +116,7 @@ void TEmbedController::actEmbedImageMetadataExecute()
         summary.Failed = run->ImagesFailed();
         summary.BackedUp = run->ImagesBackedUp();
         summary.BackupError = run->BackupError();
+        summary.FirstError = run->FirstError();
         summary.Stopped = run->Result() == TEmbedRunResult::Cancelled;
         summary.ChangedDuringRun = run->Result() == TEmbedRunResult::ChangedDuringRun;
         Finished(run->Result(), summary);
@@ -176,6 +177,8 @@ void TEmbedController::Finished(TEmbedRunResult Result, const halvex::TEmbedSumm
     // before (declined, failed with its own message, session ending) does not.
     if (Result == TEmbedRunResult::Completed || Result == TEmbedRunResult::Incomplete
         || Result == TEmbedRunResult::Cancelled || Result == TEmbedRunResult::ChangedDuringRun)
-        FPrompts().ShowMessage(TUserPrompts::Kind::Information, halvex::EmbedSummaryText(Summary));
+        FPrompts().ShowMessage(halvex::EmbedSummaryIsWarning(Summary) ? TUserPrompts::Kind::Warning
+                                                                      : TUserPrompts::Kind::Information,
+                               halvex::EmbedSummaryText(Summary));
     emit RunFinished();
 }

@@ -50,6 +50,7 @@ TImageRollController::TImageRollController(const TImageRollWidgets &Widgets, TIm
     W.imgPreview->installEventFilter(this);
     FFiltered = {roll, W.imgPreview};
     W.imgPreview->setScaledContents(false);
+    W.imgPreview->setWordWrap(true); // the reason an image cannot be shown
 
     connect(roll, &QListWidget::itemSelectionChanged, this, &TImageRollController::lbFrameRollChange);
     connect(roll, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
@@ -97,6 +98,7 @@ TImageRollController::TImageRollController(const TImageRollWidgets &Widgets, TIm
     connect(&FImages, &TImageManager::ThumbnailReady, this, &TImageRollController::ThumbnailReady);
     connect(&FImages, &TImageManager::ThumbnailFailed, this, &TImageRollController::ThumbnailFailed);
     connect(&FImages, &TImageManager::PreviewShown, this, &TImageRollController::PreviewShown);
+    connect(&FImages, &TImageManager::PreviewFailed, this, &TImageRollController::PreviewFailed);
     connect(&FImages, &TImageManager::PreviewCleared, this, [this] {
         if (FRequestedPreview.isEmpty())
             ClearPreview();
@@ -160,9 +162,8 @@ bool TImageRollController::SetImageFrameRollDir(const QString &Folder, bool Chec
                                  QStringLiteral("OK"));
             return false;
         }
-        CheckFrameImageCount(int(files.size()), ChooseAnother);
-        if (ChooseAnother)
-            return false;
+        // Counts that differ are the mismatch bar's to tell; the window
+        // that asks comes only when "Embed Data" meets them.
     }
 
     // Tiles come at once with their names; the pool fills in the pictures.
@@ -362,7 +363,14 @@ void TImageRollController::lbFrameRollChange()
     QListWidgetItem *item = nullptr;
     const int index = roll->GetFirstSelectedItem(item);
     if (item) {
-        FRequestedPreview = item->data(kPathRole).toString();
+        const QString path = item->data(kPathRole).toString();
+        // Another image's picture never stands for this one, not even while it loads.
+        if (path != FRequestedPreview)
+            ClearPreview();
+        FRequestedPreview = path;
+        const QString unreadable = item->data(kThumbnailErrorRole).toString();
+        if (!unreadable.isEmpty())
+            ShowUnreadable(unreadable);
         FImages.LoadPreview(FRequestedPreview);
         W.layout_Transformations->show();
         W.imgNoImageSelected->hide();
@@ -500,6 +508,8 @@ void TImageRollController::ThumbnailFailed(const QString &ImageFilename, const Q
             item->setToolTip(Message);
         }
     }
+    if (ImageFilename == FRequestedPreview && FPreviewImage.isNull())
+        ShowUnreadable(Message);
 }
 
 void TImageRollController::PreviewShown(const QString &ImageFilename, const QImage &Image, bool IsThumbnail)
@@ -509,6 +519,18 @@ void TImageRollController::PreviewShown(const QString &ImageFilename, const QIma
         return; // a load the selection has left behind
     FPreviewImage = Image;
     ShowPreview();
+}
+
+void TImageRollController::PreviewFailed(const QString &ImageFilename, const QString &Message)
+{
+    if (ImageFilename == FRequestedPreview)
+        ShowUnreadable(Message);
+}
+
+void TImageRollController::ShowUnreadable(const QString &Message)
+{
+    ClearPreview();
+    W.imgPreview->setText(QStringLiteral("This scan is unreadable.\n\n") + Message);
 }
 
 void TImageRollController::ClearPreview()
@@ -524,10 +546,8 @@ QImage TImageRollController::PreviewImage() const
 
 void TImageRollController::ShowPreview()
 {
-    if (FPreviewImage.isNull()) {
-        W.imgPreview->clear();
-        return;
-    }
+    if (FPreviewImage.isNull())
+        return; // empty, or saying why the image cannot be shown
     const QSize space = W.imgPreview->size();
     W.imgPreview->setPixmap(
         QPixmap::fromImage(PreviewImage()).scaled(space, Qt::KeepAspectRatio, Qt::SmoothTransformation));

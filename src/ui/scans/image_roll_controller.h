@@ -155,7 +155,7 @@ public:
 
     // Data roles of a roll item.
     static constexpr int kPathRole = Qt::UserRole;        // full path (TagString)
-    static constexpr int kThumbnailErrorRole = Qt::UserRole + 1;
+    static constexpr int kThumbnailErrorRole = Qt::UserRole + 1; // why the scan cannot be read
     static constexpr int kFrameNumberRole = Qt::UserRole + 2; // int; unset when not embedded
     static constexpr int kExposureLineRole = Qt::UserRole + 3; // "1/250 f/8"
     static constexpr int kNotEmbeddedRole = Qt::UserRole + 4;  // bool
@@ -170,6 +170,9 @@ private:
     void ThumbnailReady(const QString &ImageFilename, const QImage &Thumbnail);
     void ThumbnailFailed(const QString &ImageFilename, const QString &Message);
     void PreviewShown(const QString &ImageFilename, const QImage &Image, bool IsThumbnail);
+    void PreviewFailed(const QString &ImageFilename, const QString &Message);
+    // Clears the preview and says why the image cannot be shown.
+    void ShowUnreadable(const QString &Message);
     void ClearPreview();
     void ShowPreview();
     void ShowApplyGroup(bool Show, bool Animate);

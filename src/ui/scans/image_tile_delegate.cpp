@@ -41,6 +41,21 @@ void PaintFrameBadge(QPainter *Painter, const QStyleOptionViewItem &Option, cons
     Painter->setFont(Option.font);
 }
 
+// A scan that cannot be read: a tinted slot with the word, where the picture would be.
+void PaintUnreadableMark(QPainter *Painter, const QStyleOptionViewItem &Option, const QRect &Space)
+{
+    QPainterPath path;
+    path.addRoundedRect(QRectF(Space).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+    Painter->fillPath(path, QColor(0xFB, 0xE9, 0xE7));
+    Painter->setPen(QPen(QColor(0xC6, 0x28, 0x28), 1));
+    Painter->drawPath(path);
+    QFont font = Option.font;
+    font.setBold(true);
+    Painter->setFont(font);
+    Painter->drawText(Space, Qt::AlignCenter, QStringLiteral("unreadable"));
+    Painter->setFont(Option.font);
+}
+
 } // namespace
 
 void TImageTileDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -97,6 +112,9 @@ void TImageTileDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
         painter->drawPixmap(target, picture);
         painter->setOpacity(1.0);
     }
+    if (picture.isNull() && space.isValid()
+        && !index.data(TImageRollController::kThumbnailErrorRole).toString().isEmpty())
+        PaintUnreadableMark(painter, option, space);
     const QVariant number = index.data(TImageRollController::kFrameNumberRole);
     if (number.isValid() && space.isValid())
         PaintFrameBadge(painter, option, space.topLeft(), number.toInt());

@@ -83,6 +83,7 @@ THalvexMainForm::THalvexMainForm(QWidget *parent) : QMainWindow(parent), FW(std:
     BuildLayout();
     CreateMenus();
     CreatePopupMenus();
+    AssignShortcuts();
 
     // 3. The preview's width as laid out at the design size decides when the
     // image-info strip fits.
@@ -125,6 +126,7 @@ THalvexMainForm::THalvexMainForm(QWidget *parent) : QMainWindow(parent), FW(std:
                            FW->Films.deFilmFilterImportDateAfter, FW->Films.cbFilmFilterImportedBefore, FW->Films.deFilmFilterImportDateBefore,
                            FW->Frames.sgFrames};
     LoadControlStates(*FAppSettings, FPersistentControls);
+    FFilms->RestoreSort(FAppSettings->ReadValue(QStringLiteral("films_sort"), QString()));
     FFilms->EndFilterRestore();
 
     FW->Metadata.MetadataTabControl->setCurrentIndex(0);

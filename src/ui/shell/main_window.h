@@ -80,6 +80,8 @@ public:
     // ---- Import task (camera import runs on a pool task) ----------------------
     // While the task is created, waiting or running, closing is refused.
     bool IsTaskRunning() const;
+    // A camera import or camera setup ran: the cable reminder applies on quit.
+    void NoteCameraUsed() { FCameraUsed = true; }
     // SIGTERM/SIGINT: close without any modal question; a running import
     // ends first, then the window closes and writes its settings.
     void CloseUnattended();
@@ -148,6 +150,8 @@ private:
     QWidget *BuildMetadataTabs();
     QWidget *BuildPreviewPane();
     QWidget *BuildMismatchBar();
+    QWidget *BuildArchiveBar();
+    void AssignShortcuts();
     void BuildFilmFilterCallout();
     void PlaceOverlayProgressBars();
 
@@ -163,6 +167,7 @@ private:
     void SaveWindowSettings();
     void SetFilmGridHeight(double height);
     void SetFrameRollWidth(double width);
+    void SetLeftPanelWidth(double width);
     void SetFrameGridHeight(double height);
 
     // main_window_lifecycle.cpp
@@ -183,6 +188,7 @@ private:
     // Film filter controls, persisted in this order.
     QList<QWidget *> FPersistentControls;
     bool FUnattendedClose = false;
+    bool FCameraUsed = false;
 
     // main_window_controllers.cpp
     void CreateControllers();

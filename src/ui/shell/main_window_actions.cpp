@@ -44,12 +44,16 @@ void THalvexMainForm::CreateActions()
     // Film list
     FW->Films.actArchiveSelectedFilm =
         MakeAction(this, "actArchiveSelectedFilm", QStringLiteral("Archive Selected Film"));
+    // A fixed caption: the menu does not grow with the roll's name.
     FW->Films.actArchiveSelectedFilmAndEarlier =
-        MakeAction(this, "actArchiveSelectedFilmAndEarlier", QStringLiteral("Archive Film #N and Earlier"));
+        MakeAction(this, "actArchiveSelectedFilmAndEarlier", QStringLiteral("Archive This and Earlier Films"));
+    FW->Films.actUnarchiveSelectedFilm =
+        MakeAction(this, "actUnarchiveSelectedFilm", QStringLiteral("Unarchive Selected Film"));
     FW->Films.actUnarchiveFilms = MakeAction(this, "actUnarchiveFilms", QStringLiteral("Unarchive All Films"));
     FW->Films.actExportSelectedRoll = MakeAction(this, "actExportSelectedRoll", QStringLiteral("Export Selected Roll"));
     FW->Shell.actGeotagFromGpx = MakeAction(this, "actGeotagFromGpx", QStringLiteral("Geotag from GPX Log..."));
     FW->Shell.actContactSheet = MakeAction(this, "actContactSheet", QStringLiteral("Contact Sheet..."));
+    FW->Shell.actFindFilms = MakeAction(this, "actFindFilms", QStringLiteral("Find Films..."), {}, true);
 
     // Image roll
     FW->ImageRoll.actLoadImages =
@@ -111,6 +115,22 @@ void THalvexMainForm::CreateActions()
     FW->Help.actAbout = MakeAction(this, "actAbout", QStringLiteral("About"));
 }
 
+void THalvexMainForm::AssignShortcuts()
+{
+    FW->CameraImport.actImportData->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
+    FW->Shell.actNewRoll->setShortcut(QKeySequence::New);
+    FW->ImageRoll.actLoadImages->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    FW->Embed.actEmbedImageMetadata->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    FW->Shell.actContactSheet->setShortcut(QKeySequence::Print);
+    FW->Shell.actFindFilms->setShortcut(QKeySequence::Find);
+    // The toolbar's tooltips name them.
+    for (QAction *action : {FW->CameraImport.actImportData, FW->ImageRoll.actLoadImages,
+                            FW->Embed.actEmbedImageMetadata, FW->Shell.actContactSheet, FW->Shell.actNewRoll,
+                            FW->Shell.actFindFilms})
+        action->setToolTip(QStringLiteral("%1 (%2)").arg(
+            action->text().remove(QLatin1Char('&')), action->shortcut().toString(QKeySequence::NativeText)));
+}
+
 void THalvexMainForm::CreateMenus()
 {
     QMenuBar *bar = menuBar();
@@ -132,13 +152,17 @@ void THalvexMainForm::CreateMenus()
     FW->Shell.mnuImportFromDisk->addAction(FW->FileImport.actImportDataFromFile);
     FW->Shell.mnuImportFromDisk->addAction(FW->FileImport.actImportDataFromFolder);
     FW->Shell.mnuFile->addSeparator();
-    FW->Shell.mnuFile->addAction(FW->Films.actArchiveSelectedFilm);
-    FW->Shell.mnuFile->addAction(FW->Films.actArchiveSelectedFilmAndEarlier);
-    FW->Shell.mnuFile->addAction(FW->Films.actUnarchiveFilms);
+    FW->Shell.mnuFile->addAction(FW->Shell.actFindFilms);
     FW->Shell.mnuFile->addSeparator();
     FW->Shell.mnuFile->addAction(FW->Films.actExportSelectedRoll);
     FW->Shell.mnuFile->addAction(FW->Shell.actGeotagFromGpx);
     FW->Shell.mnuFile->addAction(FW->Shell.actContactSheet);
+    // Archiving stays away from the import entries.
+    FW->Shell.mnuFile->addSeparator();
+    FW->Shell.mnuFile->addAction(FW->Films.actArchiveSelectedFilm);
+    FW->Shell.mnuFile->addAction(FW->Films.actArchiveSelectedFilmAndEarlier);
+    FW->Shell.mnuFile->addAction(FW->Films.actUnarchiveSelectedFilm);
+    FW->Shell.mnuFile->addAction(FW->Films.actUnarchiveFilms);
 
     FW->Shell.mnuImages = bar->addMenu(QStringLiteral("Images"));
     FW->Shell.mnuImages->setObjectName(QStringLiteral("mnuImages"));
@@ -175,7 +199,8 @@ void THalvexMainForm::CreatePopupMenus()
     FW->Films.popupMenu_Films->addAction(FW->Shell.actNewRoll);
     FW->Films.popupMenu_Films->addSeparator();
     FW->Films.popupMenu_Films->addActions(
-        {FW->Films.actArchiveSelectedFilm, FW->Films.actArchiveSelectedFilmAndEarlier, FW->Films.actUnarchiveFilms});
+        {FW->Films.actArchiveSelectedFilm, FW->Films.actArchiveSelectedFilmAndEarlier,
+         FW->Films.actUnarchiveSelectedFilm, FW->Films.actUnarchiveFilms});
     FW->Films.popupMenu_Films->addSeparator();
     FW->Films.popupMenu_Films->addAction(FW->Shell.actGeotagFromGpx);
     FW->Films.popupMenu_Films->addAction(FW->Shell.actContactSheet);

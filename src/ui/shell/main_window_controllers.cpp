@@ -185,6 +185,8 @@ void THalvexMainForm::CreateControllers()
     connect(FW->Shell.actExcludeAllFrames, &QAction::triggered, this,
             [this] { FImageRoll->SetAllFramesIncluded(false); });
 
+    for (QAction *cameraAction : {FW->CameraImport.actImportData, FW->CameraSetup.actCameraSetup})
+        connect(cameraAction, &QAction::triggered, this, &THalvexMainForm::NoteCameraUsed);
     FW->Embed.LockedActions = {FW->CameraImport.actImportData,
                                FW->Shell.actNewRoll,
                                FW->FileImport.actImportDataFromFile,

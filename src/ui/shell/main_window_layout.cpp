@@ -24,6 +24,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QTabWidget>
@@ -35,6 +36,7 @@
 namespace {
 
 constexpr int kLeftPanelWidth = 430;
+constexpr int kLeftPanelMinWidth = 340;
 constexpr int kFrameRollMinWidth = 159;
 constexpr int kFrameRollDesignWidth = 175;
 constexpr int kMemoHeight = 52;
@@ -148,7 +150,11 @@ void THalvexMainForm::BuildLayout()
     auto *bodyLayout = new QHBoxLayout(body);
     bodyLayout->setContentsMargins(10, 10, 10, 10);
     bodyLayout->setSpacing(10);
-    bodyLayout->addWidget(BuildLeftPanel());
+    // The left panel's width is the user's: long roll names need room.
+    FW->Shell.BodySplitter = Named(new QSplitter(Qt::Horizontal), "BodySplitter");
+    FW->Shell.BodySplitter->setChildrenCollapsible(false);
+    FW->Shell.BodySplitter->setHandleWidth(10);
+    FW->Shell.BodySplitter->addWidget(BuildLeftPanel());
 
     FW->Shell.FrameRollSplitter = Named(new QSplitter(Qt::Horizontal), "FrameRollSplitter");
     FW->Shell.FrameRollSplitter->setChildrenCollapsible(false);
@@ -169,7 +175,11 @@ void THalvexMainForm::BuildLayout()
     rollLayout->setSpacing(6);
     rollLayout->addWidget(BuildMismatchBar());
     rollLayout->addWidget(FW->Shell.FrameRollSplitter, 1);
-    bodyLayout->addWidget(rollColumn, 1);
+    FW->Shell.BodySplitter->addWidget(rollColumn);
+    FW->Shell.BodySplitter->setStretchFactor(0, 0);
+    FW->Shell.BodySplitter->setStretchFactor(1, 1);
+    FW->Shell.BodySplitter->setSizes({kLeftPanelWidth, 1000});
+    bodyLayout->addWidget(FW->Shell.BodySplitter, 1);
     centralLayout->addWidget(body, 1);
     setCentralWidget(central);
 
@@ -198,6 +208,12 @@ QWidget *THalvexMainForm::BuildToolbar()
             FW->Shell.crFilmFilter->PlaceBelow(FW->Shell.bbShowFilmFilters);
             FW->Shell.crFilmFilter->PopIn(true);
         }
+    });
+    // "Find Films..." opens the same callout, with its first filter at hand.
+    connect(FW->Shell.actFindFilms, &QAction::triggered, this, [this] {
+        if (!FW->Shell.crFilmFilter->IsChecked() && FW->Shell.bbShowFilmFilters->isEnabled())
+            FW->Shell.bbShowFilmFilters->click();
+        FW->Films.cbFilmFilterLimitByCamera->setFocus();
     });
     FW->Shell.bbLoadImageFiles = ActionButton("bbLoadImageFiles", FW->ImageRoll.actLoadImages);
     FW->Embed.bbEmbed = ActionButton("bbEmbed", FW->Embed.actEmbedImageMetadata);
@@ -252,7 +268,7 @@ QWidget *THalvexMainForm::BuildToolbar()
 QWidget *THalvexMainForm::BuildLeftPanel()
 {
     FW->Shell.LeftPanel = Named(new QWidget, "LeftPanel");
-    FW->Shell.LeftPanel->setFixedWidth(kLeftPanelWidth);
+    FW->Shell.LeftPanel->setMinimumWidth(kLeftPanelMinWidth);
     auto *panelLayout = new QVBoxLayout(FW->Shell.LeftPanel);
     panelLayout->setContentsMargins(0, 0, 0, 0);
 
@@ -271,6 +287,7 @@ QWidget *THalvexMainForm::BuildLeftPanel()
     FW->CameraImport.lbImportProgress->setWordWrap(true);
     FW->CameraImport.lbImportProgress->hide();
     FW->Films.expFilms->ContentLayout()->addWidget(FW->CameraImport.lbImportProgress);
+    FW->Films.expFilms->ContentLayout()->addWidget(BuildArchiveBar());
     FW->Films.expFilms->ContentLayout()->addWidget(FW->Films.sgFilms, 1);
     FW->Films.expFilms->ContentLayout()->addWidget(FW->CameraImport.aniFilmImport);
     FW->Films.expFilms->ContentLayout()->addWidget(FW->Films.ebRollNotes);
@@ -368,8 +385,10 @@ QWidget *THalvexMainForm::BuildMetadataTabs()
     FW->Metadata.moMetaContactInfo = Memo("moMetaContactInfo");
     FW->Metadata.cbApplyAuthorToWholeRoll =
         Named(new QCheckBox(QStringLiteral("Apply to Whole Roll")), "cbApplyAuthorToWholeRoll");
-    FW->Metadata.bbSaveAuthorAsDefault = Named(new QToolButton, "bbSaveAuthorAsDefault");
-    FW->Metadata.bbSaveAuthorAsDefault->setText(QStringLiteral("Set as Default"));
+    // A framed push button: it stores the defaults, it is no label.
+    FW->Metadata.bbSaveAuthorAsDefault = Named(new QPushButton(QStringLiteral("Set as Default")), "bbSaveAuthorAsDefault");
+    FW->Metadata.bbSaveAuthorAsDefault->setToolTip(
+        QStringLiteral("New films get this creator, copyright, credit line and contact information"));
     auto *rightsButtons = new QHBoxLayout;
     rightsButtons->addWidget(FW->Metadata.cbApplyAuthorToWholeRoll);
     rightsButtons->addStretch();
@@ -446,6 +465,25 @@ QWidget *THalvexMainForm::BuildPreviewPane()
     return FW->Shell.PreviewPane;
 }
 
+QWidget *THalvexMainForm::BuildArchiveBar()
+{
+    FW->Films.layoutArchiveBar = Named(new QWidget, "layoutArchiveBar");
+    FW->Films.layoutArchiveBar->setAttribute(Qt::WA_StyledBackground, true);
+    auto *bar = new QHBoxLayout(FW->Films.layoutArchiveBar);
+    bar->setContentsMargins(10, 3, 4, 3);
+    bar->setSpacing(6);
+    FW->Films.lbArchiveBar = Named(new QLabel, "lbArchiveBar");
+    FW->Films.lbArchiveBar->setWordWrap(true);
+    bar->addWidget(FW->Films.lbArchiveBar, 1);
+    auto *undo = Named(new QToolButton, "bbUndoArchive");
+    undo->setText(QStringLiteral("Undo"));
+    undo->setAutoRaise(true);
+    bar->addWidget(undo);
+    FW->Films.bbUndoArchive = undo;
+    FW->Films.layoutArchiveBar->hide(); // shown for a while after archiving
+    return FW->Films.layoutArchiveBar;
+}
+
 QWidget *THalvexMainForm::BuildMismatchBar()
 {
     FW->ImageRoll.layoutMismatchBar = Named(new QWidget, "layoutMismatchBar");
@@ -499,6 +537,9 @@ void THalvexMainForm::BuildFilmFilterCallout()
     grid->addWidget(FW->Films.deFilmFilterImportDateAfter, 2, 1);
     grid->addWidget(FW->Films.cbFilmFilterImportedBefore, 3, 0);
     grid->addWidget(FW->Films.deFilmFilterImportDateBefore, 3, 1);
+    FW->Films.cbFilmFilterShowArchived =
+        Named(new QCheckBox(QStringLiteral("Archived films too")), "cbFilmFilterShowArchived");
+    grid->addWidget(FW->Films.cbFilmFilterShowArchived, 4, 0, 1, 2);
 }
 
 void THalvexMainForm::PlaceOverlayProgressBars()

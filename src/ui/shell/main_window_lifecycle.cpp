@@ -118,7 +118,8 @@ void THalvexMainForm::FormClose()
     // Nobody is there to answer when the session ends.
     if (FUnattendedClose)
         return;
-    if (FPreferences.WarnAboutCameraConnectionOnExit)
+    // Only a session that talked to a camera can have left the cable in.
+    if (FPreferences.WarnAboutCameraConnectionOnExit && FCameraUsed)
         TMessageDialogEx::Show(QString::fromLatin1(kCableWarning), TMsgDlgType::mtWarning, {TMsgDlgBtn::mbOK}, {},
                                TMsgDlgBtn::mbOK);
 }

@@ -42,6 +42,8 @@ void THalvexMainForm::RestoreGeometry()
             resize(qMin(width, kMaxWindowSide), qMin(height, kMaxWindowSide));
     }
     LayoutHiddenWindow(this);
+    SetLeftPanelWidth(FAppSettings->ReadValue(QStringLiteral("left_panel_width"), double(FW->Shell.LeftPanel->width())));
+    LayoutHiddenWindow(this);
     SetFilmGridHeight(FAppSettings->ReadValue(QStringLiteral("films_height"), double(FW->Films.sgFilms->height())));
     SetFrameRollWidth(
         FAppSettings->ReadValue(QStringLiteral("frame_roll_width"), double(FW->ImageRoll.lbFrameRoll->width())));
@@ -65,6 +67,9 @@ void THalvexMainForm::SaveWindowSettings()
     FAppSettings->WriteValue(QStringLiteral("films_height"), double(FW->Films.sgFilms->height()));
     FAppSettings->WriteValue(QStringLiteral("frame_roll_width"), double(FW->ImageRoll.lbFrameRoll->width()));
     FAppSettings->WriteValue(QStringLiteral("frames_height"), double(FW->Frames.sgFrames->height()));
+    FAppSettings->WriteValue(QStringLiteral("left_panel_width"), double(FW->Shell.LeftPanel->width()));
+    if (FFilms)
+        FAppSettings->WriteValue(QStringLiteral("films_sort"), FFilms->SortSetting());
 }
 
 void THalvexMainForm::SetFilmGridHeight(double height)
@@ -78,6 +83,19 @@ void THalvexMainForm::SetFilmGridHeight(double height)
     sizes[0] = qMin(wanted, qMax(0, total - FW->Shell.LeftPanelSplitter->widget(1)->minimumSizeHint().height()));
     sizes[1] = total - sizes[0];
     FW->Shell.LeftPanelSplitter->setSizes(sizes);
+}
+
+void THalvexMainForm::SetLeftPanelWidth(double width)
+{
+    QList<int> sizes = FW->Shell.BodySplitter->sizes();
+    if (sizes.size() != 2 || !(width == width))
+        return;
+    const int total = sizes[0] + sizes[1];
+    const int least = FW->Shell.LeftPanel->minimumWidth();
+    const int wanted = qMax(least, qRound(qMin(width, double(kMaxWindowSide))));
+    sizes[0] = qMin(wanted, qMax(least, total - FW->Shell.BodySplitter->widget(1)->minimumSizeHint().width()));
+    sizes[1] = total - sizes[0];
+    FW->Shell.BodySplitter->setSizes(sizes);
 }
 
 void THalvexMainForm::SetFrameRollWidth(double width)

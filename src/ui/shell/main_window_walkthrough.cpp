@@ -28,6 +28,9 @@ void THalvexMainForm::SetupWalkthrough()
                                       "importing your film data."));
     AddWalkthroughStep(FW->Films.sgFilms,
                        QStringLiteral("When import is completed, your film roll data will be shown here."));
+    AddWalkthroughStep(FW->Films.sgFilms,
+                       QStringLiteral("No adapter? File > Import from Disk reads data files and phone logbooks; "
+                                      "File > New Roll... starts a roll you note yourself."));
     AddWalkthroughStep(FW->Films.ebRollNotes, QStringLiteral("You can add optional roll notes by typing them here."));
     AddWalkthroughStep(FW->Frames.sgFrames, QStringLiteral("Choose a film roll above to see all available frames."));
     AddWalkthroughStep(FW->Metadata.MetadataTabControl,

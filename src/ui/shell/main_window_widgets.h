@@ -37,6 +37,7 @@ struct TShellWidgets {
 
     // Panels and dividers
     QWidget *LeftPanel = nullptr;
+    QSplitter *BodySplitter = nullptr;      // left panel | image roll and preview
     QSplitter *LeftPanelSplitter = nullptr; // films above, frames and metadata below
     QSplitter *FramesSplitter = nullptr;    // frames above, metadata below
     TExpander *expMetadata = nullptr;
@@ -49,6 +50,7 @@ struct TShellWidgets {
     QAction *actNewRoll = nullptr;
     QAction *actGeotagFromGpx = nullptr;
     QAction *actContactSheet = nullptr;
+    QAction *actFindFilms = nullptr; // opens the film filter
     QAction *actPreferences = nullptr;
     QAction *actQuit = nullptr;
     QAction *actShowWalkthrough = nullptr;

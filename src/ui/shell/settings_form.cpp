@@ -12,6 +12,8 @@
 
 namespace {
 
+constexpr int kColumnWidth = 420;
+
 QLabel *NoteLabel(const QString &text)
 {
     auto *label = new QLabel(text);
@@ -35,7 +37,6 @@ TSettingsForm::TSettingsForm(QWidget *parent)
     setObjectName(QStringLiteral("SettingsForm"));
     setWindowTitle(QStringLiteral("Preferences"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    setFixedSize(860, 430); // room for the adapter port row and uncut captions
 
     // When downloading shooting data
     auto *downloadBox = new QGroupBox(QStringLiteral("When downloading shooting data:"));
@@ -118,12 +119,13 @@ TSettingsForm::TSettingsForm(QWidget *parent)
     cbRawSidecarName->setObjectName(QStringLiteral("cbRawSidecarName"));
     cbRawSidecarName->addItem(QStringLiteral("name.ext.xmp (darktable, digiKam)"));
     cbRawSidecarName->addItem(QStringLiteral("name.xmp (Lightroom, Capture One)"));
+    // The label above its choice: both keep their whole text.
     auto *sidecarLabel = new QLabel(QStringLiteral("XMP sidecars of raw files:"));
     sidecarLabel->setBuddy(cbRawSidecarName);
-    auto *sidecarRow = new QHBoxLayout;
-    sidecarRow->addWidget(sidecarLabel);
-    sidecarRow->addWidget(cbRawSidecarName, 1);
-    backupLayout->addLayout(sidecarRow);
+    cbRawSidecarName->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    backupLayout->addSpacing(4);
+    backupLayout->addWidget(sidecarLabel);
+    backupLayout->addWidget(cbRawSidecarName, 0, Qt::AlignLeft);
     backupLayout->addStretch();
 
     bbClose = new QPushButton(QStringLiteral("Close"));
@@ -131,13 +133,19 @@ TSettingsForm::TSettingsForm(QWidget *parent)
     bbClose->setDefault(true);
     connect(bbClose, &QPushButton::clicked, this, &QDialog::accept);
 
+    // Two columns of equal width: what happens to the camera's data on the
+    // left, the adapter and the scans on the right.
     auto *grid = new QGridLayout;
     grid->setHorizontalSpacing(12);
     grid->setVerticalSpacing(12);
     grid->addWidget(downloadBox, 0, 0);
-    grid->addWidget(connectionBox, 0, 1);
     grid->addWidget(deleteBox, 1, 0);
+    grid->addWidget(connectionBox, 0, 1);
     grid->addWidget(backupBox, 1, 1);
+    for (int column : {0, 1}) {
+        grid->setColumnMinimumWidth(column, kColumnWidth);
+        grid->setColumnStretch(column, 1);
+    }
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(bbClose);
@@ -148,6 +156,9 @@ TSettingsForm::TSettingsForm(QWidget *parent)
 
     SetPortChoices(TAdapterPort::AvailablePorts());
     SetPreferences(TPreferences());
+    // A fixed window, as tall as its wrapped notes need at its width.
+    const int width = 2 * kColumnWidth + 12 + 32;
+    setFixedSize(width, qMax(layout->totalHeightForWidth(width), layout->totalMinimumSize().height()));
 }
 
 void TSettingsForm::SetPortChoices(const QList<TSerialPortChoice> &Choices)

@@ -257,7 +257,9 @@ private slots:
         TEmbedRun run(Db().databaseName(), FClasses, prompts, view);
         run.Run(FInput);
         QCOMPARE(run.Result(), TEmbedRunResult::Cancelled);
-        QCOMPARE(prompts.Shown, QStringList{"Error? Error embedding tags into scan2.tif."});
+        QCOMPARE(prompts.Shown.size(), 1);
+        QCOMPARE(prompts.Shown.first(), "Error? Error embedding tags into scan2.tif.\r\n\r\n"
+                                            + run.FirstError().mid(QStringLiteral("scan2.tif: ").size()));
         QCOMPARE(CheckScans(), QList<int>{1});
         QVERIFY(SyncDate().isNull());
     }

@@ -185,7 +185,11 @@ private slots:
         QCOMPARE(run.Result(), finished ? TEmbedRunResult::Incomplete : TEmbedRunResult::Cancelled);
         QCOMPARE(run.ImagesEmbedded(), embedded);
         QCOMPARE(prompts.Shown.size(), questions);
-        QCOMPARE(prompts.Shown.value(0), kErrorPrefix + QStringLiteral("scan05.jpg."));
+        // The question and the summary name the cause the writer gave.
+        const QString cause = run.FirstError().mid(QStringLiteral("scan05.jpg: ").size());
+        QVERIFY(run.FirstError().startsWith(QStringLiteral("scan05.jpg: ")));
+        QVERIFY(!cause.isEmpty());
+        QCOMPARE(prompts.Shown.value(0), kErrorPrefix + QStringLiteral("scan05.jpg.\r\n\r\n") + cause);
         QVERIFY(SyncDate().isNull());
         QVERIFY(SyncDate("embed_date").isNull()); // never embedded completely
         for (int n = 1; n <= 36; ++n) {
@@ -332,7 +336,10 @@ private slots:
         TEmbedRun run(Db().databaseName(), FClasses, prompts, view);
         run.Run(FInput);
         QCOMPARE(run.Result(), TEmbedRunResult::Incomplete);
-        QCOMPARE(prompts.Shown, QStringList{kErrorPrefix + QStringLiteral("scan05.cr2.")});
+        QCOMPARE(prompts.Shown.size(), 1);
+        QVERIFY2(prompts.Shown.first().startsWith(kErrorPrefix + QStringLiteral("scan05.cr2.\r\n\r\n"))
+                     && prompts.Shown.first().contains(QStringLiteral("not valid XMP")),
+                 qPrintable(prompts.Shown.first()));
         QCOMPARE(view.Failed, QStringList{QStringLiteral("scan05.cr2")});
         QCOMPARE(Bytes(sidecar), QByteArray("not XMP"));
         QCOMPARE(run.ImagesEmbedded(), 35);
@@ -390,9 +397,10 @@ private slots:
         TEmbedRun run(Db().databaseName(), FClasses, prompts, view);
         run.Run(FInput);
         QCOMPARE(prompts.Shown,
-                 QStringList{QStringLiteral("Confirmation? Images could not be backed up. Do you want to synchronize "
-                                            "without the backup?\r\n\r\nNote: image backup can be turned off in "
-                                            "Preferences")});
+                 QStringList{QStringLiteral("Confirmation? Images could not be backed up: Cannot create the folder "
+                                            "\"%1\".\r\n\r\nDo you want to synchronize without the backup?\r\n\r\n"
+                                            "Note: image backup can be turned off in Preferences")
+                                 .arg(BackupFolder())});
         QCOMPARE(run.Result(), goOn ? TEmbedRunResult::Completed : TEmbedRunResult::BackupDeclined);
         QCOMPARE(run.BackupError(), QStringLiteral("Cannot create the folder \"%1\".").arg(BackupFolder()));
         QCOMPARE(Embedded(FInput.ImageFilenames.first()), goOn);

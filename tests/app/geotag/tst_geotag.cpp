@@ -433,7 +433,7 @@ void TestGeotag::existingPositionKeptOrReplaced()
     QCOMPARE(halvex::WriteFilmGeotag(Db(), plan), 1);
     QCOMPARE(Positions(Db(), FFilm), (QList<double>{1.5, 2.5, 50.05, 8.1}));
     QCOMPARE(halvex::GeotagSummaryText(plan),
-             QStringLiteral("1 of 2 included frames get a position; 1 keep their position."));
+             QStringLiteral("1 of 2 included frames get a position; 1 keeps its position."));
 
     TGeotagOptions replace = utcOptions();
     replace.Replace = true;

@@ -168,7 +168,9 @@ private slots:
         RunImport(import);
 
         QVERIFY(!view.OffUIThread);
-        QCOMPARE(view.Calls, (QStringList{"starting", "download", "rights", "ended", "finished F100", "restored"}));
+        // The F100 counts its films as it stores them (the total comes only at the end).
+        QCOMPARE(view.Calls, (QStringList{"starting", "download", "rights", "progress 0", "progress 0", "ended",
+                                          "finished F100", "restored"}));
         QCOMPARE(import.RollsDownloaded(), 2);
         QCOMPARE(import.RollsAccepted(), 2);
         QCOMPARE(CountFilms(main.db()), 2);
@@ -179,7 +181,7 @@ private slots:
         QVERIFY(rights.next());
         QCOMPARE(rights.value(0).toInt(), 5);
         QCOMPARE(prompts.Shown.size(), 1);
-        QVERIFY(prompts.Shown[0].startsWith("Information: Import was completed. 2 new film record(s) were imported. "
+        QVERIFY(prompts.Shown[0].startsWith("Information: Import was completed. 2 new film records were imported. "
                                             "They hold 5 frames.\r\n\r\nIMPORTANT: please disconnect"));
         auto &camera = static_cast<TF100Emulator &>(port.SimulatedPort()->Emulator());
         QCOMPARE(camera.EraseCount(), 1);
@@ -215,7 +217,7 @@ private slots:
         const QString extra = " [extra]" + QString::fromLatin1(halvex::import_texts::kDisconnectCamera);
         // One box: the summary, the question, what No means, the driver's note.
         const QString ask = "Confirmation? Import was completed. No new film records were found.\r\n\r\nYour camera "
-                            "storage contains 4 film roll(s). Do you want to delete this data? This will help free "
+                            "storage contains 4 film rolls. Do you want to delete this data? This will help free "
                             "more storage.\r\n\r\nNo keeps the film data in your camera." + extra;
         QTest::newRow("yes, erased") << int(TCamera_Scripted::TEnd::Success) << true << true
                                      << QStringList{ask, "Information: Film data has been deleted from your "

@@ -37,33 +37,33 @@ private slots:
             << "show";
         QTest::newRow("never, some new")
             << "never" << 4 << 2 << false << false
-            << "Import was completed. 2 new film record(s) were imported. These film records are remaining in your "
+            << "Import was completed. 2 new film records were imported. These film records are remaining in your "
                "camera."
             << "show";
         QTest::newRow("prompt")
             << "prompt" << 4 << 4 << false << false
-            << "Import was completed. 4 new film record(s) were imported." + kP +
-                   "Your camera storage contains 4 film roll(s). Do you want to delete this data? This will help "
+            << "Import was completed. 4 new film records were imported." + kP +
+                   "Your camera storage contains 4 film rolls. Do you want to delete this data? This will help "
                    "free more storage." + kP + "No keeps the film data in your camera."
             << "ask";
         QTest::newRow("always") << "always" << 2 << 1 << false << false
-                                << "Import was completed. 1 new film record(s) were imported." << "delete";
+                                << "Import was completed. 1 new film record was imported." << "delete";
         QTest::newRow("empty camera asks nothing")
             << "prompt" << 0 << 0 << false << false << "Import was completed. No new film records were found."
             << "show";
         QTest::newRow("unknown preference word")
-            << "sometimes" << 2 << 2 << false << false << "Import was completed. 2 new film record(s) were imported."
+            << "sometimes" << 2 << 2 << false << false << "Import was completed. 2 new film records were imported."
             << "show";
         // Films not read are only in the camera: no erase, whatever the preference.
         const QString interrupted = "Import was completed." + kP +
                                     QString::fromLatin1(halvex::import_texts::kInterrupted) + kP +
-                                    " 2 new film record(s) were imported." + kP +
+                                    " 2 new film records were imported." + kP +
                                     QString::fromLatin1(halvex::import_texts::kDataRemains);
         QTest::newRow("interrupted, never") << "never" << 2 << 2 << true << false << interrupted << "show";
         QTest::newRow("interrupted, prompt") << "prompt" << 2 << 2 << true << false << interrupted << "show";
         QTest::newRow("interrupted, always") << "always" << 2 << 2 << true << false << interrupted << "show";
         QTest::newRow("memory card keeps its data")
-            << "always" << 2 << 2 << false << true << "Import was completed. 2 new film record(s) were imported."
+            << "always" << 2 << 2 << false << true << "Import was completed. 2 new film records were imported."
             << "show";
     }
     void summary()
@@ -98,12 +98,12 @@ private slots:
         QTest::addColumn<int>("accepted");
         QTest::addColumn<int>("frames");
         QTest::addColumn<QString>("message");
-        QTest::newRow("two films") << 2 << 72 << "Import was completed. 2 new film record(s) were imported. They "
+        QTest::newRow("two films") << 2 << 72 << "Import was completed. 2 new film records were imported. They "
                                                  "hold 72 frames.";
-        QTest::newRow("one frame") << 1 << 1 << "Import was completed. 1 new film record(s) were imported. They "
+        QTest::newRow("one frame") << 1 << 1 << "Import was completed. 1 new film record was imported. They "
                                                 "hold 1 frame.";
         QTest::newRow("nothing new") << 0 << 0 << "Import was completed. No new film records were found.";
-        QTest::newRow("not counted") << 2 << -1 << "Import was completed. 2 new film record(s) were imported.";
+        QTest::newRow("not counted") << 2 << -1 << "Import was completed. 2 new film records were imported.";
     }
     void framesOfTheNewFilms()
     {

@@ -170,9 +170,9 @@ private slots:
         QTest::addColumn<int>("column");
         QTest::addColumn<bool>("ascending");
         QTest::addColumn<QString>("clause");
-        QTest::newRow("cam asc") << 0 << true << QStringLiteral(" order by camera_type_tag asc");
-        QTest::newRow("film# desc") << 1 << false << QStringLiteral(" order by film_number_int desc");
-        QTest::newRow("embedded") << 5 << true << QStringLiteral(" order by sync_date asc");
+        QTest::newRow("cam asc") << 0 << true << QStringLiteral(" order by camera_type_tag asc,id asc");
+        QTest::newRow("film# desc") << 1 << false << QStringLiteral(" order by film_number_int desc,id desc");
+        QTest::newRow("embedded") << 5 << true << QStringLiteral(" order by sync_date asc,id asc");
         QTest::newRow("beyond") << 6 << true << QString();
         QTest::newRow("none") << -1 << true << QString();
     }

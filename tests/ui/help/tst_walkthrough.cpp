@@ -191,7 +191,7 @@ private slots:
         }
         TWalkthrough *tour = window->Walkthrough();
         QVERIFY(tour);
-        QCOMPARE(tour->Steps().size(), 10);
+        QCOMPARE(tour->Steps().size(), 11);
         Named<QAction>(window, "actShowWalkthrough")->trigger(); // the skip key does not matter here
         QStringList controls;
         for (int i = 0; i < tour->Steps().size(); ++i) {
@@ -212,7 +212,7 @@ private slots:
                 QCOMPARE(StepState(*tour), QStringLiteral("With your camera and Halvex adapter connected, start by "
                                                           "importing your film data. [>] left"));
         }
-        QCOMPARE(controls, (QStringList{"bbImportFilms", "sgFilms", "ebRollNotes", "sgFrames", "MetadataTabControl",
+        QCOMPARE(controls, (QStringList{"bbImportFilms", "sgFilms", "sgFilms", "ebRollNotes", "sgFrames", "MetadataTabControl",
                                         "bbLoadImageFiles", "lbFrameRoll", "imgPreview", "bbEmbed",
                                         "bbCameraSetup"}));
         QVERIFY(StepState(*tour).startsWith(QStringLiteral("If desired, connect your camera and click here to change "
@@ -264,6 +264,55 @@ private slots:
         session.ShowMainWindow();
         QTest::qWait(2600);
         QVERIFY(session.MainForm()->Walkthrough()->crWalkthrough->isHidden());
+    }
+
+    // Closed on its second step, the tour starts again from the first when
+    // replayed from the Help menu, and "Next >" moves on instead of closing
+    // it; at once or after the fade-out.
+    void replayStartsFromTheFirstStep_data()
+    {
+        QTest::addColumn<int>("waitMsec");
+        QTest::newRow("after the fade-out") << 1500;
+        QTest::newRow("while fading out") << 100;
+    }
+    void replayStartsFromTheFirstStep()
+    {
+        QFETCH(int, waitMsec);
+        TestDataDir data;
+        WriteSettingsFile(data.path(), {"skip_walkthrough=1", "disable_auto_update_check=1"});
+        THalvexSession session;
+        THalvexMainForm *window = session.MainForm();
+        session.ShowMainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        TWalkthrough *tour = window->Walkthrough();
+        auto *replay = Named<QAction>(window, "actShowWalkthrough");
+        replay->trigger();
+        QTRY_VERIFY(tour->crWalkthrough->isVisible());
+        QTest::mouseClick(tour->bbNextWalkthroughStep, Qt::LeftButton);
+        QCOMPARE(tour->StepNo(), 1);
+        QTest::mouseClick(tour->bbCloseWalkthrough, Qt::LeftButton);
+        QTest::qWait(waitMsec);
+
+        replay->trigger();
+        QCOMPARE(tour->StepNo(), 0);
+        QCOMPARE(tour->lbWalkthrough->text(), tour->Steps().first().Text);
+        QVERIFY(!tour->bbPreviousWalkthroughStep->isEnabled());
+        QTRY_VERIFY(tour->crWalkthrough->isVisible());
+        QTRY_COMPARE(tour->crWalkthrough->pos(), tour->TargetPosition());
+        QTest::mouseClick(tour->bbNextWalkthroughStep, Qt::LeftButton);
+        QCOMPARE(tour->StepNo(), 1);
+        QTest::qWait(1300); // past any hide an earlier close had planned
+        QVERIFY(tour->crWalkthrough->isVisible());
+        QVERIFY(tour->rectWalkthroughShade->isVisible());
+        QVERIFY(!tour->rectWalkthroughShade->testAttribute(Qt::WA_TransparentForMouseEvents));
+        // The tour, like the empty library, tells how films come in without an adapter.
+        QTest::mouseClick(tour->bbNextWalkthroughStep, Qt::LeftButton);
+        QVERIFY(tour->lbWalkthrough->text().contains(QStringLiteral("New Roll...")));
+        QVERIFY(tour->lbWalkthrough->text().contains(QStringLiteral("logbooks")));
+        QVERIFY(window->findChild<QLabel *>(QStringLiteral("lbEmptyFilmListHint"))->text().contains(
+            QStringLiteral("New Roll...")));
+        QVERIFY(window->findChild<QLabel *>(QStringLiteral("lbEmptyFilmListHint"))->text().contains(
+            QStringLiteral("logbook")));
     }
 
     // Hiding the tour of a window that is not shown writes nothing.

@@ -138,7 +138,7 @@ private slots:
         QVERIFY(QTest::qWaitFor([&controller] { return !controller.IsTaskRunning(); }, 60000));
 
         const int stored = Count(Db(), QStringLiteral("SELECT count(*) FROM films WHERE camera_type_tag='F100'"));
-        QVERIFY(stored > 0);
+        QVERIFY(stored > 1);
         QVERIFY(Count(Db(), QStringLiteral("SELECT count(*) FROM frames")) > 0);
         QCOMPARE(rig.Films.Calls, (QStringList{"running", "unselect", "follow F100", "done"}));
         QVERIFY(offDuringImport);
@@ -147,7 +147,7 @@ private slots:
         // The summary counts what was stored; the camera keeps its films.
         QCOMPARE(rig.Prompts.Shown.size(), 1);
         QVERIFY2(rig.Prompts.Shown.first().startsWith(
-                     QStringLiteral("Information: Import was completed. %1 new film record(s) were imported. They "
+                     QStringLiteral("Information: Import was completed. %1 new film records were imported. They "
                                     "hold %2 frames. These film records are remaining in your camera.")
                          .arg(stored)
                          .arg(Count(Db(), QStringLiteral("SELECT count(*) FROM frames")))),

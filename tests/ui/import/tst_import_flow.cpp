@@ -162,8 +162,8 @@ private slots:
         QTest::addColumn<int>("erased");
 
         // One box: what was imported, the question, what No means.
-        const QString ask = "Confirmation? Import was completed. 2 new film record(s) were imported. They hold 5 "
-                            "frames.\r\n\r\nYour camera storage contains 2 film roll(s). Do you want to delete this "
+        const QString ask = "Confirmation? Import was completed. 2 new film records were imported. They hold 5 "
+                            "frames.\r\n\r\nYour camera storage contains 2 film rolls. Do you want to delete this "
                             "data? This will help free more storage.\r\n\r\nNo keeps the film data in your camera." +
                             kDisconnect;
         QTest::newRow("prompt, yes")
@@ -172,7 +172,7 @@ private slots:
         QTest::newRow("prompt, no") << "prompt" << false << false << QStringList{ask} << 0;
         QTest::newRow("never")
             << "never" << true << false
-            << QStringList{"Information: Import was completed. 2 new film record(s) were imported. They hold 5 "
+            << QStringList{"Information: Import was completed. 2 new film records were imported. They hold 5 "
                            "frames. These film records are remaining in your camera." + kDisconnect}
             << 0;
         QTest::newRow("never, nothing new")
@@ -183,7 +183,7 @@ private slots:
             << 0;
         QTest::newRow("always")
             << "always" << false << false
-            << QStringList{"Information: Import was completed. 2 new film record(s) were imported. They hold 5 "
+            << QStringList{"Information: Import was completed. 2 new film records were imported. They hold 5 "
                            "frames." + kDisconnect}
             << 1;
     }
@@ -203,8 +203,13 @@ private slots:
             s.Prompts->Shown.clear();
         }
         s.Prompts->YesNoAnswers = {answerYes};
+        // The erase question comes over the list of the films just stored.
+        int rowsAtQuestion = -1;
+        s.Prompts->BeforeYesNo = [&] { rowsAtQuestion = s.Window()->Films()->Model()->rowCount(); };
         QVERIFY(s.Import());
         QCOMPARE(s.Prompts->Shown, shown);
+        if (word == QLatin1String("prompt"))
+            QCOMPARE(rowsAtQuestion, 2);
         QCOMPARE(s.Camera().EraseCount(), erased);
         QCOMPARE(s.Films(), 2);
         // The list is back, showing the imported films.
@@ -241,7 +246,7 @@ private slots:
         QVERIFY(s.Import());
         QCOMPARE(reopened, 1);
         QCOMPARE(s.Prompts->Shown.size(), 1);
-        QVERIFY2(s.Prompts->Shown[0].startsWith("Information: Import was completed. 2 new film record(s)"),
+        QVERIFY2(s.Prompts->Shown[0].startsWith("Information: Import was completed. 2 new film records"),
                  qPrintable(s.Prompts->Shown[0]));
         QCOMPARE(s.Films(), 302);
     }
@@ -261,7 +266,9 @@ private slots:
         QCOMPARE(watcher.Log,
                  (QStringList{"progress: Connecting...", "Import Data (disabled)",
                               "progress: Reading films from Nikon F100...", "busy shown, filter disabled",
-                              "busy hidden", "Import Data", "progress hidden"}));
+                              "progress: Reading films from Nikon F100: 1 so far...",
+                              "progress: Reading films from Nikon F100: 2 so far...", "busy hidden", "Import Data",
+                              "progress hidden"}));
         QCOMPARE(Named<QAction>(s.Window(), "actImportData")->text(), QStringLiteral("Import Data"));
         for (QAction *action : {Named<QAction>(s.Window(), "actImportData"), Named<QAction>(s.Window(), "actImportDataFromFile"),
                                 Named<QAction>(s.Window(), "actImportDataFromFolder")})
@@ -340,6 +347,58 @@ private slots:
                                      "Storing film 3 of 3 from Canon 1V... 67%",
                                      "Storing films from Canon 1V: 3 of 3 done. 100%", ""}));
         QCOMPARE(s.Films(), 3);
+    }
+
+    // A film the EOS-1V keeps in two parts is one film in the count, as in
+    // the summary; a Nikon body counts the films as it stores them.
+    void progressCountsMatchTheResult_data()
+    {
+        QTest::addColumn<QString>("camera");
+        QTest::addColumn<QString>("films");
+        QTest::addColumn<QStringList>("storing");
+        QTest::newRow("EOS-1V, a film in two parts")
+            << "1V" << "01-001x2; 01-002x4+split; 01-003x2"
+            << QStringList{"Storing film 2 of 3 from Canon 1V... 33%", "Storing film 3 of 3 from Canon 1V... 67%",
+                           "Storing films from Canon 1V: 3 of 3 done. 100%"};
+        QTest::newRow("F100") << "F100" << "21x3 22x2 23x1"
+                              << QStringList{"Reading films from Nikon F100: 1 so far...",
+                                             "Reading films from Nikon F100: 2 so far...",
+                                             "Reading films from Nikon F100: 3 so far..."};
+    }
+    void progressCountsMatchTheResult()
+    {
+        QFETCH(QString, camera);
+        QFETCH(QString, films);
+        QFETCH(QStringList, storing);
+        qputenv(TAdapterPort::EnvironmentVariable(), ("sim:" + camera).toLatin1());
+        halvex::RegisterEmulator(QStringLiteral("1V"), [films](const QString &) -> std::unique_ptr<TCameraEmulator> {
+            return T1VEmulator::FromSpec(films);
+        });
+        halvex::RegisterEmulator(QStringLiteral("F100"), [films](const QString &) -> std::unique_ptr<TCameraEmulator> {
+            return TF100Emulator::FromSpec(films);
+        });
+        auto restore = qScopeGuard([] {
+            qputenv(TAdapterPort::EnvironmentVariable(), "sim:F100");
+            halvex::RegisterEmulator(QStringLiteral("F100"), [](const QString &) -> std::unique_ptr<TCameraEmulator> {
+                return TF100Emulator::FromSpec(QStringLiteral("21x3 22x2"));
+            });
+        });
+        TestDataDir data;
+        WriteSettingsFile(data.path(), {"auto_delete_film_data=never"});
+        TImportSession s;
+        s.Session.ShowMainWindow();
+        QStringList shown;
+        connect(s.Window()->CameraImport(), &TCameraImportController::ProgressShown, this,
+                [&](const QString &Text) { shown << Text; });
+        QVERIFY(s.Import());
+        QStringList counted;
+        for (const QString &text : std::as_const(shown))
+            if (text.startsWith(QLatin1String("Storing")) || text.contains(QLatin1String("so far")))
+                counted << text;
+        QCOMPARE(counted, storing);
+        QCOMPARE(s.Films(), 3);
+        QVERIFY2(s.Prompts->Shown.value(0).contains(QStringLiteral(" 3 new film records were imported.")),
+                 qPrintable(s.Prompts->Shown.value(0)));
     }
 
     // Cancel stops the import before its next film; the user is told how

@@ -137,16 +137,16 @@ private slots:
 
         QTest::newRow("all F6 follow the camera")
             << QStringList{"N0012.txt=F6:12", "N0013.txt=F6:13"}
-            << "Information: Import was completed, 2 new film record(s) were imported from the folder."
+            << "Information: Import was completed, 2 new film records were imported from the folder."
             << "Nikon F6|" + Iso(-10) + "|" + Iso(0) << 2 << "";
         // The last file examined brought nothing: the filters are reset.
         QTest::newRow("F6 then a text file")
             << QStringList{"N0012.txt=F6:12", "N0013.txt=F6:13", "notes.txt=text"}
-            << "Warning: Import was completed, 2 new film record(s) were imported from the folder."
+            << "Warning: Import was completed, 2 new film records were imported from the folder."
             << "-|-|-" << 2 << "notes.txt";
         QTest::newRow("F6 and Lumu reset the filters")
             << QStringList{"a.txt=F6:12", "b.txt=LUMU:Portra", "c.txt=F6:13"}
-            << "Information: Import was completed, 3 new film record(s) were imported from the folder."
+            << "Information: Import was completed, 3 new film records were imported from the folder."
             << "-|-|-" << 3 << "";
         QTest::newRow("nothing new")
             << QStringList{"notes.txt=text", ".hidden.txt=F6:12", "sub/N0014.txt=F6:14", "N0015.csv=F6:15"}
@@ -218,7 +218,7 @@ private slots:
         QVERIFY2(s.Prompts->Shown[0].startsWith("Error: There was an error while importing film data.")
                      && s.Prompts->Shown[0].endsWith("N0012.txt: The file holds no frame that can be read."),
                  qPrintable(s.Prompts->Shown[0]));
-        QCOMPARE(s.Prompts->Shown[1], QStringLiteral("Information: Import was completed, 1 new film record(s) were "
+        QCOMPARE(s.Prompts->Shown[1], QStringLiteral("Information: Import was completed, 1 new film record was "
                                                       "imported from the folder."));
         QCOMPARE(s.Count("SELECT count(*) FROM films"), 1);
     }
@@ -245,7 +245,7 @@ private slots:
         s.Window()->FileImport()->DataFolderChooser = [&folder] { return folder.path(); };
         Named<QAction>(s.Window(), "actImportDataFromFolder")->trigger();
         QCOMPARE(s.Prompts->Shown,
-                 QStringList{"Information: Import was completed, 2 new film record(s) were imported from the "
+                 QStringList{"Information: Import was completed, 2 new film records were imported from the "
                              "folder.\r\n\r\n" + QDir::toNativeSeparators(folder.filePath("N0014.txt")) + ": " +
                              incomplete.arg(14)});
         QCOMPARE(s.Count("SELECT count(*) FROM frames"), 1 + 1 + 2);

@@ -10,8 +10,12 @@
 #include "ui/controls/grid_ex.h"
 #include "ui/library/film_list_controller.h"
 #include "ui/metadata/metadata_controller.h"
+#include "ui/ui_test_helpers.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QHeaderView>
+#include <QSqlQuery>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -120,11 +124,12 @@ private slots:
         for (int column = 0; column < f.Films->model()->columnCount(); ++column)
             headers << f.Films->model()->headerData(column, Qt::Horizontal).toString();
         QCOMPARE(headers, (QStringList{"Cam", "Film#", "ISO", "#", "Imported", "Embedded"}));
-        QCOMPARE(ColumnTexts(f.Films, 0), (QStringList{"1V", "F100 #2", "F100"}));
-        QCOMPARE(ColumnTexts(f.Films, 1), (QStringList{"01-00", "2", "3"}));
-        QCOMPARE(ColumnTexts(f.Films, 2), (QStringList{"1600DX", "100", "400"}));
-        QCOMPARE(ColumnTexts(f.Films, 3), (QStringList{"36", "0", "0"}));
-        QCOMPARE(ColumnTexts(f.Films, 4), (QStringList{"1/2/2016", "3/4/2016", "3/5/2016"}));
+        // Newest first.
+        QCOMPARE(ColumnTexts(f.Films, 0), (QStringList{"F100", "F100 #2", "1V"}));
+        QCOMPARE(ColumnTexts(f.Films, 1), (QStringList{"3", "2", "01-00"}));
+        QCOMPARE(ColumnTexts(f.Films, 2), (QStringList{"400", "100", "1600DX"}));
+        QCOMPARE(ColumnTexts(f.Films, 3), (QStringList{"0", "0", "36"}));
+        QCOMPARE(ColumnTexts(f.Films, 4), (QStringList{"3/5/2016", "3/4/2016", "1/2/2016"}));
         QCOMPARE(ColumnTexts(f.Films, 5), (QStringList{"Never", "5/6/2016", "Never"}));
         QCOMPARE(f.Window->Films()->FilmsCaption(), QStringLiteral("Films"));
         // Every value and header fits its column; the import time is marked as such.
@@ -262,17 +267,17 @@ private slots:
         Component<QDateEdit>(f.Window, "deFilmFilterImportDateBefore")->setDate(QDate(2016, 3, 4));
         Component<QCheckBox>(f.Window, "cbFilmFilterImportedBefore")->setChecked(true);
         QCOMPARE(f.Window->Films()->FilmsCaption(), QStringLiteral("Films: Nikon N90s, imported before 3/4/2016"));
-        QCOMPARE(ColumnTexts(f.Films, 1), (QStringList{"1", "2"}));
+        QCOMPARE(ColumnTexts(f.Films, 1), (QStringList{"2", "1"}));
 
         Component<QDateEdit>(f.Window, "deFilmFilterImportDateAfter")->setDate(QDate(2016, 1, 2));
         Component<QCheckBox>(f.Window, "cbFilmFilterImportedAfter")->setChecked(true);
         QCOMPARE(f.Window->Films()->FilmsCaption(), QStringLiteral("Films: Nikon N90s, imported 1/2/2016 to 3/4/2016"));
-        QCOMPARE(ColumnTexts(f.Films, 1), (QStringList{"1", "2"}));
+        QCOMPARE(ColumnTexts(f.Films, 1), (QStringList{"2", "1"}));
         QCOMPARE(Component<TExpander>(f.Window, "expFilms")->Caption(), f.Window->Films()->FilmsCaption());
 
         Component<QCheckBox>(f.Window, "cbFilmFilterLimitByCamera")->setChecked(false);
         QCOMPARE(f.Window->Films()->FilmsCaption(), QStringLiteral("Films: imported 1/2/2016 to 3/4/2016"));
-        QCOMPARE(ColumnTexts(f.Films, 1), (QStringList{"1", "4", "2"})); // by import date
+        QCOMPARE(ColumnTexts(f.Films, 1), (QStringList{"2", "4", "1"})); // newest first
 
         // An import of F100 films switches the camera filter and lets today in.
         Component<QCheckBox>(f.Window, "cbFilmFilterLimitByCamera")->setChecked(true);
@@ -345,8 +350,12 @@ private slots:
         f.Window->Films()->SelectFilmRow(RowOfFilm(f.Films, QStringLiteral("2")));
         QVERIFY(selected->isEnabled());
         QVERIFY(andEarlier->isVisible());
-        QCOMPARE(andEarlier->text(), QStringLiteral("Archive Nikon F100 Films #2 and Earlier"));
+        // The caption stays put; the tip names the films.
+        QCOMPARE(andEarlier->text(), QStringLiteral("Archive This and Earlier Films"));
+        QCOMPARE(andEarlier->toolTip(), QStringLiteral("Archives the Nikon F100 films #2 and earlier"));
         andEarlier->trigger();
+        QCOMPARE(Component<QLabel>(f.Window, "lbArchiveBar")->text(),
+                 QStringLiteral("2 rolls archived (Nikon F100 #2 and earlier)."));
         QCOMPARE(Scalar(f.DB, QStringLiteral("select group_concat(film_number || '/' || strftime('%m', download_date)) "
                                              "from films where archived=1 order by id"))
                      .toString(),
@@ -358,10 +367,114 @@ private slots:
         selected->trigger();
         QCOMPARE(Scalar(f.DB, QStringLiteral("select count(*) from films where archived=1")).toInt(), 3);
         QCOMPARE(RowOfFilm(f.Films, QStringLiteral("3")), -1);
+        QVERIFY(!QApplication::activeModalWidget()); // nothing asked
+        QCOMPARE(Component<QLabel>(f.Window, "lbArchiveBar")->text(), QStringLiteral("Roll Camera F100 #3 archived."));
 
         Component<QAction>(f.Window, "actUnarchiveFilms")->trigger();
         QCOMPARE(Scalar(f.DB, QStringLiteral("select count(*) from films where archived=1")).toInt(), 0);
         QCOMPARE(f.Films->model()->rowCount(), 5);
+    }
+
+    // Archiving shows its bar without a question; "Undo" brings exactly
+    // those films back, selected; the bar goes by itself after a while.
+    void archiveBarUndoes()
+    {
+        TWindowFixture f;
+        f.Window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.Window));
+        const qint64 kept = InsertFilm(f.DB, QStringLiteral("F100"), QStringLiteral("F100"), QVariant(),
+                                       QStringLiteral("1"), 100, QStringLiteral("2016-01-01 00:00:00.000"));
+        InsertFilm(f.DB, QStringLiteral("F100"), QStringLiteral("F100"), QVariant(), QStringLiteral("2"), 100,
+                   QStringLiteral("2016-02-01 00:00:00.000"));
+        f.Window->Films()->UpdateFilms();
+        QWidget *bar = Component(f.Window, "layoutArchiveBar");
+        QVERIFY(bar->isHidden());
+        QCOMPARE(f.Window->Films()->ArchiveBarMsec, 10000);
+
+        f.Window->Films()->SelectFilm(kept);
+        Component<QAction>(f.Window, "actArchiveSelectedFilm")->trigger();
+        QVERIFY(bar->isVisible());
+        QCOMPARE(RowOfFilm(f.Films, QStringLiteral("1")), -1);
+        Component<QAbstractButton>(f.Window, "bbUndoArchive")->click();
+        QVERIFY(bar->isHidden());
+        QCOMPARE(Scalar(f.DB, QStringLiteral("select count(*) from films where archived=1")).toInt(), 0);
+        QCOMPARE(f.Window->Films()->SelectedFilm().value(QStringLiteral("id")).toLongLong(), kept);
+
+        f.Window->Films()->ArchiveBarMsec = 200;
+        Component<QAction>(f.Window, "actArchiveSelectedFilm")->trigger();
+        QVERIFY(bar->isVisible());
+        QTRY_VERIFY(bar->isHidden());
+        f.Window->hide();
+    }
+
+    // "Archived films too" lists them, marked; one of them can be brought back.
+    void archivedFilmsCanBeShownAndUnarchived()
+    {
+        TWindowFixture f;
+        const qint64 archived = InsertFilm(f.DB, QStringLiteral("F100"), QStringLiteral("F100"), QVariant(),
+                                           QStringLiteral("1"), 100, QStringLiteral("2016-01-01 00:00:00.000"),
+                                           {{QStringLiteral("archived"), 1}});
+        InsertFilm(f.DB, QStringLiteral("F100"), QStringLiteral("F100"), QVariant(), QStringLiteral("2"), 100,
+                   QStringLiteral("2016-02-01 00:00:00.000"), {{QStringLiteral("archived"), 1}});
+        InsertFilm(f.DB, QStringLiteral("F100"), QStringLiteral("F100"), QVariant(), QStringLiteral("3"), 100,
+                   QStringLiteral("2016-03-01 00:00:00.000"));
+        f.Window->Films()->UpdateFilms();
+        QCOMPARE(ColumnTexts(f.Films, 1), QStringList{"3"});
+        auto *unarchive = Component<QAction>(f.Window, "actUnarchiveSelectedFilm");
+        Component<QCheckBox>(f.Window, "cbFilmFilterShowArchived")->setChecked(true);
+        QCOMPARE(ColumnTexts(f.Films, 1), (QStringList{"3", "2", "1"}));
+        QCOMPARE(ColumnTexts(f.Films, 0), (QStringList{"F100", "F100 (archived)", "F100 (archived)"}));
+        QCOMPARE(f.Window->Films()->FilmsCaption(), QStringLiteral("Films: archived included"));
+        f.Window->Films()->SelectFilmRow(0);
+        QVERIFY(!unarchive->isEnabled());
+        f.Window->Films()->SelectFilm(archived);
+        QVERIFY(unarchive->isEnabled());
+        QVERIFY(!Component<QAction>(f.Window, "actArchiveSelectedFilm")->isEnabled());
+        unarchive->trigger();
+        QCOMPARE(Scalar(f.DB, QStringLiteral("select group_concat(film_number) from films where archived=1"))
+                     .toString(),
+                 QStringLiteral("2"));
+        QCOMPARE(f.Window->Films()->SelectedFilm().value(QStringLiteral("id")).toLongLong(), archived);
+        Component<QCheckBox>(f.Window, "cbFilmFilterShowArchived")->setChecked(false);
+        QCOMPARE(ColumnTexts(f.Films, 1), (QStringList{"3", "1"}));
+        // The maker is in the "Cam" cell's tooltip.
+        QCOMPARE(f.Films->model()->index(0, 0).data(Qt::ToolTipRole).toString(), QStringLiteral("Camera F100"));
+    }
+
+    // Newest first until the user sorts; the user's sort survives a restart,
+    // and films of one date keep their order whatever is written to them.
+    void filmOrderIsStableAndKept()
+    {
+        TestDataDir data;
+        WriteSettingsFile(data.path(), {"skip_walkthrough=1", "disable_auto_update_check=1",
+                                        "allow_camera_disconnection_prompt=0"});
+        {
+            THalvexSession session;
+            THalvexMainForm *window = session.MainForm();
+            QSqlDatabase db = window->dbConnFilmData;
+            for (const char *number : {"7", "8", "9"})
+                InsertFilm(db, QStringLiteral("F100"), QStringLiteral("F100"), QVariant(), QString::fromLatin1(number),
+                           100, QStringLiteral("2016-01-02 10:00:00.000"));
+            InsertFilm(db, QStringLiteral("F100"), QStringLiteral("F100"), QVariant(), QStringLiteral("1"), 100,
+                       QStringLiteral("2017-05-02 10:00:00.000"));
+            window->Films()->UpdateFilms();
+            auto *films = Component<TGridEx>(window, "sgFilms");
+            QCOMPARE(ColumnTexts(films, 1), (QStringList{"1", "9", "8", "7"}));
+            QSqlQuery touch(db);
+            QVERIFY(touch.exec(QStringLiteral("UPDATE films SET sync_date='2020-01-01 00:00:00.000' "
+                                              "WHERE film_number='8'")));
+            window->Films()->UpdateFilms();
+            QCOMPARE(ColumnTexts(films, 1), (QStringList{"1", "9", "8", "7"}));
+            session.ShowMainWindow();
+            QVERIFY(QTest::qWaitForWindowExposed(window));
+            ClickHeader(films, 1); // "Film#" ascending
+            QCOMPARE(ColumnTexts(films, 1), (QStringList{"1", "7", "8", "9"}));
+            QVERIFY(window->close());
+        }
+        QCOMPARE(ReadSettingsFile(data.path()).value(QStringLiteral("films_sort")), QStringLiteral("1 asc"));
+        THalvexSession session;
+        QCOMPARE(ColumnTexts(Component<TGridEx>(session.MainForm(), "sgFilms"), 1),
+                 (QStringList{"1", "7", "8", "9"}));
     }
 
     void lumuFilmHasNoEarlierFilms()

@@ -349,6 +349,8 @@ private slots:
         TRowValues source = {{QStringLiteral("frame_date"), QStringLiteral("2016-01-01 08:00:00.000")}};
         for (const QString &column : kExifColumns)
             source.append({column, column.mid(5) + QStringLiteral(" of one")});
+        source.append({QStringLiteral("latitude"), 47.5});
+        source.append({QStringLiteral("longitude"), 8.25});
         InsertFrame(f.DB, film, 1, source);
         for (int frame = 2; frame <= 4; ++frame)
             InsertFrame(f.DB, film, frame,
@@ -377,7 +379,9 @@ private slots:
             QCOMPARE(after.at(i), expected.join(QLatin1Char('|')));
         }
         QCOMPARE(f.Value(QStringLiteral("SELECT sync_date FROM films")), QStringLiteral("NULL"));
-        QVERIFY(f.Prompts->Shown.isEmpty());
+        QCOMPARE(f.Prompts->Shown, QStringList{"Information: The metadata of frame 1, its position included, was "
+                                               "copied to 2 other images."});
+        QCOMPARE(f.FrameRows({"latitude", "longitude"}).mid(2), (QStringList{"47.5|8.25", "47.5|8.25"}));
     }
 
     // With one tile selected, "Sync Metadata across Images" says what to do

@@ -149,11 +149,17 @@ private slots:
         f.Prompts->ButtonAnswers = {0, 0}; // "Embed", then "Cancel Import"
         f.Embed()->trigger();
         QVERIFY(f.WaitForRun());
+        // The question names the writer's cause; the summary repeats it under a warning.
+        const QString prefix = QStringLiteral("Error? Error embedding tags into scan2.jpg.\r\n\r\n");
+        QCOMPARE(f.Prompts->Shown.size(), 3);
+        QVERIFY(f.Prompts->Shown.at(1).startsWith(prefix));
+        const QString cause = f.Prompts->Shown.at(1).mid(prefix.size());
+        QVERIFY(!cause.isEmpty());
         QCOMPARE(f.Prompts->Shown,
-                 (QStringList{f.Question(3), "Error? Error embedding tags into scan2.jpg.",
-                              "Information: Embedding was cancelled. Data was embedded into 1 scan in " +
-                                  f.Scans.path() + ". Failed: 1. Skipped: 1.\r\n\r\nThe untouched scans were "
-                                                   "copied to " + f.Backup() + " first."}));
+                 (QStringList{f.Question(3), prefix + cause,
+                              "Warning: Embedding was cancelled. Data was embedded into 1 scan in " +
+                                  f.Scans.path() + ". Failed: 1. Skipped: 1.\r\n\r\nscan2.jpg: " + cause +
+                                  "\r\n\r\nThe untouched scans were copied to " + f.Backup() + " first."}));
         QCOMPARE(f.Window->Embed()->LastResult(), TEmbedRunResult::Cancelled);
         QVERIFY(Embedded(f.Image(1)));
         QVERIFY(!Embedded(f.Image(3)));
@@ -284,9 +290,55 @@ private slots:
         f.Embed()->trigger();
         QVERIFY(f.WaitForRun());
         QCOMPARE(f.Window->Embed()->LastResult(), TEmbedRunResult::Incomplete);
-        QCOMPARE(f.Prompts->Shown.last(), "Information: Data was embedded into 2 scans in " + f.Scans.path() +
-                                              ". Failed: 1.\r\n\r\nNo backup was made: it is turned off in "
-                                              "Preferences.");
+        QVERIFY2(f.Prompts->Shown.last().startsWith("Warning: Data was embedded into 2 scans in " + f.Scans.path() +
+                                                    ". Failed: 1.\r\n\r\nscan3.jpg: "),
+                 qPrintable(f.Prompts->Shown.last()));
+        QVERIFY(f.Prompts->Shown.last().endsWith(
+            QStringLiteral("\r\n\r\nNo backup was made: it is turned off in Preferences.")));
+    }
+
+    // A read-only folder: one message with the cause before any backup or
+    // per-scan question, and nothing written.
+    void readOnlyFolderIsSaidOnce()
+    {
+        TWindowFixture f;
+        QVERIFY(QFile::setPermissions(f.Scans.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        f.Prompts->ButtonAnswers = {0}; // "Embed"
+        f.Embed()->trigger();
+        QVERIFY(f.WaitForRun());
+        QVERIFY(QFile::setPermissions(f.Scans.path(),
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        QCOMPARE(f.Prompts->Shown,
+                 (QStringList{f.Question(3), "Error: Nothing was embedded: the folder \"" + f.Scans.path() +
+                                                 "\" is read-only. Halvex writes each scan through a copy beside "
+                                                 "it; make the folder writable and embed again."}));
+        QCOMPARE(f.Window->Embed()->LastResult(), TEmbedRunResult::Failed);
+        QVERIFY(!QFileInfo::exists(f.Backup()));
+        for (int n = 1; n <= 3; ++n)
+            QVERIFY(!Embedded(f.Image(n)));
+        QCOMPARE(f.EmbeddedColumn(), QStringLiteral("Never"));
+        QVERIFY(f.Embed()->isEnabled());
+    }
+
+    // A folder with a scan too many: loading shows the bar alone; the
+    // window that asks comes with "Embed Data".
+    void mismatchBarAloneOnLoad()
+    {
+        TWindowFixture f;
+        imagefixtures::WriteImage(f.Image(4), QSize(24, 16));
+        QList<QPair<int, int>> asked;
+        f.Window->ImageRoll()->MismatchChooser = [&asked](int frames, int images) {
+            asked << qMakePair(frames, images);
+            return false;
+        };
+        Component<QAction>(f.Window, "actLoadImages")->trigger();
+        QCOMPARE(Component<TScrollListBox>(f.Window, "lbFrameRoll")->count(), 4);
+        QVERIFY(asked.isEmpty());
+        QVERIFY(Component(f.Window, "layoutMismatchBar")->isVisibleTo(f.Window));
+        QVERIFY(f.Prompts->Shown.isEmpty());
+        f.Embed()->trigger();
+        QCOMPARE(asked, (QList<QPair<int, int>>{{3, 4}}));
+        QVERIFY(!f.Window->Embed()->IsRunning());
     }
 
     void countMismatchEmbedsNothing()

@@ -208,6 +208,48 @@ private slots:
         QCOMPARE(roll->item(1)->data(TImageRollController::kPathRole).toString(), folder + "/b.jpg");
     }
 
+    // A cut JPEG still shows what it holds; random bytes get the tile's
+    // "unreadable" mark, and the preview clears and says why instead of
+    // keeping the scan shown before.
+    void unreadableScan()
+    {
+        MakeFilm(2, false);
+        const QString folder = Folder(QStringLiteral("spoilt"), {"7.jpg"}, QSize(200, 150));
+        QFile garbage(folder + QStringLiteral("/8.jpg"));
+        QVERIFY(garbage.open(QIODevice::WriteOnly));
+        for (int i = 0; i < 4096; ++i)
+            garbage.putChar(char((i * 7919 + 13) % 251));
+        garbage.close();
+        FFolders << folder;
+        FHost->W.actLoadImages->trigger();
+        TScrollListBox *roll = FHost->W.lbFrameRoll;
+        QCOMPARE(roll->count(), 2);
+        QTRY_VERIFY(FHost->W.imgPreview->pixmap().width() > 0); // scan 7
+        QTRY_VERIFY(!roll->item(1)->data(TImageRollController::kThumbnailErrorRole).toString().isEmpty());
+        QVERIFY(roll->item(1)->toolTip().contains(QStringLiteral("8.jpg")));
+
+        SelectTile(roll, 1);
+        QVERIFY(FHost->W.imgPreview->pixmap().isNull());
+        QTRY_VERIFY(FHost->W.imgPreview->text().startsWith(QStringLiteral("This scan is unreadable.")));
+        QVERIFY(FHost->W.imgPreview->text().contains(QStringLiteral("8.jpg")));
+        FImages->WaitForIdle();
+        QCoreApplication::processEvents();
+        QVERIFY(FHost->W.imgPreview->pixmap().isNull());
+        QVERIFY(FController->PreviewImage().isNull());
+
+        // The mark is painted where the picture would be.
+        const QImage tile = roll->viewport()->grab(roll->visualItemRect(roll->item(1))).toImage();
+        bool tinted = false;
+        for (int y = 0; y < tile.height() && !tinted; ++y)
+            for (int x = 0; x < tile.width() && !tinted; ++x)
+                tinted = tile.pixelColor(x, y) == QColor(0xFB, 0xE9, 0xE7);
+        QVERIFY(tinted);
+
+        SelectTile(roll, 0);
+        QTRY_VERIFY(FHost->W.imgPreview->pixmap().width() > 0);
+        QVERIFY(FHost->W.imgPreview->text().isEmpty());
+    }
+
     void folderWithoutImages()
     {
         MakeFilm(2, false);
@@ -220,8 +262,8 @@ private slots:
         QVERIFY(FHost->W.imgNoImageSelected->isVisible());
     }
 
-    // 37 images against 36 frames: "Choose another image folder" opens the
-    // picker again; the other answer loads all 37.
+    // 37 images against 36 frames: loading asks nothing, all 37 tiles come
+    // and the bar above the roll says what will happen.
     void mismatch()
     {
         const qint64 film = MakeFilm(36, false);
@@ -229,13 +271,14 @@ private slots:
         for (int i = 1; i <= 37; ++i)
             names << QStringLiteral("scan%1.jpg").arg(i);
         const QString folder = Folder(QStringLiteral("roll37"), names, QSize(40, 30));
-        FFolders << folder << folder;
-        FMismatchAnswers << true << false;
+        FFolders << folder;
         FHost->W.actLoadImages->trigger();
-        QCOMPARE(FMismatches, (QList<QPair<int, int>>{{36, 37}, {36, 37}}));
-        QCOMPARE(FChooserStarts.size(), 2);
+        QVERIFY(FMismatches.isEmpty());
+        QCOMPARE(FChooserStarts.size(), 1);
         QCOMPARE(FHost->W.lbFrameRoll->count(), 37);
         QCOMPARE(TImageRollStore(Db()).Read(film).Folder, folder);
+        QVERIFY(FHost->W.layoutMismatchBar->isVisible());
+        QCOMPARE(FHost->W.bbResolveMismatch->text(), QStringLiteral("Exclude Extra Images"));
     }
 
     void mismatchWindow()
@@ -410,7 +453,7 @@ private slots:
                                           "WHERE film_id=%1")
                                .arg(film)));
         FFolders << Folder(QStringLiteral("labels"), {"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg"});
-        FHost->W.actLoadImages->trigger(); // the mismatch window: continue as is
+        FHost->W.actLoadImages->trigger();
         TScrollListBox *roll = FHost->W.lbFrameRoll;
         QCOMPARE(TileLabels(roll), QStringList({"a.jpg 1 1/125 f/2", "b.jpg 2 1/250 f/3",
                                                 "[Frame 3: no scan] c.jpg 4 1/500 f/5", "d.jpg 5 1/625 f/6",

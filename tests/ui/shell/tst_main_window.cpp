@@ -119,8 +119,10 @@ private slots:
             {"actReparseFilm", "Re-analyze Selected Film"},
             {"actReparseAllFilmsFromCamera", "Re-analyze All Films"},
             {"actArchiveSelectedFilm", "Archive Selected Film"},
-            {"actArchiveSelectedFilmAndEarlier", "Archive Film #N and Earlier"},
+            {"actArchiveSelectedFilmAndEarlier", "Archive This and Earlier Films"},
+            {"actUnarchiveSelectedFilm", "Unarchive Selected Film"},
             {"actUnarchiveFilms", "Unarchive All Films"},
+            {"actFindFilms", "Find Films..."},
             {"actExportSelectedRoll", "Export Selected Roll"},
             {"actLoadImages", "Load Images"},
             {"actMoveImageToTop", "Move to Top"},
@@ -148,6 +150,53 @@ private slots:
         for (QAction *menu : session.MainForm()->menuBar()->actions())
             menus << menu->text();
         QCOMPARE(menus, (QStringList{"Halvex", "File", "Images", "Help"}));
+    }
+
+    // The main actions have keys, named in their tooltips, and a key press
+    // in the window runs them; Find opens the film filter.
+    void shortcutsRunTheMainActions_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QKeySequence>("keys");
+        QTest::newRow("import") << "actImportData" << QKeySequence(Qt::CTRL | Qt::Key_I);
+        QTest::newRow("new roll") << "actNewRoll" << QKeySequence(Qt::CTRL | Qt::Key_N);
+        QTest::newRow("load images") << "actLoadImages" << QKeySequence(Qt::CTRL | Qt::Key_L);
+        QTest::newRow("embed") << "actEmbedImageMetadata" << QKeySequence(Qt::CTRL | Qt::Key_E);
+        QTest::newRow("contact sheet") << "actContactSheet" << QKeySequence(Qt::CTRL | Qt::Key_P);
+        QTest::newRow("find") << "actFindFilms" << QKeySequence(Qt::CTRL | Qt::Key_F);
+    }
+    void shortcutsRunTheMainActions()
+    {
+        QFETCH(QString, action);
+        QFETCH(QKeySequence, keys);
+        TestDataDir data;
+        WriteSettingsFile(data.path(), {"skip_walkthrough=1", "disable_auto_update_check=1"});
+        THalvexSession session;
+        THalvexMainForm *window = session.MainForm();
+        auto *act = window->findChild<QAction *>(action);
+        QVERIFY(act);
+        QCOMPARE(act->shortcut(), keys);
+        QVERIFY2(act->toolTip().endsWith(QStringLiteral(" (%1)").arg(keys.toString(QKeySequence::NativeText))),
+                 qPrintable(act->toolTip()));
+        // No other action of the window claims the same keys (an ambiguous
+        // shortcut fires nothing).
+        for (QAction *other : window->findChildren<QAction *>())
+            if (other != act && !other->shortcut().isEmpty())
+                QVERIFY2(other->shortcut() != keys, qPrintable(other->objectName()));
+        // Harmless ones are pressed: nothing selected, "Load Images" does
+        // nothing; Find opens the film filter.
+        if (action != QLatin1String("actFindFilms") && action != QLatin1String("actLoadImages"))
+            return;
+        session.ShowMainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        act->setEnabled(true);
+        QSignalSpy triggered(act, &QAction::triggered);
+        QTest::keySequence(window, keys);
+        QCOMPARE(triggered.count(), 1);
+        if (action == QLatin1String("actFindFilms"))
+            QTRY_VERIFY(Component<QWidget>(window, "crFilmFilter")->isVisible());
     }
 
     // A disabled action's menu item and button, and a disabled editor, are
@@ -288,6 +337,11 @@ private slots:
         auto *frameGrid = Component<QTableView>(window, "sgFrames");
         QVERIFY(frameGrid->viewport()->height() > 8 * frameGrid->verticalHeader()->defaultSectionSize());
         const int framesHeight = frameGrid->height();
+        // The left panel is as wide as the user drags it.
+        auto *body = Component<QSplitter>(window, "BodySplitter");
+        const int bodyTotal = body->sizes().value(0) + body->sizes().value(1);
+        body->setSizes({520, bodyTotal - 520});
+        QCOMPARE(Component(window, "LeftPanel")->width(), 520);
         QVERIFY(window->close());
 
         session.reset(); // the program ends and starts again
@@ -300,6 +354,7 @@ private slots:
         QTRY_COMPARE(Component(window, "lbFrameRoll")->width(), 240);
         QCOMPARE(Component(window, "sgFilms")->height(), filmsHeight);
         QCOMPARE(Component(window, "sgFrames")->height(), framesHeight);
+        QCOMPARE(Component(window, "LeftPanel")->width(), 520);
         window->showMaximized();
         QTRY_VERIFY(window->windowState() & Qt::WindowMaximized);
         QVERIFY(window->close());
@@ -356,15 +411,20 @@ private slots:
         }
     }
 
+    // Only when the box is checked and a camera was used this session.
     void cableWarningOnlyWhenTheBoxIsChecked_data()
     {
-        QTest::addColumn<bool>("warn");
-        QTest::newRow("checked") << true;
-        QTest::newRow("unchecked") << false;
+        QTest::addColumn<bool>("checked");
+        QTest::addColumn<bool>("cameraUsed");
+        QTest::newRow("checked, camera used") << true << true;
+        QTest::newRow("checked, no camera") << true << false;
+        QTest::newRow("unchecked, camera used") << false << true;
     }
     void cableWarningOnlyWhenTheBoxIsChecked()
     {
-        QFETCH(bool, warn);
+        QFETCH(bool, checked);
+        QFETCH(bool, cameraUsed);
+        const bool warn = checked && cameraUsed;
         qunsetenv("HALVEX_NONINTERACTIVE");
         auto restore = qScopeGuard([] { qputenv("HALVEX_NONINTERACTIVE", "1"); });
         TestDataDir data;
@@ -372,8 +432,10 @@ private slots:
         session.ShowMainWindow();
         QVERIFY(QTest::qWaitForWindowExposed(session.MainForm()));
         TPreferences preferences = session.MainForm()->Preferences();
-        preferences.WarnAboutCameraConnectionOnExit = warn;
+        preferences.WarnAboutCameraConnectionOnExit = checked;
         session.MainForm()->SetPreferences(preferences);
+        if (cameraUsed)
+            session.MainForm()->NoteCameraUsed();
         QString shown;
         WhenMessageBoxShows([&shown](QMessageBox *box) {
             shown = box->windowTitle() + QLatin1Char('|') + box->text();

@@ -243,6 +243,8 @@ bool TCamera_F100::DownloadFilmData(int &RollsDownloaded, int &RollsAccepted)
         if (store)
             writer.CommitFilm({{QStringLiteral("iso"), ISOs.ValueByOEM(isoCode).AsInteger}});
         ++downloaded;
+        if (OnFilmDataDownloadProgress)
+            OnFilmDataDownloadProgress(downloaded, 0); // the count is known only at the end
     }
 
     RollsDownloaded = downloaded;

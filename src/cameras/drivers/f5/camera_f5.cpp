@@ -309,6 +309,8 @@ void TCamera_F5::StoreFilms(const QByteArray &Data, TFilmWriter &Writer, int &Do
                                {QStringLiteral("shoot_end_date"), dated ? lastDate : QDateTime()}});
         }
         ++Downloaded;
+        if (OnFilmDataDownloadProgress)
+            OnFilmDataDownloadProgress(Downloaded, 0); // the count is known only at the end
     }
 }
 

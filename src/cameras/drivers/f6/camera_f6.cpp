@@ -379,6 +379,8 @@ bool TCamera_F6::DownloadFilmData(int &RollsDownloaded, int &RollsAccepted)
                 writer.CommitFilm({{QStringLiteral("shoot_start_date"), startDate},
                                    {QStringLiteral("shoot_end_date"), endDate}});
             ++downloaded;
+            if (OnFilmDataDownloadProgress)
+                OnFilmDataDownloadProgress(downloaded, 0); // the count is known only at the end
         } else {
             // The data ended inside this film: keep nothing of it.
             if (store)

@@ -137,6 +137,8 @@ bool TCamera_N90_Base::ParseFilmData(uint8_t Level, const TBinData &Image, int &
             }
             ++RollsDownloaded;
             ++countedInThisParse;
+            if (OnFilmDataDownloadProgress)
+                OnFilmDataDownloadProgress(RollsDownloaded, 0); // the count is known only at the end
         }
         if (paddingCut)
             return true;
