@@ -8,7 +8,7 @@ set(HALVEX_APP_ID com.tessaro_halvex.Halvex)
 set(HALVEX_INSTALL_RESOURCE_DIR ${CMAKE_INSTALL_DATADIR}/halvex)
 set(HALVEX_DESKTOP_DIR ${CMAKE_SOURCE_DIR}/resources/desktop)
 
-install(TARGETS halvex halvex-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS halvex halvex-cli halvex-raw-decoder RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # halvex-cli loads it from there (src/CMakeLists.txt).
 install(TARGETS halvex_cli_commands LIBRARY DESTINATION ${HALVEX_CLI_MODULE_DIR})
 install(DIRECTORY ${HALVEX_BIN_DIR}/Database DESTINATION ${HALVEX_INSTALL_RESOURCE_DIR}
@@ -36,7 +36,7 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${HALVEX_WEBSITE_URL})
 # Qt's SQLite driver is a plugin and exiv2 runs as a program, so neither
 # would be found by reading the executables' links.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libqt6widgets6, libqt6network6, libqt6sql6, libqt6sql6-sqlite, libsqlite3-0, libqt6serialport6, libqt6concurrent6, libqt6svg6, qt6-image-formats-plugins, libexiv2-27, exiv2")
+    "libqt6widgets6, libqt6network6, libqt6sql6, libqt6sql6-sqlite, libsqlite3-0, libqt6serialport6, libqt6concurrent6, libqt6svg6, qt6-image-formats-plugins, libexiv2-27, exiv2, libraw20, liblcms2-2, libtiff6")
 # The build type keeps debug information; the package does not need it.
 set(CPACK_STRIP_FILES ON)
 set(CPACK_OUTPUT_FILE_PREFIX ${CMAKE_BINARY_DIR}/packages)

@@ -1,5 +1,6 @@
 #include "app/library/db_updater.h"
 
+#include "app/negatives/negative_schema.h"
 #include "common/film_db_query.h"
 
 #include <QSet>
@@ -67,6 +68,8 @@ void TDBUpdater::UpdateDB()
                     {QStringLiteral("archived"), QStringLiteral("download_date")});
         EnsureIndex(QStringLiteral("frames_film"), QStringLiteral("frames"),
                     {QStringLiteral("film_id"), QStringLiteral("frame_number")});
+        // A roll's negative-conversion settings.
+        halvex::EnsureNegativeSettingsTable(FDBConnection);
     } catch (...) {
         FDBConnection.rollback();
         throw;
