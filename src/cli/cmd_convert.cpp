@@ -7,6 +7,7 @@
 // positive in progress is not written.
 
 #include "app/negatives/negative_conversion.h"
+#include "app/negatives/positive_embedding.h"
 #include "app/negatives/worker_decoding.h"
 #include "cli/cli_commands.h"
 #include "cli/cli_exit_codes.h"
@@ -79,7 +80,8 @@ int RunConvertCommand(const QStringList &Args)
                       QStringLiteral("FRAME=EV")});
     parser.addOption({QStringLiteral("overwrite"), QStringLiteral("Replace positives that exist already.")});
     parser.addOption({QStringLiteral("switch"),
-                      QStringLiteral("Make the positives the roll's images (pairing, embedding, contact sheets).")});
+                      QStringLiteral("Make the positives the roll's images (pairing, embedding, contact sheets) and "
+                                     "write each its frame's data.")});
     parser.addPositionalArgument(QStringLiteral("FILM_ID"), QStringLiteral("Film id in the library."));
     if (const std::optional<int> done = session.ParseOrHelp(parser, Args))
         return *done;
@@ -181,11 +183,19 @@ int RunConvertCommand(const QStringList &Args)
         }
         session.Out << outcome.Written() << " of " << outcome.Frames.size() << " positives written to "
                     << QDir::toNativeSeparators(folder) << "\n";
-        if (failed == 0 && parser.isSet(QStringLiteral("switch"))) {
-            SwitchRollToPositives(db, roll, outcome);
-            session.Out << "The roll's images are now its positives.\n";
+        if (failed > 0 || !parser.isSet(QStringLiteral("switch")))
+            return failed == 0 ? kExitOk : kExitError;
+        SwitchRollToPositives(db, roll, outcome);
+        NoteDigitisingCamera(db, *filmId, outcome.Frames.front().CameraMake, outcome.Frames.front().CameraModel);
+        session.Out << "The roll's images are now its positives.\n";
+        const TEmbedRunResult embedded = EmbedFrameDataIntoPositives(db, session.Classes, session.Prompts, *filmId);
+        if (embedded != TEmbedRunResult::Completed) {
+            session.Err << "The frames' data could not be written into every positive: run 'halvex-cli embed "
+                        << *filmId << "' to finish.\n";
+            return kExitError;
         }
-        return failed == 0 ? kExitOk : kExitError;
+        session.Out << "The positives carry their frames' data.\n";
+        return kExitOk;
     } catch (const std::exception &e) {
         session.Err << "Error: " << TCliPrompts::PlainText(UserErrorText(e)) << "\n";
         return kExitError;

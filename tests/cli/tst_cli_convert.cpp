@@ -143,6 +143,17 @@ private slots:
         QVERIFY(film.next());
         QCOMPARE(QFileInfo(film.value(0).toString()).canonicalFilePath(), QFileInfo(Positives()).canonicalFilePath());
         QCOMPARE(film.value(1).toString(), QStringLiteral("frame_01.tif|frame_02.tif|frame_03.tif"));
+        // Each positive carries its frame's data, the digitising camera as the scanner.
+        QVERIFY2(run.Out.contains(QLatin1String("carry their frames' data")), qPrintable(run.Out + run.Err));
+        QCOMPARE(exifTool(QDir(Positives()).filePath(QStringLiteral("frame_02.tif")),
+                          {QStringLiteral("Validate"), QStringLiteral("XMP-AnalogExif:ExposureNumber"),
+                           QStringLiteral("XMP-AnalogExif:ScannerMaker"), QStringLiteral("XMP-AnalogExif:Scanner")}),
+                 QStringList({QStringLiteral("OK"), QStringLiteral("2"), QStringLiteral("Halvex"),
+                              QStringLiteral("Synthetic Light Table")}));
+        QSqlQuery scanner(Db());
+        QVERIFY(scanner.exec(QStringLiteral("SELECT scanner_maker, scanner_model FROM films WHERE id = %1").arg(FFilm)));
+        QVERIFY(scanner.next());
+        QCOMPARE(scanner.value(0).toString(), QStringLiteral("Halvex"));
     }
 
     void wrongArguments_data()

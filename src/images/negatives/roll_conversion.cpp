@@ -109,6 +109,8 @@ TRollOutcome TRollConverter::Convert(const QString &OutFolder, const TOutputOpti
         const QString target = QDir(OutFolder).filePath(PositiveFileName(FScans[i], Options.Format));
         try {
             const TCameraImage image = FDecoder(FScans[i], TDecodeSize::Full);
+            frame.CameraMake = image.CameraMake;
+            frame.CameraModel = image.CameraModel;
             const double ev = size_t(i) < FChoices.ExposureEV.size() ? FChoices.ExposureEV[size_t(i)] : 0.0;
             const TPositiveRenderer renderer(outcome.Analysis, int(i), FChoices.Kind, image.CameraToSrgb, ev);
             if (!WritePositive(image, renderer, target, Options, Progress.Stop)) {

@@ -19,6 +19,8 @@ struct TFrameOutcome {
     QString Error;    // why this frame has no positive
     QStringList Flags;
     double ExposureEV = 0; // the automatic exposure correction found
+    QString CameraMake;    // the digitising camera, as the scan names it
+    QString CameraModel;
 };
 
 struct TRollOutcome {
