@@ -50,6 +50,7 @@ void THalvexMainForm::CreateActions()
     FW->Films.actExportSelectedRoll = MakeAction(this, "actExportSelectedRoll", QStringLiteral("Export Selected Roll"));
     FW->Shell.actGeotagFromGpx = MakeAction(this, "actGeotagFromGpx", QStringLiteral("Geotag from GPX Log..."));
     FW->Shell.actContactSheet = MakeAction(this, "actContactSheet", QStringLiteral("Contact Sheet..."));
+    FW->Shell.actConvertNegatives = MakeAction(this, "actConvertNegatives", QStringLiteral("Convert Negatives…"));
 
     // Image roll
     FW->ImageRoll.actLoadImages =
@@ -154,6 +155,7 @@ void THalvexMainForm::CreateMenus()
     FW->Shell.mnuImages->addSeparator();
     FW->Shell.mnuImages->addAction(FW->Metadata.actCopyMetadataAcrossImages);
     FW->Shell.mnuImages->addAction(FW->ImageRoll.actExcludeImages);
+    FW->Shell.mnuImages->addAction(FW->Shell.actConvertNegatives);
     FW->Shell.mnuImages->addSeparator();
     FW->Shell.mnuImages->addAction(FW->Embed.actEmbedImageMetadata);
 

@@ -49,6 +49,7 @@ struct TShellWidgets {
     QAction *actNewRoll = nullptr;
     QAction *actGeotagFromGpx = nullptr;
     QAction *actContactSheet = nullptr;
+    QAction *actConvertNegatives = nullptr;
     QAction *actPreferences = nullptr;
     QAction *actQuit = nullptr;
     QAction *actShowWalkthrough = nullptr;
