@@ -2,6 +2,9 @@
 
 #include <lcms2.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace halvex::negatives {
 
 namespace {
@@ -69,33 +72,86 @@ cmsHPROFILE profileOf(const TSpaceFacts &Facts, bool Grey, double Gamma, const c
 
 } // namespace
 
+namespace {
+
+constexpr int kCurveSteps = 1 << 16;
+
+} // namespace
+
 TOutputTransform::TOutputTransform(TOutputSpace Space, bool Grey, int Bits)
-    : FGrey(Grey)
+    : FGrey(Grey), FBits(Bits)
 {
     const TSpaceFacts linear = spaceFacts(TOutputSpace::Linear);
     const TSpaceFacts facts = spaceFacts(Space);
     FInput = profileOf(linear, Grey, 1.0, "Linear sRGB");
     FOutput = profileOf(facts, Grey, facts.Gamma, Grey ? "Grey" : facts.Description);
-    const cmsUInt32Number inFormat = Grey ? TYPE_GRAY_FLT : TYPE_RGB_FLT;
-    const cmsUInt32Number outFormat = Bits == 8 ? (Grey ? TYPE_GRAY_8 : TYPE_RGB_8) : (Grey ? TYPE_GRAY_16 : TYPE_RGB_16);
-    FTransform = cmsCreateTransform(FInput, inFormat, FOutput, outFormat, INTENT_RELATIVE_COLORIMETRIC, 0);
-    if (!FTransform) {
+    if (!Grey) {
+        // The matrix: the unit colours through a transform into the output's
+        // primaries at gamma 1.
+        cmsHPROFILE linearOut = profileOf(facts, false, 1.0, facts.Description);
+        cmsHTRANSFORM t = cmsCreateTransform(FInput, TYPE_RGB_DBL, linearOut, TYPE_RGB_DBL, INTENT_RELATIVE_COLORIMETRIC,
+                                             cmsFLAGS_NOOPTIMIZE);
+        cmsCloseProfile(linearOut);
+        if (!t) {
+            cmsCloseProfile(FInput);
+            cmsCloseProfile(FOutput);
+            throw EPositiveWrite(QStringLiteral("The output colour transform could not be made."));
+        }
+        for (int c = 0; c < 3; ++c) {
+            double unit[3] = {0, 0, 0}, out[3];
+            unit[c] = 1;
+            cmsDoTransform(t, unit, out, 1);
+            for (int r = 0; r < 3; ++r)
+                FMatrix[size_t(r * 3 + c)] = out[r];
+        }
+        cmsDeleteTransform(t);
+    }
+    const cmsTagSignature tag = Grey ? cmsSigGrayTRCTag : cmsSigRedTRCTag;
+    const auto *curve = static_cast<const cmsToneCurve *>(cmsReadTag(FOutput, tag));
+    cmsToneCurve *reverse = curve ? cmsReverseToneCurve(curve) : nullptr;
+    if (!reverse) {
         cmsCloseProfile(FInput);
         cmsCloseProfile(FOutput);
         throw EPositiveWrite(QStringLiteral("The output colour transform could not be made."));
     }
+    // The profile's TRC maps encoded to linear; its reverse encodes.
+    FCurve.resize(kCurveSteps);
+    const double top = Bits == 8 ? 255.0 : 65535.0;
+    for (int i = 0; i < kCurveSteps; ++i) {
+        const double encoded = cmsEvalToneCurveFloat(reverse, float(i) / float(kCurveSteps - 1));
+        FCurve[size_t(i)] = uint16_t(std::lround(std::clamp(encoded, 0.0, 1.0) * top));
+    }
+    cmsFreeToneCurve(reverse);
 }
 
 TOutputTransform::~TOutputTransform()
 {
-    cmsDeleteTransform(FTransform);
     cmsCloseProfile(FInput);
     cmsCloseProfile(FOutput);
 }
 
 void TOutputTransform::Apply(const float *In, void *Out, int Pixels) const
 {
-    cmsDoTransform(FTransform, In, Out, cmsUInt32Number(Pixels));
+    auto encode = [this](double V) {
+        const int i = int(std::clamp(V, 0.0, 1.0) * (kCurveSteps - 1) + 0.5);
+        return FCurve[size_t(i)];
+    };
+    auto *out8 = static_cast<uint8_t *>(Out);
+    auto *out16 = static_cast<uint16_t *>(Out);
+    const int channels = FGrey ? 1 : 3;
+    for (int x = 0; x < Pixels; ++x) {
+        const float *p = In + size_t(x) * channels;
+        for (int c = 0; c < channels; ++c) {
+            const double v = FGrey ? p[0]
+                                   : FMatrix[size_t(c * 3)] * p[0] + FMatrix[size_t(c * 3 + 1)] * p[1] +
+                                         FMatrix[size_t(c * 3 + 2)] * p[2];
+            const uint16_t e = encode(v);
+            if (FBits == 8)
+                out8[size_t(x) * channels + c] = uint8_t(e);
+            else
+                out16[size_t(x) * channels + c] = e;
+        }
+    }
 }
 
 QByteArray TOutputTransform::IccProfile() const

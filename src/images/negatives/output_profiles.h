@@ -4,7 +4,9 @@
 
 #include <QByteArray>
 
+#include <array>
 #include <memory>
+#include <vector>
 
 namespace halvex::negatives {
 
@@ -25,8 +27,14 @@ public:
 private:
     void *FInput = nullptr;  // cmsHPROFILE
     void *FOutput = nullptr; // cmsHPROFILE
-    void *FTransform = nullptr;
     bool FGrey;
+    int FBits;
+    // From LittleCMS: linear sRGB to the output's linear primaries (with
+    // its white's adaptation), and the output's curve as a table over
+    // linear values; applied here, since a transform from linear floats
+    // evaluates the curves (pow) for every pixel.
+    std::array<double, 9> FMatrix{};
+    std::vector<uint16_t> FCurve;
 };
 
 } // namespace halvex::negatives

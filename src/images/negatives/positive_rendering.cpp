@@ -21,7 +21,9 @@ double TPositiveRenderer::PaperCurve(double Y)
 {
     if (Y <= 0)
         return 0;
-    const double p = std::pow(Y, kPaperContrast);
+    // exp2/log2 rather than pow: glibc's pow takes a slow path for many
+    // inputs, and this runs once per pixel.
+    const double p = std::exp2(kPaperContrast * std::log2(Y));
     return p / (p + kPaperK);
 }
 
