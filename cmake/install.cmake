@@ -8,7 +8,7 @@ set(HALVEX_APP_ID com.tessaro_halvex.Halvex)
 set(HALVEX_INSTALL_RESOURCE_DIR ${CMAKE_INSTALL_DATADIR}/halvex)
 set(HALVEX_DESKTOP_DIR ${CMAKE_SOURCE_DIR}/resources/desktop)
 
-install(TARGETS halvex halvex-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS halvex halvex-cli halvex-raw-decoder RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # halvex-cli loads it from there (src/CMakeLists.txt).
 install(TARGETS halvex_cli_commands LIBRARY DESTINATION ${HALVEX_CLI_MODULE_DIR})
 # The embedder starts it from there (images/scan_writer_client).

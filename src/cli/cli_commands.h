@@ -17,6 +17,7 @@ int RunEmbedCommand(const QStringList &Args);
 int RunGeotagCommand(const QStringList &Args);
 int RunContactSheetCommand(const QStringList &Args);
 int RunExportCommand(const QStringList &Args);
+int RunConvertCommand(const QStringList &Args);
 
 // The line of film Id of the library file LibraryPath exactly as films shows
 // it, read through Qt's driver; false with the user's error text.

@@ -32,6 +32,10 @@ void printUsage(QTextStream &out)
            "                                              a film's contact sheet or sleeve index as PDF\n"
            "  export FILM_ID [FILE] [--format csv|tsv]    a film and its frames as a table (standard output\n"
            "                                              without FILE)\n"
+           "  convert FILM_ID [--folder DIR] [--out DIR] [--format tiff|jpeg]\n"
+           "          [--space srgb|adobergb|prophoto|linear] [--bw] [--base FRAME:X,Y,W,H]\n"
+           "          [--neutral FRAME:X,Y,W,H]... [--exposure FRAME=EV]... [--overwrite] [--switch]\n"
+           "                                              a roll's negatives as positives\n"
            "  version                                     print the program version\n"
            "  help                                        print this text\n"
            "\n"
@@ -102,6 +106,8 @@ extern "C" __attribute__((visibility("default"))) int halvex_cli_main(int argc, 
         return RunContactSheetCommand(rest);
     if (command == QLatin1String("export"))
         return RunExportCommand(rest);
+    if (command == QLatin1String("convert"))
+        return RunConvertCommand(rest);
     QTextStream err(stderr);
     err << "halvex-cli: unknown command '" << command << "'\n";
     printUsage(err);

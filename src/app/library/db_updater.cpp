@@ -1,6 +1,7 @@
 #include "app/library/db_updater.h"
 
 #include "app/library/film_changes.h"
+#include "app/negatives/negative_schema.h"
 #include "common/film_db_query.h"
 
 #include <QSet>
@@ -115,6 +116,8 @@ void TDBUpdater::Rules()
                 {QStringLiteral("archived"), QStringLiteral("download_date")});
     EnsureIndex(QStringLiteral("frames_film"), QStringLiteral("frames"),
                 {QStringLiteral("film_id"), QStringLiteral("frame_number")});
+    // A roll's negative-conversion settings.
+    halvex::EnsureNegativeSettingsTable(FDBConnection);
 }
 
 void TDBUpdater::EnsureIndex(const QString &Name, const QString &Table, const QStringList &Columns)

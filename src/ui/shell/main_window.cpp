@@ -19,6 +19,7 @@
 #include "ui/import/camera_import_controller.h"
 #include "ui/camera_setup/camera_setup_controller.h"
 #include "ui/scans/contact_sheet_controller.h"
+#include "ui/negatives/convert_negatives_controller.h"
 #include "ui/prompts/error_display.h"
 #include "ui/import/file_import_controller.h"
 #include "ui/library/film_list_controller.h"
@@ -183,6 +184,7 @@ void THalvexMainForm::FormDestroy()
     // the registry (the connection closes after this).
     Release(FEmbed); // waits for a run, which borrows the roll's and the grids' state
     Release(FContactSheet);
+    Release(FConvertNegatives);
     Release(FImageRoll);
     Release(FImageManager); // waits for the thumbnails it is building
     Release(FGeotag);

@@ -28,6 +28,7 @@ class TMetadataController;
 class THelpMenuController;
 class TRollExportController;
 class TContactSheetController;
+class TConvertNegativesController;
 class TGeotagController;
 class TAppSettings;
 class TCameraClassList;
@@ -110,6 +111,7 @@ public:
     TRollExportController *RollExport() const { return FRollExport; }
     TGeotagController *Geotag() const { return FGeotag; }
     TContactSheetController *ContactSheet() const { return FContactSheet; }
+    TConvertNegativesController *ConvertNegatives() const { return FConvertNegatives; }
     TImageRollController *ImageRoll() const { return FImageRoll; }
     // Metadata editing, default rights, and RequireReEmbed for every flow.
     TMetadataController *Metadata() const { return FMetadata; }
@@ -204,6 +206,7 @@ private:
     TRollExportController *FRollExport = nullptr;
     TGeotagController *FGeotag = nullptr;
     TContactSheetController *FContactSheet = nullptr;
+    TConvertNegativesController *FConvertNegatives = nullptr;
     TImageRollController *FImageRoll = nullptr;
     TMetadataController *FMetadata = nullptr;
     TFilmDataController *FFilmData = nullptr;

@@ -54,6 +54,7 @@ void THalvexMainForm::CreateActions()
     FW->Shell.actGeotagFromGpx = MakeAction(this, "actGeotagFromGpx", QStringLiteral("Geotag from GPX Log..."));
     FW->Shell.actContactSheet = MakeAction(this, "actContactSheet", QStringLiteral("Contact Sheet..."));
     FW->Shell.actFindFilms = MakeAction(this, "actFindFilms", QStringLiteral("Find Films..."), {}, true);
+    FW->Shell.actConvertNegatives = MakeAction(this, "actConvertNegatives", QStringLiteral("Convert Negatives…"));
 
     // Image roll
     FW->ImageRoll.actLoadImages =
@@ -178,6 +179,7 @@ void THalvexMainForm::CreateMenus()
     FW->Shell.mnuImages->addSeparator();
     FW->Shell.mnuImages->addAction(FW->Metadata.actCopyMetadataAcrossImages);
     FW->Shell.mnuImages->addAction(FW->ImageRoll.actExcludeImages);
+    FW->Shell.mnuImages->addAction(FW->Shell.actConvertNegatives);
     FW->Shell.mnuImages->addSeparator();
     FW->Shell.mnuImages->addAction(FW->Embed.actEmbedImageMetadata);
 

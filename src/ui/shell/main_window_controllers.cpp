@@ -16,6 +16,7 @@
 #include "ui/metadata/frame_edit_controller.h"
 #include "ui/library/frame_grid_controller.h"
 #include "ui/geotag/geotag_controller.h"
+#include "ui/negatives/convert_negatives_controller.h"
 #include "ui/scans/image_roll_controller.h"
 #include "ui/metadata/metadata_controller.h"
 #include "ui/logged_rolls/new_roll_controller.h"
@@ -246,6 +247,13 @@ void THalvexMainForm::CreateControllers()
         connect(rollChange, &QAction::triggered, FContactSheet, updateContactSheet);
     connect(FW->Shell.mnuFile, &QMenu::aboutToShow, FContactSheet, updateContactSheet);
     connect(FW->Films.popupMenu_Films, &QMenu::aboutToShow, FContactSheet, updateContactSheet);
+
+    FConvertNegatives = new TConvertNegativesController(FW->Shell.actConvertNegatives, dbConnFilmData, *FSelection, this);
+    FConvertNegatives->Prompts = [this]() -> TUserPrompts & { return Prompts(); };
+    FConvertNegatives->OnRollSwitched = [this] {
+        FImageRoll->FilmSelected();
+        FMetadata->ShowReEmbedNeeded();
+    };
 
     FImportServices.FilmDB = dbConnFilmData;
     FImportServices.Classes = CameraClasses.get();

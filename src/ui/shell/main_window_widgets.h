@@ -51,6 +51,7 @@ struct TShellWidgets {
     QAction *actGeotagFromGpx = nullptr;
     QAction *actContactSheet = nullptr;
     QAction *actFindFilms = nullptr; // opens the film filter
+    QAction *actConvertNegatives = nullptr;
     QAction *actPreferences = nullptr;
     QAction *actQuit = nullptr;
     QAction *actShowWalkthrough = nullptr;
