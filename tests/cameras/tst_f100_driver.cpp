@@ -814,7 +814,7 @@ void TstF100Driver::imageDetails_data()
     QTest::newRow("manual, flash, ISO")
         << "m" << "65" << QVariant(400)
         << QStringList{"exp_mode_letter=m", "flash=1", "flash_exp_comp=-1.0 EV", "flash_mode=Red-Eye",
-                       "1=1/250", "2=F/8", "3=Spot", "4=50mm", "6=+0.5 EV", "8=ISO 400", "9=50mm F/1.4"};
+                       "1=1/250", "2=F/8", "3=Spot", "4=50mm", "6=+0.5 EV", "6_meter=1", "8=ISO 400", "9=50mm F/1.4"};
     QTest::newRow("aperture priority, no flash, no ISO")
         << "A" << "0" << QVariant()
         << QStringList{"exp_mode_letter=A", "flash=0", "flash_mode=Red-Eye", "1=1/250", "2=F/8", "3=Spot",

@@ -867,7 +867,7 @@ void TstF5Driver::imageDetails_data()
     QTest::newRow("manual, flash, ISO, comment")
         << "m" << "1" << QVariant(400) << QVariant(QStringLiteral("Pier"))
         << QStringList{"exp_mode_letter=m", "flash=1", "flash_mode=Rear", "1=1/250", "2=F/8", "3=Spot", "4=50mm",
-                       "6=+0.5 EV", "8=ISO 400", "9=Pier"};
+                       "6=+0.5 EV", "6_meter=1", "8=ISO 400", "9=Pier"};
     QTest::newRow("program, no flash, no ISO")
         << "P" << "0" << QVariant() << QVariant()
         << QStringList{"exp_mode_letter=P", "flash=0", "flash_mode=Rear", "1=1/250", "2=F/8", "3=Spot", "4=50mm",

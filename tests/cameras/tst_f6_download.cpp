@@ -513,7 +513,7 @@ void TestF6Download::presentation()
     rig.Driver.FillImageDetails(frames.record(), film.record(), details);
     QCOMPARE(details, (QStringList{"exp_mode_letter=M", "flash=1", "flash_exp_comp=+1.0 EV",
                                    "flash_mode=Front curtain sync", "1=1/250", "2=F/5.6", "3=Color Matrix", "4=50mm",
-                                   "5=VR", "6=-1.0 EV", "7=Mult", "8=ISO 0", "9=50mm F/1.4"}));
+                                   "5=VR", "6=-1.0 EV", "6_meter=1", "7=Mult", "8=ISO 0", "9=50mm F/1.4"}));
     QVERIFY(frames.next());
     rig.Driver.FillImageDetails(frames.record(), film.record(), details);
     // No flash: its compensation and the empty sync text stay absent, as do VR and Mult.
