@@ -322,8 +322,9 @@ private slots:
         QCOMPARE(w->Films()->Model()->rowCount(), 3);
     }
 
-    // A camera that counts its films (the EOS-1V reads them all, then stores
-    // them) says which film of how many, from which camera, and how far.
+    // A camera that counts its films (the EOS-1V, which stores each as soon
+    // as it has been read) says which film of how many, from which camera,
+    // and how far.
     void progressCountsTheFilms()
     {
         qputenv(TAdapterPort::EnvironmentVariable(), "sim:1V");
@@ -342,10 +343,7 @@ private slots:
         QCOMPARE(shown, (QStringList{"Connecting...", "Reading films from Canon 1V...",
                                      "Reading film 2 of 3 from Canon 1V... 33%",
                                      "Reading film 3 of 3 from Canon 1V... 67%",
-                                     "Reading films from Canon 1V: 3 of 3 done. 100%",
-                                     "Storing film 2 of 3 from Canon 1V... 33%",
-                                     "Storing film 3 of 3 from Canon 1V... 67%",
-                                     "Storing films from Canon 1V: 3 of 3 done. 100%", ""}));
+                                     "Reading films from Canon 1V: 3 of 3 done. 100%", ""}));
         QCOMPARE(s.Films(), 3);
     }
 
