@@ -170,7 +170,7 @@ void TCameraImport::Download(TCameraBase &Camera)
             FCameraTypeTag = Camera.CameraClass().GetCameraTypeTag();
         QString text = QLatin1String(kAdapterDisconnected);
         if (FRollsAccepted > 0)
-            text += QLatin1Char(' ') + import_texts::NewRecords(FRollsAccepted) + QStringLiteral(" imported.");
+            text += QLatin1Char(' ') + NewRecords(FRollsAccepted) + QStringLiteral(" imported.");
         const QString reason = Camera.TakeLastErrorMessage();
         if (!reason.isEmpty())
             text += QStringLiteral("\r\n\r\n") + reason;
