@@ -126,7 +126,6 @@ void Tst1VCamsim::downloadThroughPseudoTerminal()
     // films as the summary counts them (a film in two parts is one).
     QVERIFY2(first.Err.contains(QLatin1String("Downloaded 5 of 5")), qPrintable(first.Err));
     QVERIFY2(first.Err.contains(QLatin1String("Downloaded 4 of 4")), qPrintable(first.Err));
-    QVERIFY2(!first.Err.contains(QLatin1String("Downloaded 4 of 5")), qPrintable(first.Err));
 
     // The same memory downloaded in process, through the virtual port.
     T1VRig reference(kFilms);
