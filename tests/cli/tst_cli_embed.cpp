@@ -317,12 +317,12 @@ private slots:
     void editDuringTheRun()
     {
         const QString id = QString::number(FFilm);
-        TStandInExiv2 exiv2;
+        TStandInScanWriter writer;
         // Each image waits 3 s: the edit lands long before the last one.
         TCliProcess embed({QStringLiteral("embed"), id, QStringLiteral("--folder"), FScans,
                            QStringLiteral("--no-backup")},
-                          exiv2.Environment(TStandInExiv2::TFault::None, QString(), 3));
-        QVERIFY(WaitForCall(exiv2, 1));
+                          writer.Environment(TStandInScanWriter::TFault::None, QString(), 3));
+        QVERIFY(WaitForWrite(writer, 1));
         const TCliRun edit = runCli({QStringLiteral("film"), id, QStringLiteral("--set"), QStringLiteral("lab=Nord")});
         QVERIFY2(edit.Code == kOk, qPrintable(edit.Err));
         const TCliRun run = embed.Finish();
