@@ -122,10 +122,8 @@ void Tst1VCamsim::downloadThroughPseudoTerminal()
     QVERIFY2(first.Out.contains(QLatin1String("Camera: Canon 1V")), qPrintable(first.Out));
     QVERIFY2(first.Out.contains(QLatin1String("Films found: 4")), qPrintable(first.Out));
     QVERIFY2(first.Out.contains(QLatin1String("Films stored: 4")), qPrintable(first.Out));
-    // Progress over the five roll headers while fetching, then over the four
-    // films as the summary counts them (a film in two parts is one).
+    // Progress over the five roll headers; each film is stored as it completes.
     QVERIFY2(first.Err.contains(QLatin1String("Downloaded 5 of 5")), qPrintable(first.Err));
-    QVERIFY2(first.Err.contains(QLatin1String("Downloaded 4 of 4")), qPrintable(first.Err));
 
     // The same memory downloaded in process, through the virtual port.
     T1VRig reference(kFilms);

@@ -338,7 +338,7 @@ private slots:
         QCOMPARE(run.Result(), TEmbedRunResult::Incomplete);
         QCOMPARE(prompts.Shown.size(), 1);
         QVERIFY2(prompts.Shown.first().startsWith(kErrorPrefix + QStringLiteral("scan05.cr2.\r\n\r\n"))
-                     && prompts.Shown.first().contains(QStringLiteral("not valid XMP")),
+                     && prompts.Shown.first().contains(QStringLiteral("is not XMP")),
                  qPrintable(prompts.Shown.first()));
         QCOMPARE(view.Failed, QStringList{QStringLiteral("scan05.cr2")});
         QCOMPARE(Bytes(sidecar), QByteArray("not XMP"));

@@ -201,7 +201,7 @@ private slots:
         QVERIFY(EmbeddedStateText(film.value(0), film.value(1)).startsWith(QStringLiteral("Changed since ")));
         QVERIFY(host.W.actEmbedImageMetadata->isEnabled());
         QCOMPARE(FPrompts.Shown.size(), 2);
-        QVERIFY2(FPrompts.Shown.at(1).startsWith(QStringLiteral("Information: Data was embedded into 2 scans")),
+        QVERIFY2(FPrompts.Shown.at(1).startsWith(QStringLiteral("Warning: Data was embedded into 2 scans")),
                  qPrintable(FPrompts.Shown.at(1)));
         QVERIFY(FPrompts.Shown.at(1).contains(QLatin1String(halvex::kChangedDuringRunText)));
     }
