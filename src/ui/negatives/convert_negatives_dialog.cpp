@@ -1,5 +1,7 @@
 #include "ui/negatives/convert_negatives_dialog.h"
 
+#include <QScopeGuard>
+
 #include "app/negatives/worker_decoding.h"
 
 #include <QApplication>
@@ -315,6 +317,7 @@ void TConvertNegativesDialog::Convert()
     btnConvert->setEnabled(false);
     pbConvert->setRange(0, int(FRoll.Scans.size()) * 2);
     lblNegativeStatus->setText(QStringLiteral("Converting..."));
+    FConverting = true;
     const QStringList scans = FRoll.Scans;
     const QString folder = FFolder;
     // The worker touches no database: the settings and the analysis are
@@ -340,6 +343,7 @@ void TConvertNegativesDialog::Convert()
 
 void TConvertNegativesDialog::Finished()
 {
+    const auto done = qScopeGuard([this] { FConverting = false; });
     FOutcome = FWatcher.result();
     btnConvert->setEnabled(true);
     pbConvert->setValue(0);
@@ -374,7 +378,7 @@ void TConvertNegativesDialog::Finished()
 
 void TConvertNegativesDialog::reject()
 {
-    if (FWatcher.isRunning()) {
+    if (FConverting) {
         // Cancel stops the conversion; the dialog stays to say so.
         FStop = true;
         return;

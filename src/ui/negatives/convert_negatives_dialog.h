@@ -29,7 +29,8 @@ public:
 
     // Decodes the roll for the preview (call once, after showing).
     void LoadRoll();
-    bool IsConverting() const { return FWatcher.isRunning(); }
+    // Until the outcome is shown, not only while the task runs.
+    bool IsConverting() const { return FConverting; }
     // The outcome of the last conversion.
     const halvex::negatives::TRollOutcome &Outcome() const { return FOutcome; }
     // Asked whether existing positives may be replaced; unset, a message box asks.
@@ -56,6 +57,7 @@ private:
     halvex::negatives::TRollPreview FPreview;
     halvex::negatives::TRollOutcome FOutcome;
     QFutureWatcher<halvex::negatives::TRollOutcome> FWatcher;
+    bool FConverting = false;
     std::atomic<bool> FStop{false};
     std::atomic<int> FDone{0};
     QString FFolder;
